@@ -1,0 +1,1 @@
+// PLACEHOLDER: the expander lands with the generator work.

@@ -1,0 +1,63 @@
+// The contract between the shared platform core and a backend.
+//
+// The core does all drawing into one 640 x 480 surface of colour indices; a
+// backend only shows that surface and supplies keys, time and tones. Each
+// backend (sdl2/, headless/) implements every function below in files of the
+// same names: display.cpp, input.cpp, clock.cpp, sound.cpp. Nothing else in
+// the program may depend on which backend is linked.
+//
+// The core calls these from one thread, and only between backend_open() and
+// backend_close(), except where a function says otherwise.
+#pragma once
+
+#include <cstdint>
+
+// A key as it crosses the contract: 1-255 is a character or control code as
+// getch gives it (code page 437); kKeyExtended + scan is a key that getch
+// reports as 0 followed by the scan code (arrows, F1-F10, Alt+letter, ...).
+constexpr int kKeyExtended = 0x100;
+
+// --- display.cpp ---------------------------------------------------------
+
+// Must open a display for the 640 x 480 surface, showing black, and return 0;
+// or return grNotDetected (-2) when there is no display to show it on, having
+// left nothing open. May be called again after backend_close().
+int backend_open();
+
+// Must release the display and everything backend_open() took. Safe to call
+// when nothing is open.
+void backend_close();
+
+// The surface has changed: `pixels` holds 640 * 480 colour indices, row by
+// row, owned by the core and valid until the core draws again. Must get this
+// picture to the screen no later than the end of the next wait (read_key or
+// sleep), may defer it to keep to one frame per display refresh, and must
+// never block on the display's vertical sync.
+void backend_present(const uint8_t* pixels);
+
+// --- input.cpp -----------------------------------------------------------
+
+// Must not block: takes in what input has arrived and returns nonzero when at
+// least one key is queued. The key stays queued.
+int backend_key_ready();
+
+// Must block until a key is queued, then remove and return the oldest one.
+// Must wait without spinning (a blocking event wait), and keep presenting.
+int backend_read_key();
+
+// --- clock.cpp -----------------------------------------------------------
+
+// Milliseconds on a monotonic clock; only differences are meaningful.
+uint32_t backend_clock_ms();
+
+// Must return once `ms` milliseconds have passed on backend_clock_ms(), no
+// sooner and as little later as the system allows. Keys that arrive meanwhile
+// are queued in order, none lost; a deferred present is made in the meantime.
+void backend_sleep_ms(unsigned ms);
+
+// --- sound.cpp -----------------------------------------------------------
+
+// Must start a square-wave tone of `hz` hertz, or stop any tone when `hz` is
+// 0. Where no audio device is there, must stay silent without an error. May
+// be called whether or not the display is open.
+void backend_tone(unsigned hz);

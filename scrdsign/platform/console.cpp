@@ -1,0 +1,62 @@
+// Keys, delays and tones over the backend contract, plus the text-mode key
+// read used before graphics starts (the graphics error path).
+#include "console.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include "backend.h"
+#include "core.h"
+
+namespace {
+
+// Reads one byte from a terminal on standard input without echo or line
+// buffering. Standard input that is not a terminal is not read at all, so a
+// pipe or /dev/null can never make the program wait.
+int text_mode_getch() {
+    if (!isatty(STDIN_FILENO)) return 0;
+    termios saved;
+    if (tcgetattr(STDIN_FILENO, &saved) != 0) return 0;
+    termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    unsigned char byte = 0;
+    const ssize_t got = read(STDIN_FILENO, &byte, 1);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    return got == 1 ? byte : 0;
+}
+
+}  // namespace
+
+int getch() {
+    if (!g_platform.graphics_on) return text_mode_getch();
+    if (g_platform.pending_scan >= 0) {
+        const int scan = g_platform.pending_scan;
+        g_platform.pending_scan = -1;
+        return scan;
+    }
+    core_present_if_dirty();
+    const int key = backend_read_key();
+    if (key >= kKeyExtended) {
+        g_platform.pending_scan = key - kKeyExtended;
+        return 0;
+    }
+    return key & 0xFF;
+}
+
+int kbhit() {
+    if (!g_platform.graphics_on) return 0;
+    if (g_platform.pending_scan >= 0) return 1;
+    core_present_if_dirty();
+    return backend_key_ready() ? 1 : 0;
+}
+
+void delay(unsigned ms) {
+    core_present_if_dirty();
+    backend_sleep_ms(ms);
+}
+
+void sound(unsigned hz) { backend_tone(hz); }
+void nosound() { backend_tone(0); }

@@ -1,0 +1,53 @@
+// The platform core's own state, shared by its source files, the backends
+// and the tests. The program itself sees only graphics.h and console.h.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics.h"
+
+// The EGA/VGA default palette as 0x00RRGGBB, indexed by colour index. The
+// program never changes it.
+extern const uint32_t kPalette[16];
+
+// Everything the core keeps, in one place.
+struct PlatformState {
+    uint8_t pixels[kScreenHeight][kScreenWidth];  // colour indices 0-15, row by row
+    bool graphics_on;   // between a successful initgraph and closegraph
+    bool dirty;         // surface changed since the last backend_present
+    int result;         // what graphresult() reports next
+    int color;          // drawing colour for lines and text, 0-15
+    int fill_pattern;   // only SOLID_FILL is drawn; others fill solid too
+    int fill_color;     // 0-15
+    int font;           // DEFAULT_FONT, SMALL_FONT or GOTHIC_FONT
+    int charsize;       // as given to settextstyle; 0 means the user scale 1:1
+    bool driver_registered;  // registerbgidriver(&EGAVGA_driver) was called
+    bool small_registered;   // registerbgifont(&small_font) was called
+    bool gothic_registered;  // registerbgifont(&gothic_font) was called
+    int pending_scan;   // second code of an extended key getch owes, or -1
+};
+extern PlatformState g_platform;
+
+// Sets one pixel, clipped to the surface; the primitive every drawing
+// routine ends in. Marks the surface dirty.
+inline void core_plot(int x, int y, int color) {
+    if (static_cast<unsigned>(x) < static_cast<unsigned>(kScreenWidth) &&
+        static_cast<unsigned>(y) < static_cast<unsigned>(kScreenHeight)) {
+        g_platform.pixels[y][x] = static_cast<uint8_t>(color & 15);
+        g_platform.dirty = true;
+    }
+}
+
+// The surface as 640 * 480 colour indices, row by row.
+inline const uint8_t* core_pixels() { return &g_platform.pixels[0][0]; }
+
+// Converts `count` colour indices to 0x00RRGGBB through the palette: the one
+// place where the surface becomes colours, for windows and pictures alike.
+void core_to_rgb32(const uint8_t* indices, uint32_t* out, int count);
+
+// Hands the surface to the backend if it changed since the last time. Called
+// by the console services before every wait.
+void core_present_if_dirty();
+
+// Text rendering, in text.cpp.
+void core_reset_text_style();

@@ -1,0 +1,94 @@
+// Test control of the headless backend: the script of keys, the virtual
+// clock, pictures of the surface at chosen virtual times, the record of
+// tones, and PNG output. Only tests include this header.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+#include "graphics.h"
+
+namespace headless {
+
+// A scripted key. `key` is a backend key (backend.h): a code 1-255, or
+// kKeyExtended + scan. It is pressed at virtual time `at_ms`; kNow means it is
+// waiting from the moment it is scripted.
+constexpr int64_t kNow = -1;
+struct Key {
+    int key;
+    int64_t at_ms = kNow;
+};
+
+// Thrown out of getch (or a delay) when the script can no longer drive the
+// program: getch with no key left, or the clock running idle_limit_ms past
+// the last scripted key while the program only polls.
+struct ScriptExhausted : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A tone change: at virtual time `at_ms` the tone became `hz` (0: silence).
+struct Tone {
+    uint32_t at_ms;
+    unsigned hz;
+};
+
+using Picture = std::vector<uint8_t>;  // 640 * 480 colour indices, row by row
+
+// Back to a fresh machine: clock 0, no keys, no tones, no watches, the next
+// backend_open succeeding, the idle limit 60 000 ms. Does not touch the core;
+// tests call initgraph after it.
+void reset();
+
+// Appends keys to the script, in order. Keys with a time become available
+// when the clock reaches it; a key cannot be pressed before the one ahead.
+void press(int key, int64_t at_ms = kNow);
+void type(const std::string& chars, int64_t at_ms = kNow);  // one key a byte
+void press_extended(int scan, int64_t at_ms = kNow);
+int keys_left();
+
+// Virtual milliseconds since reset(); advanced only by delay and by getch
+// waiting for a key scripted with a later time.
+uint32_t now();
+void set_idle_limit_ms(uint32_t ms);
+
+// Asks for a picture of the surface as it stood during virtual millisecond
+// `at_ms`; picture_at() returns it once the clock has passed that time (an
+// empty picture before). The surface during a wait is the one drawn before it.
+void watch(uint32_t at_ms);
+const Picture& picture_at(uint32_t at_ms);
+
+// Every tone change since reset(), in order.
+const std::vector<Tone>& tones();
+
+// How many times the core presented a changed surface.
+int present_count();
+
+// The next backend_open returns `code` (grOk, or grNotDetected to play a
+// machine without a display).
+void set_open_result(int code);
+bool is_open();
+
+// Writes the surface (or a picture) as an RGB PNG with the program's
+// palette; returns false when the file cannot be written.
+bool write_png(const std::string& path);
+bool write_png(const std::string& path, const Picture& picture);
+
+}  // namespace headless
+
+// Shared between the headless backend's own files; not for tests.
+namespace headless::internal {
+// Moves the virtual clock forward to `to_ms`, taking the watched pictures
+// whose millisecond it passes.
+void advance_clock_to(uint32_t to_ms);
+// Time of the last scripted key that has not been pressed yet, or of the
+// last one pressed; used by the idle limit.
+int64_t last_key_time();
+uint32_t idle_limit_ms();
+void reset_display();
+void reset_input();
+void reset_clock();
+void reset_sound();
+}  // namespace headless::internal

@@ -1,0 +1,62 @@
+// PLATFORM     headless: keys come from a script that a test writes.
+// LIMITATIONS  no real keyboard. A getch with no key left, or a program that
+//              polls idle for too long, ends the test with ScriptExhausted
+//              instead of waiting forever.
+#include <deque>
+#include <string>
+
+#include "headless.h"
+
+namespace {
+
+struct InputState {
+    std::deque<headless::Key> script;  // keys not yet taken, in order
+    int64_t last_time = 0;             // press time of the latest scripted key
+};
+InputState g_input;
+
+// The press time of the key at the head, never earlier than the clock.
+bool head_pressed() {
+    return !g_input.script.empty() &&
+           (g_input.script.front().at_ms == headless::kNow ||
+            g_input.script.front().at_ms <= static_cast<int64_t>(headless::now()));
+}
+
+}  // namespace
+
+int backend_key_ready() { return head_pressed() ? 1 : 0; }
+
+int backend_read_key() {
+    if (g_input.script.empty()) {
+        throw headless::ScriptExhausted("getch with no scripted key left, at virtual " +
+                                        std::to_string(headless::now()) + " ms");
+    }
+    if (!head_pressed()) {
+        // Waiting for a key that is pressed later: the time passes.
+        headless::internal::advance_clock_to(static_cast<uint32_t>(g_input.script.front().at_ms));
+    }
+    const int key = g_input.script.front().key;
+    g_input.script.pop_front();
+    return key;
+}
+
+namespace headless {
+
+void press(int key, int64_t at_ms) {
+    if (at_ms != kNow && at_ms < g_input.last_time) at_ms = g_input.last_time;
+    g_input.script.push_back({key, at_ms});
+    if (at_ms != kNow) g_input.last_time = at_ms;
+}
+
+void type(const std::string& chars, int64_t at_ms) {
+    for (unsigned char c : chars) press(c, at_ms);
+}
+
+void press_extended(int scan, int64_t at_ms) { press(kKeyExtended + scan, at_ms); }
+
+int keys_left() { return static_cast<int>(g_input.script.size()); }
+
+int64_t internal::last_key_time() { return g_input.last_time; }
+void internal::reset_input() { g_input = InputState{}; }
+
+}  // namespace headless

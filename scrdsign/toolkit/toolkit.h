@@ -1,0 +1,44 @@
+// The drawing and widget toolkit: frames, panels and shadowed text, the two
+// pixel-map icons and the interactive controls. Every routine draws straight
+// onto the screen through graphics.h, sets the drawing colour (and fill) it
+// needs and leaves them so; none restores the caller's.
+//
+// Rectangles are x, y, width, height and cover x..x+width, y..y+height
+// inclusive; Win3D alone covers exactly width x height. A state of 1 means
+// raised / checked / selected, any other value sunken / clear.
+#pragma once
+
+// --- frames.cpp: frames, panels and shadowed text -------------------------
+void Shadow(const char* text, int x, int y, int color);
+void Box(int x, int y, int width, int height, int color);
+void Box3D(int x, int y, int width, int height, int state);
+void Win(int x, int y, int width, int height, int color);
+void Win3D(int x, int y, int width, int height, int color);
+void TextBox(int x, int y, int width, int height, const char* text);
+void ClrbyLine();
+
+// --- icons.cpp: pixel-map pictures -----------------------------------------
+void WebICO(int x, int y);   // 18 x 15 pixels
+void MailICO(int x, int y);  // 16 x 10 pixels
+
+// --- readstr.cpp: line editor ----------------------------------------------
+// Longest text the line editor holds, without its NUL.
+constexpr int kReadStrMax = 79;
+// Edits `initial` in place at (x, y) and writes the result, NUL-terminated,
+// into `result` (kReadStrMax + 1 bytes); after Esc that is `initial`.
+void ReadSTR(int x, int y, const char* initial, int maxLength, char* result);
+
+// --- selectcolor.cpp: colour picker ----------------------------------------
+// Returns the picked colour index 0-15, or -1 when abandoned with Esc.
+int SelectColor(int x, int y);
+
+// --- controls.cpp: further controls ----------------------------------------
+void OptBox(int x, int y, int state);
+void CheckBox(int x, int y, int state);
+void Button(const char* label, int x, int y, int state);
+// Longest item text ComboBox returns, without its NUL.
+constexpr int kComboTextMax = 79;
+// Steps through `items` with Up and Down until Enter; writes the chosen text
+// (empty for count 0) into `result` (kComboTextMax + 1 bytes).
+void ComboBox(int x, int y, int width, const char* const* items, int count, char* result);
+void ErrMsg(const char* line1, const char* line2);
