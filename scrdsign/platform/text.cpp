@@ -12,16 +12,15 @@ const BgiFont gothic_font = {GOTHIC_FONT};
 
 namespace {
 
-// Scale of a stroked font for a character size: 0 is the user scale, which
-// stays 1:1; 1-10 are size/4 of the design scale, so 4 is 1:1.
+// Scale of a stroked font for a character size, as num/den of the design
+// scale. 0 is the user scale, which stays 1:1; 4 is the design scale itself.
 void stroke_scale(int charsize, int* num, int* den) {
-    if (charsize <= 0) {
-        *num = 1;
-        *den = 1;
-    } else {
-        *num = charsize;
-        *den = 4;
-    }
+    static const int kScale[11][2] = {
+        {1, 1}, {1, 3}, {2, 3}, {3, 4}, {1, 1}, {4, 3}, {5, 3}, {2, 1}, {8, 3}, {3, 1}, {10, 3},
+    };
+    const int size = charsize < 0 ? 0 : (charsize > 10 ? 10 : charsize);
+    *num = kScale[size][0];
+    *den = kScale[size][1];
 }
 
 // Magnification of the bitmap font: size 0 and 1 draw 8 x 8 pixels a character.
