@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need.
+# As root it installs what is missing with apt-get; otherwise it prints the
+# exact apt-get line to run and stops. Nothing else is downloaded.
+set -euo pipefail
+
+packages=(
+    cmake g++ make pkg-config      # build
+    libsdl2-dev                    # the window, keys and sound
+    libpng-dev                     # pictures of failing screen tests
+    hershey-fonts-data             # stroked fonts, compiled in at build time
+    libgtest-dev libbenchmark-dev  # tests and benchmarks
+    clang                          # second C compiler for the generated programs
+    fp-compiler                    # Free Pascal for the generated Pascal program
+    xvfb xdotool imagemagick       # real-window end-to-end tests
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    [[ $p == \#* ]] && continue
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+    echo "setup: installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+else
+    echo "setup: missing packages. Run:"
+    echo "  sudo apt-get install -y ${missing[*]}"
+    exit 1
+fi
