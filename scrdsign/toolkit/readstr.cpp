@@ -1,0 +1,93 @@
+// The line editor: append-and-erase editing of one line of text in place, in
+// cells 8 pixels wide (the default 8 x 8 font, which the caller sets).
+#include <cstring>
+
+#include "console.h"
+#include "graphics.h"
+#include "toolkit.h"
+
+namespace {
+
+constexpr int kCell = 8;               // pixels a character
+constexpr unsigned kBlinkHalfMs = 80;  // cursor on, then off, each this long
+const char kBlockCursor[] = "\xDB";    // while the field has room
+const char kFullCursor[] = "_";        // once the field is full
+
+enum Key { kExtended = 0, kCtrlA = 1, kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27 };
+
+// Copies at most kReadStrMax bytes of `text` and terminates the copy.
+int CopyText(char* to, const char* from) {
+    std::strncpy(to, from, kReadStrMax);
+    to[kReadStrMax] = '\0';
+    return static_cast<int>(std::strlen(to));
+}
+
+}  // namespace
+
+// One blink cycle takes at most one key, so keys typed ahead are handled one
+// a cycle in the order typed. The cursor has just been erased whenever a key
+// is acted on, and so when editing ends; the drawing colour is then left at
+// the background colour.
+void ReadSTR(int x, int y, const char* initial, int maxLength, char* result) {
+    char text[kReadStrMax + 1];
+    int length = CopyText(text, initial);
+    const int limit = maxLength < kReadStrMax ? maxLength : kReadStrMax;
+
+    const int background = getpixel(x - 1, y);
+    const int foreground = background < 7 ? 15 : 0;
+    setcolor(foreground);
+    outtextxy(x, y, text);
+
+    for (;;) {
+        const bool full = length >= limit;
+        const char* cursor = full ? kFullCursor : kBlockCursor;
+        const int cursor_x = x + kCell * (full ? length - 1 : length);
+
+        setcolor(foreground);
+        outtextxy(cursor_x, y, cursor);
+        int key = -1;
+        if (kbhit()) {
+            key = getch();
+        } else {
+            delay(kBlinkHalfMs);
+        }
+        setcolor(background);
+        outtextxy(cursor_x, y, cursor);
+        if (!kbhit()) {
+            delay(kBlinkHalfMs);
+        } else if (key < 0) {
+            key = getch();
+        }
+
+        switch (key) {
+            case -1:
+            case kCtrlA:
+            case kTab:
+                break;
+            case kExtended:
+                getch();  // the scan code: no extended key edits the text
+                break;
+            case kBackspace:
+                if (length == 0) break;
+                setcolor(background);
+                outtextxy(x, y, text);
+                text[--length] = '\0';
+                setcolor(foreground);
+                outtextxy(x, y, text);
+                break;
+            case kEnter:
+                std::memcpy(result, text, static_cast<size_t>(length) + 1);
+                return;
+            case kEsc:
+                CopyText(result, initial);
+                return;
+            default:
+                if (length >= limit) break;
+                text[length++] = static_cast<char>(key);
+                text[length] = '\0';
+                setcolor(foreground);
+                outtextxy(x, y, text);
+                break;
+        }
+    }
+}
