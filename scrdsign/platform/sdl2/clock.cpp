@@ -1,0 +1,43 @@
+// PLATFORM      SDL2: the system's monotonic clock; delays wait in the
+//               window's event wait, so keys and pictures keep flowing.
+// LIMITATIONS   a delay ends no sooner than asked and, on an idle machine, a
+//               fraction of a millisecond later; a picture put in the window
+//               during a delay can lengthen that delay by its own cost.
+// CONFIGURATION none.
+// DEPENDENCIES  SDL2 for the event wait; the C++ steady clock for time.
+#include <chrono>
+#include <thread>
+
+#include "sdl2.h"
+
+uint64_t sdl2::now_us() {
+    using Clock = std::chrono::steady_clock;
+    static const Clock::time_point start = Clock::now();
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+}
+
+uint32_t backend_clock_ms() {
+    return static_cast<uint32_t>(sdl2::now_us() / 1000);
+}
+
+void backend_sleep_ms(unsigned ms) {
+    const uint64_t deadline = sdl2::now_us() + static_cast<uint64_t>(ms) * 1000;
+    for (;;) {
+        if (sdl2::display_open()) sdl2::pump_events();
+        const int64_t due_us = sdl2::display_open() ? sdl2::present_due() : -1;
+        const uint64_t now = sdl2::now_us();
+        if (now >= deadline) return;
+        uint64_t wait_us = deadline - now;
+        if (due_us >= 0 && static_cast<uint64_t>(due_us) < wait_us) wait_us = due_us;
+        if (wait_us >= 1000 && sdl2::display_open()) {
+            // The event wait counts in whole milliseconds; rounding down
+            // never passes the deadline, and the remainder is slept below.
+            sdl2::wait_events(static_cast<int>(wait_us / 1000));
+        } else {
+            // Under a millisecond left: a plain sleep of that length. Events
+            // that arrive meanwhile wait in SDL's queue, in order.
+            std::this_thread::sleep_for(std::chrono::microseconds(wait_us));
+        }
+    }
+}

@@ -1,0 +1,186 @@
+// PLATFORM      SDL2: one resizable window titled "Zentrello" showing the
+//               640 x 480 surface at an integer scale, nearest neighbour,
+//               black borders around it when the window is larger.
+// LIMITATIONS   the surface reaches the window only while the program waits
+//               (getch, kbhit, delay), and at most once per display frame.
+//               No vertical sync, so a present never blocks on the display.
+//               SDL's offscreen and dummy drivers count as no display unless
+//               SDL_VIDEODRIVER asked for one of them.
+// CONFIGURATION ZENTRELLO_SCALE=n (1-16) sets the window's scale; by default
+//               the largest that fits 90 % of the desktop. Alt+Enter and F11
+//               toggle full screen.
+// DEPENDENCIES  SDL2's video subsystem and 2D renderer.
+#include <cstdlib>
+#include <cstring>
+
+#include "../core.h"
+#include "sdl2.h"
+
+namespace {
+
+struct DisplayState {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;   // streaming, 640 x 480 ARGB8888
+    const uint8_t* pixels = nullptr;  // the core's surface, owned by the core
+    bool pending = false;             // the window shows an older picture than the surface
+    uint64_t last_present_us = 0;     // when the window last got a picture
+    bool presented_once = false;      // last_present_us means something
+    uint64_t frame_us = 16667;        // one refresh of the window's display
+};
+DisplayState g_display;
+
+constexpr int kMaxScale = 16;
+
+// The scale asked for in ZENTRELLO_SCALE, or 0 when it names none.
+int scale_from_environment() {
+    const char* text = std::getenv("ZENTRELLO_SCALE");
+    if (!text || !*text) return 0;
+    char* end = nullptr;
+    const long scale = std::strtol(text, &end, 10);
+    if (*end != '\0' || scale < 1 || scale > kMaxScale) return 0;
+    return static_cast<int>(scale);
+}
+
+// The largest integer scale at which the window fits 90 % of the desktop.
+int default_scale() {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 1;
+    const int by_width = mode.w * 9 / 10 / kScreenWidth;
+    const int by_height = mode.h * 9 / 10 / kScreenHeight;
+    const int scale = by_width < by_height ? by_width : by_height;
+    return scale < 1 ? 1 : (scale > kMaxScale ? kMaxScale : scale);
+}
+
+// SDL's drivers that show nothing anywhere.
+bool is_invisible_driver(const char* name) {
+    return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
+}
+
+void show(const uint8_t* pixels) {
+    void* texels = nullptr;
+    int pitch = 0;
+    if (pixels && SDL_LockTexture(g_display.texture, nullptr, &texels, &pitch) == 0) {
+        for (int y = 0; y < kScreenHeight; ++y) {
+            core_to_rgb32(pixels + y * kScreenWidth,
+                          reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + y * pitch),
+                          kScreenWidth);
+        }
+        SDL_UnlockTexture(g_display.texture);
+    }
+    SDL_SetRenderDrawColor(g_display.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(g_display.renderer);  // the borders around the scaled picture
+    SDL_RenderCopy(g_display.renderer, g_display.texture, nullptr, nullptr);
+    SDL_RenderPresent(g_display.renderer);
+}
+
+void destroy_all() {
+    if (g_display.texture) SDL_DestroyTexture(g_display.texture);
+    if (g_display.renderer) SDL_DestroyRenderer(g_display.renderer);
+    if (g_display.window) SDL_DestroyWindow(g_display.window);
+    g_display = DisplayState{};
+}
+
+}  // namespace
+
+int backend_open() {
+    if (g_display.window) return grOk;
+    // Without a display SDL would pick a driver that shows nothing, and the
+    // program would wait for keys that nobody can type.
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    const bool user_named_driver = named && *named;
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return grNotDetected;
+    if (!user_named_driver && is_invisible_driver(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return grNotDetected;
+    }
+    int scale = scale_from_environment();
+    if (scale == 0) scale = default_scale();
+    g_display.window =
+        SDL_CreateWindow("Zentrello", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+    if (g_display.window) g_display.renderer = SDL_CreateRenderer(g_display.window, -1, 0);
+    if (g_display.renderer) {
+        g_display.texture =
+            SDL_CreateTexture(g_display.renderer, SDL_PIXELFORMAT_ARGB8888,
+                              SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+    }
+    if (!g_display.texture) {
+        destroy_all();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return grNotDetected;
+    }
+    SDL_RenderSetLogicalSize(g_display.renderer, kScreenWidth, kScreenHeight);
+    SDL_RenderSetIntegerScale(g_display.renderer, SDL_TRUE);
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(g_display.window);
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0) {
+        g_display.frame_us = 1000000 / static_cast<uint64_t>(mode.refresh_rate);
+    }
+    SDL_StartTextInput();
+    // Black until the core hands over its first picture.
+    void* texels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(g_display.texture, nullptr, &texels, &pitch) == 0) {
+        std::memset(texels, 0, static_cast<size_t>(pitch) * kScreenHeight);
+        SDL_UnlockTexture(g_display.texture);
+    }
+    show(nullptr);
+    g_display.last_present_us = sdl2::now_us();
+    g_display.presented_once = true;
+    return grOk;
+}
+
+void backend_close() {
+    if (!g_display.window) return;
+    SDL_StopTextInput();
+    destroy_all();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void backend_present(const uint8_t* pixels) {
+    g_display.pixels = pixels;
+    g_display.pending = true;
+}
+
+bool sdl2::display_open() {
+    return g_display.window != nullptr;
+}
+
+int64_t sdl2::present_due() {
+    if (!g_display.window || !g_display.pending) return -1;
+    const uint64_t now = now_us();
+    const uint64_t next = g_display.last_present_us + g_display.frame_us;
+    if (g_display.presented_once && now < next) return static_cast<int64_t>(next - now);
+    // The surface may have changed again since backend_present; showing it
+    // as it is now is the newest picture, and the core still owns it.
+    show(g_display.pixels);
+    g_display.pending = false;
+    g_display.last_present_us = now;
+    g_display.presented_once = true;
+    return -1;
+}
+
+void sdl2::display_handle_window_event(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+            // The window lost its picture or changed size: show it again at
+            // the next frame.
+            if (g_display.pixels) g_display.pending = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void sdl2::toggle_full_screen() {
+    if (!g_display.window) return;
+    const bool full = (SDL_GetWindowFlags(g_display.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(g_display.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (g_display.pixels) g_display.pending = true;
+}

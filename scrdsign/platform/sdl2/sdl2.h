@@ -1,0 +1,77 @@
+// PLATFORM      SDL2: what the backend's own files share, and the pure key
+//               and text translations that tests reach without a window.
+// LIMITATIONS   one window, one thread; only display.cpp, input.cpp,
+//               clock.cpp and sound.cpp include this header, and the tests of
+//               the translations.
+// CONFIGURATION none here; see display.cpp (ZENTRELLO_SCALE) and sound.cpp.
+// DEPENDENCIES  SDL2 (Debian libsdl2-dev).
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+
+namespace sdl2 {
+
+// --- Key translation (input.cpp) ------------------------------------------
+
+// Results of translate_key() besides a backend key (1-255, or kKeyExtended +
+// scan code).
+constexpr int kKeyNone = 0;         // no getch code, and no character either
+constexpr int kKeyText = -1;        // the character comes from SDL text input
+constexpr int kKeyFullScreen = -2;  // toggles full screen; the program never sees it
+
+// The getch code of a key press: `key` is the SDL key code (layout aware),
+// `mods` the SDL modifier state at the press. Alt takes precedence over
+// Ctrl, Ctrl over Shift. AltGr (KMOD_MODE) types characters, so it never
+// counts as Alt. Keypad keys type digits while Num Lock is on and act as
+// the navigation keys while it is off.
+int translate_key(SDL_Keycode key, uint16_t mods);
+
+// The code page 437 byte of a Unicode code point, or 0 where code page 437
+// has no printable character for it (control codes, and the picture glyphs
+// of codes 1-31, are never typed).
+int cp437_from_unicode(uint32_t code_point);
+
+// The code page 437 bytes of one SDL text input event, in order; characters
+// without a code page 437 byte and malformed UTF-8 are dropped.
+std::vector<int> cp437_from_utf8(const std::string& utf8);
+
+// The Unicode code point that code page 437 shows for `byte` (0-255).
+uint32_t unicode_of_cp437(int byte);
+
+// --- Shared between the backend's files --------------------------------------
+
+// Microseconds on a monotonic clock (clock.cpp); backend_clock_ms() is this
+// divided by 1000.
+uint64_t now_us();
+
+// Takes one SDL event into the backend: keys into the key queue (input.cpp),
+// window events to the display (display.cpp). Closing the window ends the
+// process here, with exit code 0.
+void handle_event(const SDL_Event& event);
+
+// Takes in every event waiting, without blocking.
+void pump_events();
+
+// Blocks until an event arrives or `timeout_ms` passes (-1: no limit), then
+// takes in that event and every other one waiting. Never spins.
+void wait_events(int timeout_ms);
+
+// Window side (display.cpp).
+bool display_open();
+// Puts the latest surface in the window if it changed and the display frame
+// allows it now; returns the microseconds until a deferred picture is due,
+// or -1 when nothing waits to be shown.
+int64_t present_due();
+void display_handle_window_event(const SDL_WindowEvent& event);
+void toggle_full_screen();
+
+// Key side (input.cpp).
+bool key_queued();
+
+}  // namespace sdl2

@@ -1,0 +1,70 @@
+// PLATFORM      SDL2: the PC speaker as a square wave played through SDL
+//               audio. The audio device is opened at the first tone and kept
+//               open, paused into silence, until the process ends.
+// LIMITATIONS   where no audio device opens (no sound card, a machine with
+//               only a virtual display) tones are silently skipped; the
+//               program is never told.
+// CONFIGURATION SDL_AUDIODRIVER picks SDL's audio driver, as SDL documents.
+// DEPENDENCIES  SDL2's audio subsystem.
+#include <atomic>
+
+#include "sdl2.h"
+
+namespace {
+
+constexpr int kSampleRate = 44100;
+constexpr int16_t kAmplitude = 6000;  // about a fifth of full scale: a speaker, not an alarm
+
+struct SoundState {
+    bool tried = false;            // the device has been asked for once
+    SDL_AudioDeviceID device = 0;  // 0: no audio, tones are dropped
+    std::atomic<unsigned> hz{0};   // tone the callback plays, 0 for silence
+    uint64_t phase = 0;            // samples since the tone's start; audio thread only
+};
+SoundState g_sound;
+
+// Runs on SDL's audio thread: fills `bytes` with the current square wave.
+void fill(void*, Uint8* bytes, int length) {
+    auto* samples = reinterpret_cast<int16_t*>(bytes);
+    const int count = length / static_cast<int>(sizeof(int16_t));
+    const unsigned hz = g_sound.hz.load(std::memory_order_relaxed);
+    for (int i = 0; i < count; ++i) {
+        if (hz == 0) {
+            samples[i] = 0;
+            continue;
+        }
+        // High for the first half of each period, low for the second.
+        const uint64_t in_period = (g_sound.phase++ * hz * 2 / kSampleRate) & 1;
+        samples[i] = in_period ? static_cast<int16_t>(-kAmplitude) : kAmplitude;
+    }
+    if (hz == 0) g_sound.phase = 0;
+}
+
+bool open_device() {
+    if (g_sound.tried) return g_sound.device != 0;
+    g_sound.tried = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SDL_AudioSpec want;
+    SDL_zero(want);
+    want.freq = kSampleRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;  // about 12 ms: a short beep stops when asked
+    want.callback = fill;
+    g_sound.device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (g_sound.device == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    SDL_PauseAudioDevice(g_sound.device, 0);
+    return true;
+}
+
+}  // namespace
+
+void backend_tone(unsigned hz) {
+    // Silence needs no device; a first tone opens one.
+    if (hz == 0 && g_sound.device == 0) return;
+    if (!open_device()) return;
+    g_sound.hz.store(hz, std::memory_order_relaxed);
+}
