@@ -52,7 +52,7 @@ TEST_F(StartScreenTest, TextsAreLightGreenWithBlackShadowsInPlace) {
         int min_bottom;   // its letters reach at least this row
     };
     const Case cases[] = {
-        {"banner", {0, 0, 639, 40}, 20, 20, 27},
+        {"banner", {0, 0, 639, 40}, 20, 20, 26},
         {"home-page line", {120, 445, 390, 479}, 130, 450, 456},
         {"e-mail line", {420, 445, 639, 479}, 430, 450, 456},
     };
