@@ -205,7 +205,8 @@ uint32_t sdl2::unicode_of_cp437(int byte) {
 
 int sdl2::cp437_from_unicode(uint32_t code_point) {
     if (code_point >= 0x20 && code_point < 0x7F) return static_cast<int>(code_point);
-    for (int byte = 0x7F; byte < 256; ++byte) {
+    // Byte 127 is never typed either: getch readers take it as Ctrl+Backspace.
+    for (int byte = 0x80; byte < 256; ++byte) {
         if (kCp437[byte] == code_point) return byte;
     }
     return 0;

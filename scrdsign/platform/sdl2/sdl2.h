@@ -34,7 +34,7 @@ int translate_key(SDL_Keycode key, uint16_t mods);
 
 // The code page 437 byte of a Unicode code point, or 0 where code page 437
 // has no printable character for it (control codes, and the picture glyphs
-// of codes 1-31, are never typed).
+// of codes 1-31 and 127, are never typed).
 int cp437_from_unicode(uint32_t code_point);
 
 // The code page 437 bytes of one SDL text input event, in order; characters
