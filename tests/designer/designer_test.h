@@ -1,0 +1,76 @@
+// Helpers shared by the preview and design screen tests: where a preview
+// text lies, and the pixels of one colour in a rectangle.
+#pragma once
+
+#include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "graphics.h"
+#include "menuspec.h"
+#include "preview.h"
+#include "screen_test.h"
+
+using Pixel = std::pair<int, int>;
+
+inline std::set<Pixel> PixelsOf(const Rect& r, int color) {
+    std::set<Pixel> found;
+    for (int y = r.top; y <= r.bottom; ++y)
+        for (int x = r.left; x <= r.right; ++x)
+            if (getpixel(x, y) == color) found.insert({x, y});
+    return found;
+}
+
+inline std::set<Pixel> PixelsOf(const headless::Picture& picture, const Rect& r, int color) {
+    std::set<Pixel> found;
+    for (int y = r.top; y <= r.bottom; ++y)
+        for (int x = r.left; x <= r.right; ++x)
+            if (picture[static_cast<size_t>(y) * kScreenWidth + x] == color) found.insert({x, y});
+    return found;
+}
+
+inline void ClearScreen(int color) {
+    setfillstyle(SOLID_FILL, color);
+    bar(0, 0, kScreenWidth - 1, kScreenHeight - 1);
+}
+
+// The rectangle a preview text may touch when drawn at (x, y): its width and
+// height in the preview style, with room for descenders and a stroke's
+// overhang.
+inline Rect PreviewTextArea(int x, int y, const char* text) {
+    settextstyle(SMALL_FONT, HORIZ_DIR, 2);
+    return {x - 1, y - 1, x + textwidth(text) + 1, y + textheight(text) + 3};
+}
+
+// Where the three user texts and the seven menu lines of the preview lie.
+inline Rect TitleArea() {
+    return PreviewTextArea(PreviewTextX(int(std::strlen(ScrItem.title))), kTitleTextY,
+                           ScrItem.title);
+}
+inline Rect AuthorArea() {
+    return PreviewTextArea(PreviewTextX(int(std::strlen(ScrItem.author))), kAuthorTextY,
+                           ScrItem.author);
+}
+inline Rect PromptArea() {
+    return PreviewTextArea(PreviewTextX(int(std::strlen(ScrItem.prompt))), kPromptTextY,
+                           ScrItem.prompt);
+}
+inline std::vector<Rect> MenuLineAreas() {
+    const struct {
+        int dx, dy;
+        const char* text;
+    } lines[] = {{80, 45, "Main Menu"}, {76, 53, "~~~~~~~~~~~"}, {75, 60, "1. Add New"},
+                 {75, 68, "2. Modify"}, {75, 76, "3. Delete"},   {75, 84, "4. View"},
+                 {75, 92, "5. Quit"}};
+    std::vector<Rect> areas;
+    for (const auto& l : lines)
+        areas.push_back(PreviewTextArea(kPreviewX + l.dx, kPreviewY + l.dy, l.text));
+    return areas;
+}
+
+// Fixed parts of the preview, as rectangles (left, top, right, bottom).
+constexpr Rect kTopBar = {440, 270, 580, 277};
+constexpr Rect kBottomBar = {440, 383, 580, 390};
+constexpr Rect kBackgroundRefill = {440, 278, 580, 382};
+constexpr Rect kMenuPanelAndShadow = {462, 290, 567, 373};
