@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "backend.h"
 #include "core.h"
@@ -123,8 +126,15 @@ void bar(int left, int top, int right, int bottom) {
     bottom = std::min(bottom, kScreenHeight - 1);
     if (left > right || top > bottom) return;
     const auto fill = static_cast<uint8_t>(g_platform.fill_color);
-    for (int y = top; y <= bottom; ++y) {
-        std::memset(&g_platform.pixels[y][left], fill, static_cast<size_t>(right - left + 1));
+    if (left == 0 && right == kScreenWidth - 1) {
+        // Full-width rows lie back to back: one fill instead of one a row.
+        std::memset(&g_platform.pixels[top][0], fill,
+                    static_cast<size_t>(bottom - top + 1) * kScreenWidth);
+    } else {
+        for (int y = top; y <= bottom; ++y) {
+            std::memset(&g_platform.pixels[y][left], fill,
+                        static_cast<size_t>(right - left + 1));
+        }
     }
     g_platform.dirty = true;
 }
@@ -202,8 +212,60 @@ void putimage(int left, int top, const void* bitmap, int op) {
     }
 }
 
-void core_to_rgb32(const uint8_t* indices, uint32_t* out, int count) {
+namespace {
+
+void to_rgb32_scalar(const uint8_t* indices, uint32_t* out, int count) {
     for (int i = 0; i < count; ++i) out[i] = kPalette[indices[i] & 15];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen pixels at a time: the palette split into its blue, green and red
+// bytes, each looked up for sixteen indices by one byte shuffle, then woven
+// into 0x00RRGGBB words (little-endian, as x86 always is).
+__attribute__((target("ssse3"))) void to_rgb32_ssse3(const uint8_t* indices, uint32_t* out,
+                                                      int count) {
+    alignas(16) uint8_t planes[3][16];
+    for (int c = 0; c < 16; ++c) {
+        planes[0][c] = static_cast<uint8_t>(kPalette[c]);
+        planes[1][c] = static_cast<uint8_t>(kPalette[c] >> 8);
+        planes[2][c] = static_cast<uint8_t>(kPalette[c] >> 16);
+    }
+    const __m128i blue = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[0]));
+    const __m128i green = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[1]));
+    const __m128i red = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[2]));
+    const __m128i low_nibble = _mm_set1_epi8(15);
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m128i index = _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i));
+        index = _mm_and_si128(index, low_nibble);
+        const __m128i b = _mm_shuffle_epi8(blue, index);
+        const __m128i g = _mm_shuffle_epi8(green, index);
+        const __m128i r = _mm_shuffle_epi8(red, index);
+        const __m128i bg_low = _mm_unpacklo_epi8(b, g), bg_high = _mm_unpackhi_epi8(b, g);
+        const __m128i r0_low = _mm_unpacklo_epi8(r, zero), r0_high = _mm_unpackhi_epi8(r, zero);
+        auto* dst = reinterpret_cast<__m128i*>(out + i);
+        _mm_storeu_si128(dst + 0, _mm_unpacklo_epi16(bg_low, r0_low));
+        _mm_storeu_si128(dst + 1, _mm_unpackhi_epi16(bg_low, r0_low));
+        _mm_storeu_si128(dst + 2, _mm_unpacklo_epi16(bg_high, r0_high));
+        _mm_storeu_si128(dst + 3, _mm_unpackhi_epi16(bg_high, r0_high));
+    }
+    to_rgb32_scalar(indices + i, out + i, count - i);
+}
+
+const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
+#endif
+
+}  // namespace
+
+void core_to_rgb32(const uint8_t* indices, uint32_t* out, int count) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (kHasSsse3) {
+        to_rgb32_ssse3(indices, out, count);
+        return;
+    }
+#endif
+    to_rgb32_scalar(indices, out, count);
 }
 
 void core_present_if_dirty() {
