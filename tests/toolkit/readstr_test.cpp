@@ -82,7 +82,7 @@ struct EditCase {
 }  // namespace
 
 TEST_F(ReadStrTest, KeysGiveTheirResultAndLeaveTheTextShown) {
-    const std::string k33(33, 'k');
+    const std::string k33(33, 'g');  // a descender, so the erased "_" shows
     const EditCase cases[] = {
         {"empty start, Enter", "", 33, {13}, "", "", false},
         {"Enter keeps the initial text", "Menu", 33, {13}, "Menu", "Menu", false},
@@ -106,10 +106,10 @@ TEST_F(ReadStrTest, KeysGiveTheirResultAndLeaveTheTextShown) {
          "\x02\x0A\x1A\x82\xDB\xFF",
          "\x02\x0A\x1A\x82\xDB\xFF",
          false},
-        {"full field ignores typing", "abcde", 5, Typed("xy\r"), "abcde", "abcde", true},
-        {"full, Backspace frees a cell", "abcde", 5, {8, 'z', 'q', 13}, "abcdz", "abcdz", true},
+        {"full field ignores typing", "abcdg", 5, Typed("xy\r"), "abcdg", "abcdg", true},
+        {"full, Backspace frees a cell", "abcde", 5, {8, 'y', 'q', 13}, "abcdy", "abcdy", true},
         {"33 typed, the 34th ignored", "", 33, Typed(k33 + "X\r"), k33, k33, true},
-        {"initial longer than the maximum", "abcdef", 4, Typed("x\r"), "abcdef", "abcdef", true},
+        {"initial longer than the maximum", "abcdefg", 4, Typed("x\r"), "abcdefg", "abcdefg", true},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,7 +181,7 @@ TEST_F(ReadStrTest, CursorBlinksEighty_OnEightyOff) {
 }
 
 TEST_F(ReadStrTest, EmptyAndFullFieldsPlaceTheirCursors) {
-    // Empty: the block in the first cell. Full ("abcde" of 5): "_" under the
+    // Empty: the block in the first cell. Full ("abcdg" of 5): "_" under the
     // last character; erased, it takes that character's bottom row; after a
     // Backspace at 170 the block stands in the freed cell from 240.
     struct Run {
@@ -191,10 +191,10 @@ TEST_F(ReadStrTest, EmptyAndFullFieldsPlaceTheirCursors) {
     };
     const Run runs[] = {
         {"", {{13, 100}}, {{40, "", kBlock, 0, 0}, {120, "", "", 0, 0}}},
-        {"abcde",
+        {"abcdg",
          {{8, 170}, {13, 400}},
-         {{40, "abcde", kUnder, 4, 0},
-          {120, "abcde", kUnder, 4, 7},
+         {{40, "abcdg", kUnder, 4, 0},
+          {120, "abcdg", kUnder, 4, 7},
           {280, "abcd", kBlock, 4, 0},
           {330, "abcd", "", 0, 0}}},
     };
@@ -212,6 +212,11 @@ TEST_F(ReadStrTest, EmptyAndFullFieldsPlaceTheirCursors) {
             EXPECT_EQ(DiffOutside(want, headless::picture_at(c.at_ms)), "");
         }
     }
+    // The last run's 'g' has a pixel on the underline's row at (x + 32, y + 7):
+    // black while the "_" is on, grey once the "_" has been erased over it.
+    const size_t under_g = static_cast<size_t>(kY + 7) * kScreenWidth + kX + 32;
+    EXPECT_EQ(headless::picture_at(40)[under_g], 0);
+    EXPECT_EQ(headless::picture_at(120)[under_g], 7);
 }
 
 TEST_F(ReadStrTest, KeysTypedAheadAreTakenOneACycleInOrder) {
