@@ -15,11 +15,15 @@ const char kFullCursor[] = "_";        // once the field is full
 
 enum Key { kExtended = 0, kCtrlA = 1, kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27 };
 
-// Copies at most kReadStrMax bytes of `text` and terminates the copy.
+// Copies at most kReadStrMax bytes of `from` and terminates the copy.
 int CopyText(char* to, const char* from) {
-    std::strncpy(to, from, kReadStrMax);
-    to[kReadStrMax] = '\0';
-    return static_cast<int>(std::strlen(to));
+    int length = 0;
+    while (length < kReadStrMax && from[length] != '\0') {
+        to[length] = from[length];
+        ++length;
+    }
+    to[length] = '\0';
+    return length;
 }
 
 }  // namespace
@@ -29,8 +33,12 @@ int CopyText(char* to, const char* from) {
 // is acted on, and so when editing ends; the drawing colour is then left at
 // the background colour.
 void ReadSTR(int x, int y, const char* initial, int maxLength, char* result) {
+    // Kept apart from `initial`, so that `result` may be the caller's own
+    // copy of the initial text.
+    char original[kReadStrMax + 1];
+    CopyText(original, initial);
     char text[kReadStrMax + 1];
-    int length = CopyText(text, initial);
+    int length = CopyText(text, original);
     const int limit = maxLength < kReadStrMax ? maxLength : kReadStrMax;
 
     const int background = getpixel(x - 1, y);
@@ -79,7 +87,7 @@ void ReadSTR(int x, int y, const char* initial, int maxLength, char* result) {
                 std::memcpy(result, text, static_cast<size_t>(length) + 1);
                 return;
             case kEsc:
-                CopyText(result, initial);
+                std::memcpy(result, original, sizeof original);
                 return;
             default:
                 if (length >= limit) break;

@@ -26,6 +26,7 @@ void MailICO(int x, int y);  // 16 x 10 pixels
 constexpr int kReadStrMax = 79;
 // Edits `initial` in place at (x, y) and writes the result, NUL-terminated,
 // into `result` (kReadStrMax + 1 bytes); after Esc that is `initial`.
+// `result` may be the same buffer as `initial`.
 void ReadSTR(int x, int y, const char* initial, int maxLength, char* result);
 
 // --- selectcolor.cpp: colour picker ----------------------------------------

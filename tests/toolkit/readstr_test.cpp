@@ -246,3 +246,19 @@ TEST_F(ReadStrTest, AKeyReadAtTheFirstPollIsFollowedByTheOffHalf) {
     // Cycle 3 (160-320): no key. Cycle 4 (320-400): Enter at the first poll.
     EXPECT_EQ(headless::now(), 400u);
 }
+
+TEST_F(ReadStrTest, ResultMayBeTheInitialTextsOwnBuffer) {
+    const struct {
+        std::vector<int> keys;
+        const char* result;
+    } cases[] = {{{'!', 13}, "Title!"}, {{'!', 27}, "Title"}, {{8, 8, 13}, "Tit"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        headless::reset();
+        Paint(kField, 7);
+        for (int k : c.keys) headless::press(k);
+        char field[kReadStrMax + 1] = "Title";
+        ReadSTR(kX, kY, field, 33, field);
+        EXPECT_STREQ(field, c.result);
+    }
+}
