@@ -74,3 +74,41 @@ constexpr Rect kTopBar = {440, 270, 580, 277};
 constexpr Rect kBottomBar = {440, 383, 580, 390};
 constexpr Rect kBackgroundRefill = {440, 278, 580, 382};
 constexpr Rect kMenuPanelAndShadow = {462, 290, 567, 373};
+
+// The preview parts that the redraw set of a field may change, reckoned from
+// the record as it is after the edit. Fields in the design screen's order:
+// title, author, prompt, backColor, borderColor, borderTextColor, menuColor,
+// menuTextColor.
+inline std::vector<Rect> RedrawParts(int field) {
+    std::vector<Rect> parts;
+    auto lines = [&] {
+        for (const Rect& r : MenuLineAreas()) parts.push_back(r);
+    };
+    switch (field) {
+        case 0:
+            parts = {kTopBar, TitleArea()};
+            break;
+        case 1:
+            parts = {kBottomBar, AuthorArea()};
+            break;
+        case 2:
+        case 3:
+            parts = {kBackgroundRefill, PromptArea()};
+            break;
+        case 4:
+            parts = {kTopBar, kBottomBar, TitleArea(), AuthorArea()};
+            break;
+        case 5:
+            parts = {TitleArea(), AuthorArea()};
+            break;
+        case 6:
+            parts = {kMenuPanelAndShadow, PromptArea()};
+            lines();
+            break;
+        case 7:
+            parts = {PromptArea()};
+            lines();
+            break;
+    }
+    return parts;
+}

@@ -160,38 +160,21 @@ TEST_F(PreviewTest, EachRedrawSetTouchesOnlyItsOwnParts) {
         const char* field;
         void (*edit)();
         void (*redraw)();
-        std::function<std::vector<Rect>()> parts;  // reckoned after the edit
         Rect probe;
         int probeColor;
         const char* text;  // the edited text shown in `probe`, or null
         int textY;
     };
-    auto withLines = [](std::vector<Rect> rects) {
-        for (const Rect& r : MenuLineAreas()) rects.push_back(r);
-        return rects;
-    };
     const Case cases[] = {
-        {"title", [] { std::strcpy(ScrItem.title, "Ledger"); }, RedrawAfterTitle,
-         [] {
-             return std::vector<Rect>{kTopBar, TitleArea()};
-         },
-         kTitleRows, 14, "Ledger", kTitleTextY},
-        {"author", [] { std::strcpy(ScrItem.author, "Ann"); }, RedrawAfterAuthor,
-         [] {
-             return std::vector<Rect>{kBottomBar, AuthorArea()};
-         },
-         kAuthorRows, 14, "Ann", kAuthorTextY},
-        {"prompt", [] { std::strcpy(ScrItem.prompt, "Pick:"); }, RedrawAfterPrompt,
-         [] {
-             return std::vector<Rect>{kBackgroundRefill, PromptArea()};
-         },
-         kPromptRows, 13, "Pick:", kPromptTextY},
+        {"title", [] { std::strcpy(ScrItem.title, "Ledger"); }, RedrawAfterTitle, kTitleRows, 14,
+         "Ledger", kTitleTextY},
+        {"author", [] { std::strcpy(ScrItem.author, "Ann"); }, RedrawAfterAuthor, kAuthorRows, 14,
+         "Ann", kAuthorTextY},
+        {"prompt", [] { std::strcpy(ScrItem.prompt, "Pick:"); }, RedrawAfterPrompt, kPromptRows, 13,
+         "Pick:", kPromptTextY},
         {"backColor",
          [] { ScrItem.backColor = 1; },
          RedrawAfterBackColor,
-         [] {
-             return std::vector<Rect>{kBackgroundRefill, PromptArea()};
-         },
          {440, 278, 450, 285},
          1,
          nullptr,
@@ -199,31 +182,23 @@ TEST_F(PreviewTest, EachRedrawSetTouchesOnlyItsOwnParts) {
         {"borderColor",
          [] { ScrItem.borderColor = 3; },
          RedrawAfterBorderColor,
-         [] {
-             return std::vector<Rect>{kTopBar, kBottomBar, TitleArea(), AuthorArea()};
-         },
          {440, 270, 445, 277},
          3,
          nullptr,
          0},
         {"borderTextColor", [] { ScrItem.borderTextColor = 12; }, RedrawAfterBorderTextColor,
-         [] {
-             return std::vector<Rect>{TitleArea(), AuthorArea()};
-         },
          kTitleRows, 12, nullptr, 0},
         {"menuColor",
          [] { ScrItem.menuColor = 4; },
          RedrawAfterMenuColor,
-         [=] {
-             return withLines({kMenuPanelAndShadow, PromptArea()});
-         },
          {462, 290, 466, 294},
          4,
          nullptr,
          0},
-        {"menuTextColor", [] { ScrItem.menuTextColor = 11; }, RedrawAfterMenuTextColor,
-         [=] { return withLines({PromptArea()}); }, kPromptRows, 11, nullptr, 0},
+        {"menuTextColor", [] { ScrItem.menuTextColor = 11; }, RedrawAfterMenuTextColor, kPromptRows,
+         11, nullptr, 0},
     };
+    int field = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
         InitDataStruc();
@@ -231,7 +206,7 @@ TEST_F(PreviewTest, EachRedrawSetTouchesOnlyItsOwnParts) {
         DrawPreview();
         const headless::Picture before = Snapshot();
         c.edit();
-        const std::vector<Rect> parts = c.parts();
+        const std::vector<Rect> parts = RedrawParts(field++);
         c.redraw();
         EXPECT_EQ(DiffOutside(before, Snapshot(), parts), "");
         const auto shown = PixelsOf(c.probe, c.probeColor);
