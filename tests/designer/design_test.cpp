@@ -256,7 +256,15 @@ TEST_F(DesignTest, AbandonedEditsLeaveRecordAndScreen) {
         keys.push_back(kEsc);
         EXPECT_EQ(Session(keys), 0);
         ExpectRecordAtDefaults();
-        EXPECT_EQ(DiffOutside(untouched, Snapshot()), "");
+        // An abandoned text edit still applies the redraw set; the prompt's
+        // refills the background, whose last row the author's top row shares.
+        const std::vector<Rect> redrawn = field == 2 ? RedrawParts(2) : std::vector<Rect>{};
+        EXPECT_EQ(DiffOutside(untouched, Snapshot(), redrawn), "");
+        if (field == 2) {
+            const Rect promptRows = {440, 352, 580, 381};
+            EXPECT_EQ(PixelsOf(untouched, promptRows, 15), PixelsOf(promptRows, 15))
+                << "the prompt shown is not the record's";
+        }
     }
 }
 

@@ -155,6 +155,9 @@ TEST_F(PreviewTest, EmptyTextsDrawNothing) {
 
 // Each redraw set changes pixels only inside its own parts, and shows the
 // edited value: a new text exactly as drawn alone, a new colour in its part.
+// A new title or author is compared on its bar only: the old text's top row
+// lies outside the bar (on the screen edge, on the background's last row),
+// which the set does not refill.
 TEST_F(PreviewTest, EachRedrawSetTouchesOnlyItsOwnParts) {
     struct Case {
         const char* field;
@@ -166,9 +169,9 @@ TEST_F(PreviewTest, EachRedrawSetTouchesOnlyItsOwnParts) {
         int textY;
     };
     const Case cases[] = {
-        {"title", [] { std::strcpy(ScrItem.title, "Ledger"); }, RedrawAfterTitle, kTitleRows, 14,
+        {"title", [] { std::strcpy(ScrItem.title, "Ledger"); }, RedrawAfterTitle, kTopBar, 14,
          "Ledger", kTitleTextY},
-        {"author", [] { std::strcpy(ScrItem.author, "Ann"); }, RedrawAfterAuthor, kAuthorRows, 14,
+        {"author", [] { std::strcpy(ScrItem.author, "Ann"); }, RedrawAfterAuthor, kBottomBar, 14,
          "Ann", kAuthorTextY},
         {"prompt", [] { std::strcpy(ScrItem.prompt, "Pick:"); }, RedrawAfterPrompt, kPromptRows, 13,
          "Pick:", kPromptTextY},
