@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "designer_test.h"
+#include "toolkit.h"
 
 namespace {
 
@@ -324,7 +325,15 @@ TEST_F(DesignTest, KeptEditsChangeTheirFieldAndItsPreviewParts) {
         std::vector<Rect> parts = RedrawParts(field);
         parts.push_back(c.widget);
         EXPECT_EQ(DiffOutside(untouched, Snapshot(), parts), "");
-        if (field >= 3) {
+        if (field < 3) {
+            // The field shows the record's text: drawing it again changes nothing.
+            const char* texts[] = {ScrItem.title, ScrItem.author, ScrItem.prompt};
+            const headless::Picture shown = Snapshot();
+            settextstyle(DEFAULT_FONT, HORIZ_DIR, 0);  // RedrawParts set the preview's
+            TextBox(c.widget.left + 1, c.widget.top + 1, c.widget.right - c.widget.left - 2, 12,
+                    texts[field]);
+            EXPECT_EQ(DiffOutside(shown, Snapshot()), "") << "text field";
+        } else {
             const int colours[] = {ScrItem.backColor, ScrItem.borderColor, ScrItem.borderTextColor,
                                    ScrItem.menuColor, ScrItem.menuTextColor};
             EXPECT_EQ(getpixel(c.widget.left + 4, c.widget.top + 4), colours[field - 3])
