@@ -1,0 +1,46 @@
+// The expander's engine, shared by buildMenu (files), the fuzz target and
+// the benchmark (memory). Not for the rest of the program.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "buildmenu.h"
+
+namespace expander {
+
+constexpr size_t kReadBlock = 1 << 16;   // bytes per read()
+constexpr size_t kWriteBlock = 1 << 16;  // bytes gathered before a write()
+
+// Template bytes in text mode. Either a file (fd >= 0, read a block at a
+// time into `block`) or a caller's memory (fd -1, `data` points at it).
+struct Source {
+    int fd = -1;
+    const unsigned char* data = block;
+    size_t pos = 0, end = 0;  // unread bytes are data[pos..end)
+    bool finished = false;    // end of file, 0x1A or a read error met
+    int error = 0;            // errno of a failed read()
+    unsigned char block[kReadBlock];
+};
+
+// Output bytes. Either a file (fd >= 0), a string (memory), or nowhere (fd
+// -1 and no memory: the expansion still runs for its progress steps). The
+// first write error is kept and everything after it is dropped.
+struct Sink {
+    int fd = -1;
+    std::string* memory = nullptr;
+    int error = 0;
+    size_t used = 0;
+    unsigned char block[kWriteBlock];
+};
+
+enum class End { kEndDirective, kEndOfInput, kReadError };
+
+// Expands the source into the sink with ScrItem's values, making the
+// progress steps, and flushes the sink.
+End Expand(Source& source, Sink& sink, Language language);
+
+// Expands template bytes held in memory into `out` (replaced).
+End ExpandBytes(const unsigned char* data, size_t size, Language language, std::string& out);
+
+}  // namespace expander
