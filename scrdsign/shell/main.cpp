@@ -1,4 +1,6 @@
 // The program entry: command-line arguments are ignored.
 #include "shell.h"
 
-int main() { return RunZentrello(); }
+int main() {
+    return RunZentrello();
+}

@@ -2,7 +2,9 @@
 #include <cstdlib>
 
 #include "console.h"
+#include "design.h"
 #include "graphics.h"
+#include "menugen.h"
 #include "shell.h"
 #include "toolkit.h"
 
@@ -36,7 +38,9 @@ int RunZentrello() {
     registerbgidriver(&EGAVGA_driver);
     GDrv();
     DrawStartScreen();
-    getch();  // until the design screen follows the start screen
+    // Only the design screen's answer is examined; the generation run shows
+    // its own outcome.
+    if (ScrDesign() == 1) MenuGenerator();
     closegraph();
     return 0;
 }

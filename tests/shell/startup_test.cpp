@@ -47,9 +47,9 @@ TEST_F(StartScreenTest, TextsAreLightGreenWithBlackShadowsInPlace) {
     DrawStartScreen();
     struct Case {
         const char* what;
-        Rect area;        // where the text may lie
-        int left, top;    // where its text is drawn
-        int min_bottom;   // its letters reach at least this row
+        Rect area;       // where the text may lie
+        int left, top;   // where its text is drawn
+        int min_bottom;  // its letters reach at least this row
     };
     const Case cases[] = {
         {"banner", {0, 0, 639, 40}, 20, 20, 26},
@@ -86,9 +86,9 @@ TEST_F(StartScreenTest, IconsSitBesideTheirLines) {
         int x, y, color;
     };
     const Case cases[] = {
-        {102, 450, 15}, {100, 450, 2},  {117, 464, 2},  {107, 464, 0},  // web, row 0 and 14
-        {400, 452, 15}, {415, 452, 2},  {401, 453, 9},  {403, 453, 12},  // mail, top rows
-        {414, 453, 7},  {415, 453, 0},  {400, 461, 2},  {415, 461, 0},   // mail, edges
+        {102, 450, 15}, {100, 450, 2}, {117, 464, 2}, {107, 464, 0},   // web, row 0 and 14
+        {400, 452, 15}, {415, 452, 2}, {401, 453, 9}, {403, 453, 12},  // mail, top rows
+        {414, 453, 7},  {415, 453, 0}, {400, 461, 2}, {415, 461, 0},   // mail, edges
     };
     for (const Case& c : cases)
         EXPECT_EQ(getpixel(c.x, c.y), c.color) << "(" << c.x << ", " << c.y << ")";
