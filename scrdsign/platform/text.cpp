@@ -24,7 +24,9 @@ void stroke_scale(int charsize, int* num, int* den) {
 }
 
 // Magnification of the bitmap font: size 0 and 1 draw 8 x 8 pixels a character.
-int bitmap_scale() { return g_platform.charsize <= 1 ? 1 : g_platform.charsize; }
+int bitmap_scale() {
+    return g_platform.charsize <= 1 ? 1 : g_platform.charsize;
+}
 
 const StrokeFont* stroke_font() {
     if (g_platform.font == SMALL_FONT) return &kSmallStrokeFont;
@@ -85,7 +87,7 @@ void outtextxy(int x, int y, const char* textstring) {
     if (const StrokeFont* font = stroke_font()) {
         int num, den;
         stroke_scale(g_platform.charsize, &num, &den);
-        stroke_draw_text(*font, x, y, textstring, num, den, g_platform.color);
+        stroke_draw_text(*font, x, y, textstring, num, den);
     } else {
         draw_bitmap_text(x, y, textstring, g_platform.color);
     }
