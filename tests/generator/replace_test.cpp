@@ -1,0 +1,192 @@
+// The output is replaced safely: failures leave the old file as it was and
+// no temporary file behind; a changed file keeps one backup.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "buildmenu.h"
+#include "generator_test.h"
+#include "menuspec.h"
+
+using generator_test::Exists;
+using generator_test::Listing;
+using generator_test::ReadFile;
+using generator_test::WriteFile;
+
+using ReplaceTest = GeneratorTest;
+
+namespace {
+
+const std::string kTemplate =
+    "title \x02"
+    "5\n\x02#";
+
+// Runs `prepare` and then buildMenu in a forked child, so that limits and
+// a dropped privilege stay there; returns the child's outcome.
+BuildOutcome InChild(const char* templateName, const char* outputName,
+                     const std::function<void()>& prepare) {
+    int channel[2];
+    if (pipe(channel) != 0) return {BuildStatus::kWritten, -1};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        prepare();
+        const BuildOutcome outcome = buildMenu(templateName, outputName, Language::C);
+        const ssize_t put = write(channel[1], &outcome, sizeof outcome);
+        _exit(put == sizeof outcome ? 0 : 1);
+    }
+    close(channel[1]);
+    BuildOutcome outcome{BuildStatus::kWritten, -1};
+    const ssize_t got = read(channel[0], &outcome, sizeof outcome);
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (got != sizeof outcome || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {BuildStatus::kWritten, -1};
+    return outcome;
+}
+
+// Root writes wherever it likes; the permission cases need an ordinary user.
+void DropPrivilege() {
+    if (geteuid() == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    }
+}
+
+}  // namespace
+
+TEST_F(ReplaceTest, FailuresLeaveTheOldOutputAndNoTemporaryFile) {
+    struct FailureCase {
+        const char* name;
+        const char* output;
+        std::function<void()> setUp;    // in this process, before the run
+        std::function<void()> inChild;  // in the child, before buildMenu
+        BuildStatus status;
+        int error;
+        const char* reason;
+        const char* folder;  // where no temporary file may remain
+    };
+    const std::string big = std::string(200000, 'b') +
+                            "\x02"
+                            "5\x02#";
+    const FailureCase cases[] = {
+        {"output is a folder", "Menu.c", [] { mkdir("Menu.c", 0755); }, [] {},
+         BuildStatus::kOutputNotWritten, EISDIR, "is a folder", "."},
+        {"output folder missing", "nowhere/Menu.c", [] {}, [] {}, BuildStatus::kOutputNotWritten,
+         ENOENT, "not found", "."},
+        {"read-only folder", "ro/Menu.c",
+         [] {
+             mkdir("ro", 0755);
+             WriteFile("ro/Menu.c", "old");
+             chmod("ro", 0555);
+         },
+         DropPrivilege, BuildStatus::kOutputNotWritten, EACCES, "permission denied", "ro"},
+        {"file-size limit", "Menu.c",
+         [&big] {
+             WriteFile("t.scr", big);
+             WriteFile("Menu.c", "old");
+         },
+         [] {
+             std::signal(SIGXFSZ, SIG_IGN);
+             const rlimit limit = {4096, 4096};
+             setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         BuildStatus::kOutputNotWritten, EFBIG, "file too large", "."},
+        {"template is a folder", "Menu.c",
+         [] {
+             std::filesystem::remove("t.scr");
+             mkdir("t.scr", 0755);
+             WriteFile("Menu.c", "old");
+         },
+         [] {}, BuildStatus::kTemplateMissing, EISDIR, "is a folder", "."},
+        {"template unreadable", "Menu.c",
+         [] {
+             WriteFile("Menu.c", "old");
+             chmod("t.scr", 0);
+         },
+         DropPrivilege, BuildStatus::kTemplateMissing, EACCES, "permission denied", "."},
+    };
+    // The dropped-privilege child must reach the template and the folders.
+    chmod(folder_.c_str(), 0755);
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::permissions(".", std::filesystem::perms::all);
+        for (const auto& entry : std::filesystem::directory_iterator(".")) {
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::all);
+            std::filesystem::remove_all(entry.path());
+        }
+        WriteFile("t.scr", kTemplate);
+        chmod("t.scr", 0644);
+        c.setUp();
+        const bool hadOld = Exists(c.output) && std::filesystem::is_regular_file(c.output);
+        const std::string before = hadOld ? ReadFile(c.output) : "";
+        const std::string listingBefore = Listing();
+
+        const BuildOutcome outcome = InChild("t.scr", c.output, c.inChild);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.error, c.error) << std::strerror(outcome.error);
+        EXPECT_STREQ(BuildReason(outcome), c.reason);
+
+        if (hadOld) {
+            EXPECT_EQ(ReadFile(c.output), before) << "the old output changed";
+        }
+        EXPECT_FALSE(Exists(std::string(c.output) + ".bak"));
+        EXPECT_EQ(Listing(), listingBefore);
+        std::string left;
+        for (const auto& entry : std::filesystem::directory_iterator(c.folder))
+            if (entry.path().filename().string().find(".tmp") != std::string::npos)
+                left += entry.path().filename().string() + " ";
+        EXPECT_EQ(left, "") << "temporary files left behind";
+    }
+}
+
+TEST_F(ReplaceTest, AChangedOutputKeepsOneBackup) {
+    WriteFile("t.scr", kTemplate);
+    struct Step {
+        const char* title;
+        const char* output;  // Menu.c afterwards
+        const char* backup;  // Menu.c.bak afterwards, nullptr: none
+    };
+    const Step steps[] = {
+        {"one", "title one\r\n", nullptr},              // a new file: nothing to keep
+        {"one", "title one\r\n", nullptr},              // the same content: no backup
+        {"two", "title two\r\n", "title one\r\n"},      // changed: the old kept
+        {"three", "title three\r\n", "title two\r\n"},  // one level only
+        {"three", "title three\r\n", "title two\r\n"},  // unchanged: backup kept
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(::testing::Message() << "title " << s.title);
+        std::snprintf(ScrItem.title, sizeof ScrItem.title, "%s", s.title);
+        const BuildOutcome outcome = buildMenu("t.scr", "Menu.c", Language::C);
+        ASSERT_EQ(outcome.status, BuildStatus::kWritten) << BuildReason(outcome);
+        EXPECT_EQ(ReadFile("Menu.c"), s.output);
+        if (s.backup == nullptr) {
+            EXPECT_FALSE(Exists("Menu.c.bak"));
+        } else {
+            EXPECT_EQ(ReadFile("Menu.c.bak"), s.backup);
+        }
+        EXPECT_EQ(Listing(), s.backup ? "Menu.c Menu.c.bak t.scr" : "Menu.c t.scr");
+    }
+}
+
+TEST_F(ReplaceTest, FileModesFollowTheOldFileOrTheUmask) {
+    WriteFile("t.scr", kTemplate);
+    const mode_t mask = umask(027);
+    ASSERT_EQ(buildMenu("t.scr", "new.c", Language::C).status, BuildStatus::kWritten);
+    WriteFile("old.c", "old");
+    chmod("old.c", 0604);
+    ASSERT_EQ(buildMenu("t.scr", "old.c", Language::C).status, BuildStatus::kWritten);
+    umask(mask);
+    struct stat fresh, kept;
+    ASSERT_EQ(stat("new.c", &fresh), 0);
+    ASSERT_EQ(stat("old.c", &kept), 0);
+    EXPECT_EQ(fresh.st_mode & 07777, 0640u);
+    EXPECT_EQ(kept.st_mode & 07777, 0604u);
+}
