@@ -10,6 +10,12 @@
 
 #include "sdl2.h"
 
+namespace {
+// Waits shorter than this are slept through in one piece; longer ones wait
+// in the event loop so the window stays responsive.
+constexpr uint64_t kEventWaitFromUs = 3000;
+}  // namespace
+
 uint64_t sdl2::now_us() {
     using Clock = std::chrono::steady_clock;
     static const Clock::time_point start = Clock::now();
@@ -23,20 +29,28 @@ uint32_t backend_clock_ms() {
 
 void backend_sleep_ms(unsigned ms) {
     const uint64_t deadline = sdl2::now_us() + static_cast<uint64_t>(ms) * 1000;
+    const bool open = sdl2::display_open();
     for (;;) {
-        if (sdl2::display_open()) sdl2::pump_events();
-        const int64_t due_us = sdl2::display_open() ? sdl2::present_due() : -1;
+        if (open) sdl2::pump_events();
+        const int64_t due_us = open ? sdl2::present_due() : -1;
         const uint64_t now = sdl2::now_us();
         if (now >= deadline) return;
-        uint64_t wait_us = deadline - now;
-        if (due_us >= 0 && static_cast<uint64_t>(due_us) < wait_us) wait_us = due_us;
-        if (wait_us >= 1000 && sdl2::display_open()) {
+        const uint64_t left = deadline - now;
+        uint64_t wait_us = left;
+        // Wake for a deferred picture only when the rest of the delay can
+        // hold it; otherwise the next wait shows it.
+        if (due_us >= 0 && static_cast<uint64_t>(due_us) < left &&
+            left - static_cast<uint64_t>(due_us) >= sdl2::present_cost_us()) {
+            wait_us = static_cast<uint64_t>(due_us);
+        }
+        if (open && wait_us >= kEventWaitFromUs) {
             // The event wait counts in whole milliseconds; rounding down
             // never passes the deadline, and the remainder is slept below.
             sdl2::wait_events(static_cast<int>(wait_us / 1000));
         } else {
-            // Under a millisecond left: a plain sleep of that length. Events
-            // that arrive meanwhile wait in SDL's queue, in order.
+            // A short wait in one plain sleep: one wake-up, so one wake-up's
+            // lateness. Events that arrive meanwhile wait in SDL's queue, in
+            // order, for the next pump.
             std::this_thread::sleep_for(std::chrono::microseconds(wait_us));
         }
     }

@@ -4,12 +4,21 @@
 // LIMITATIONS   the surface reaches the window only while the program waits
 //               (getch, kbhit, delay), and at most once per display frame.
 //               No vertical sync, so a present never blocks on the display.
-//               SDL's offscreen and dummy drivers count as no display unless
-//               SDL_VIDEODRIVER asked for one of them.
+//               Where a present is slow, frames come less often, so that
+//               presents take at most a twentieth of the time. SDL's
+//               offscreen and dummy drivers count as no display unless
+//               SDL_VIDEODRIVER asked for one of them. On Linux the
+//               thread's timer slack is set to 1 ns, for exact delays.
+//               OpenGL emulated on the CPU (a virtual display) is passed
+//               over for SDL's software renderer, which costs far less.
 // CONFIGURATION ZENTRELLO_SCALE=n (1-16) sets the window's scale; by default
 //               the largest that fits 90 % of the desktop. Alt+Enter and F11
-//               toggle full screen.
+//               toggle full screen. SDL_RENDER_DRIVER, when set, is obeyed.
 // DEPENDENCIES  SDL2's video subsystem and 2D renderer.
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 #include <cstdlib>
 #include <cstring>
 
@@ -25,12 +34,17 @@ struct DisplayState {
     const uint8_t* pixels = nullptr;  // the core's surface, owned by the core
     bool pending = false;             // the window shows an older picture than the surface
     uint64_t last_present_us = 0;     // when the window last got a picture
-    bool presented_once = false;      // last_present_us means something
     uint64_t frame_us = 16667;        // one refresh of the window's display
+    uint64_t cost_us = 0;             // running mean of what one present takes, 0 before any
 };
 DisplayState g_display;
 
 constexpr int kMaxScale = 16;
+
+// Presents may take at most this share of the time (1 / kCostShare): where
+// a present is slow (a software-rendered virtual display) frames thin out
+// rather than stretch the program's delays.
+constexpr uint64_t kCostShare = 20;
 
 // The scale asked for in ZENTRELLO_SCALE, or 0 when it names none.
 int scale_from_environment() {
@@ -58,6 +72,7 @@ bool is_invisible_driver(const char* name) {
 }
 
 void show(const uint8_t* pixels) {
+    const uint64_t start = sdl2::now_us();
     void* texels = nullptr;
     int pitch = 0;
     if (pixels && SDL_LockTexture(g_display.texture, nullptr, &texels, &pitch) == 0) {
@@ -72,6 +87,37 @@ void show(const uint8_t* pixels) {
     SDL_RenderClear(g_display.renderer);  // the borders around the scaled picture
     SDL_RenderCopy(g_display.renderer, g_display.texture, nullptr, nullptr);
     SDL_RenderPresent(g_display.renderer);
+    const uint64_t took = sdl2::now_us() - start;
+    g_display.cost_us = g_display.cost_us ? (g_display.cost_us * 7 + took) / 8 : took;
+    g_display.last_present_us = sdl2::now_us();
+}
+
+// True when the renderer draws through OpenGL that the CPU emulates (Mesa's
+// llvmpipe or softpipe, as on a virtual display): SDL's own software renderer
+// over the X shared-memory framebuffer costs a tenth of that per frame.
+bool is_emulated_gl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned kGlRenderer = 0x1F01;
+    const auto* name =
+        get_string ? reinterpret_cast<const char*>(get_string(kGlRenderer)) : nullptr;
+    return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") ||
+                    std::strstr(name, "Software Rasterizer"));
+}
+
+// The first renderer SDL offers, unless that is emulated OpenGL and the
+// user named no renderer in SDL_RENDER_DRIVER.
+SDL_Renderer* create_renderer(SDL_Window* window) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    const char* named = std::getenv("SDL_RENDER_DRIVER");
+    if (!renderer || (named && *named) || !is_emulated_gl(renderer)) return renderer;
+    SDL_DestroyRenderer(renderer);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return renderer ? renderer : SDL_CreateRenderer(window, -1, 0);
 }
 
 void destroy_all() {
@@ -102,7 +148,7 @@ int backend_open() {
     g_display.window =
         SDL_CreateWindow("Zentrello", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
-    if (g_display.window) g_display.renderer = SDL_CreateRenderer(g_display.window, -1, 0);
+    if (g_display.window) g_display.renderer = create_renderer(g_display.window);
     if (g_display.renderer) {
         g_display.texture =
             SDL_CreateTexture(g_display.renderer, SDL_PIXELFORMAT_ARGB8888,
@@ -120,6 +166,11 @@ int backend_open() {
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0) {
         g_display.frame_us = 1000000 / static_cast<uint64_t>(mode.refresh_rate);
     }
+#ifdef __linux__
+    // The default 50 us of timer slack, paid at every wake-up, would add up
+    // over the hundreds of 1 and 2 ms delays of a wipe.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
     SDL_StartTextInput();
     // Black until the core hands over its first picture.
     void* texels = nullptr;
@@ -129,8 +180,6 @@ int backend_open() {
         SDL_UnlockTexture(g_display.texture);
     }
     show(nullptr);
-    g_display.last_present_us = sdl2::now_us();
-    g_display.presented_once = true;
     return grOk;
 }
 
@@ -150,17 +199,21 @@ bool sdl2::display_open() {
     return g_display.window != nullptr;
 }
 
+uint64_t sdl2::present_cost_us() {
+    return g_display.cost_us;
+}
+
 int64_t sdl2::present_due() {
     if (!g_display.window || !g_display.pending) return -1;
     const uint64_t now = now_us();
-    const uint64_t next = g_display.last_present_us + g_display.frame_us;
-    if (g_display.presented_once && now < next) return static_cast<int64_t>(next - now);
+    uint64_t interval = g_display.cost_us * kCostShare;
+    if (interval < g_display.frame_us) interval = g_display.frame_us;
+    const uint64_t next = g_display.last_present_us + interval;
+    if (now < next) return static_cast<int64_t>(next - now);
     // The surface may have changed again since backend_present; showing it
     // as it is now is the newest picture, and the core still owns it.
     show(g_display.pixels);
     g_display.pending = false;
-    g_display.last_present_us = now;
-    g_display.presented_once = true;
     return -1;
 }
 

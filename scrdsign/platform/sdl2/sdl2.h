@@ -68,6 +68,8 @@ bool display_open();
 // allows it now; returns the microseconds until a deferred picture is due,
 // or -1 when nothing waits to be shown.
 int64_t present_due();
+// Running mean of what putting a picture in the window takes, 0 before any.
+uint64_t present_cost_us();
 void display_handle_window_event(const SDL_WindowEvent& event);
 void toggle_full_screen();
 
