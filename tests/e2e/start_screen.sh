@@ -40,8 +40,13 @@ done
 cat check.txt
 [ "$passed" = yes ] || fail "the window's start screen differs (screenshot $pictures/start_screen.png)"
 
-# A real key press (XTEST) into the focused window, as a user types it.
+# Real key presses (XTEST) into the focused window, as a user types them.
+# Alt+Enter and F11 (each twice, to come back) toggle full screen and never
+# reach the program, which would end at any key it saw.
 xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key --clearmodifiers alt+Return alt+Return F11 F11
+sleep 0.5
+kill -0 "$APP_PID" 2>/dev/null || fail "Alt+Enter or F11 reached the program: it ended"
 xdotool key --clearmodifiers Escape
 wait_exit "$APP_PID" 10
 rc=$EXIT_RC
