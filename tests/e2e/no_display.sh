@@ -4,7 +4,7 @@
 # Usage: no_display.sh ZENTRELLO
 set -uo pipefail
 zentrello=$1
-run_dir=$(mktemp -d)
+run_dir=$(mktemp -d) && [ -d "$run_dir" ] || exit 1
 trap 'rm -rf "$run_dir"' EXIT
 cd "$run_dir" || exit 1
 

@@ -9,7 +9,7 @@ zentrello=$1 checker=$2 templates=$3 pictures=$4
 start_xvfb
 mkdir -p "$pictures"
 
-run_dir=$(mktemp -d)
+run_dir=$(mktemp -d) && [ -d "$run_dir" ] || exit 1
 cp "$templates"/*.scr "$run_dir"/ 2>/dev/null || true
 cd "$run_dir" || exit 1
 ZENTRELLO_SCALE=1 "$zentrello" >stdout.txt 2>stderr.txt </dev/null &
