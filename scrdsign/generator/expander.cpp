@@ -27,7 +27,7 @@ constexpr int kSkipLimit = 79;
 struct SpecialBytes {
     bool table[256] = {};
     constexpr SpecialBytes() : table() {
-        table['\r'] = table['\n'] = table[kDirective] = table[kEndOfText] = true;
+        table[0x0D] = table[0x0A] = table[kDirective] = table[kEndOfText] = true;  // CR, LF
     }
 };
 constexpr SpecialBytes kSpecial;
