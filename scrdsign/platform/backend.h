@@ -50,9 +50,12 @@ int backend_read_key();
 // Milliseconds on a monotonic clock; only differences are meaningful.
 uint32_t backend_clock_ms();
 
-// Must return once `ms` milliseconds have passed on backend_clock_ms(), no
-// sooner and as little later as the system allows. Keys that arrive meanwhile
-// are queued in order, none lost; a deferred present is made in the meantime.
+// Must return once `ms` milliseconds have passed on backend_clock_ms(), as
+// little later as the system allows. When the previous sleep was due only
+// moments ago (under a millisecond), the `ms` count from when it was due, so
+// that a run of short delays keeps its total length instead of adding up each
+// wake-up's lateness. Keys that arrive meanwhile are queued in order, none
+// lost; a deferred present is made in the meantime.
 void backend_sleep_ms(unsigned ms);
 
 // --- sound.cpp -----------------------------------------------------------

@@ -1,8 +1,10 @@
 // PLATFORM      SDL2: the system's monotonic clock; delays wait in the
 //               window's event wait, so keys and pictures keep flowing.
-// LIMITATIONS   a delay ends no sooner than asked and, on an idle machine, a
-//               fraction of a millisecond later; a picture put in the window
-//               during a delay can lengthen that delay by its own cost.
+// LIMITATIONS   a delay ends a fraction of a millisecond after it is due; a
+//               run of delays with little work between them is paced from
+//               the first one's start, so that lateness does not add up (the
+//               wipe's 390 delays keep their 585 ms). A picture put in the
+//               window during a delay can lengthen that delay by its cost.
 // CONFIGURATION none.
 // DEPENDENCIES  SDL2 for the event wait; the C++ steady clock for time.
 #include <chrono>
@@ -14,6 +16,17 @@ namespace {
 // Waits shorter than this are slept through in one piece; longer ones wait
 // in the event loop so the window stays responsive.
 constexpr uint64_t kEventWaitFromUs = 3000;
+
+// A delay that starts less than this after the previous one was due
+// continues its pacing: the program went straight on from one to the next.
+constexpr uint64_t kChainedWithinUs = 1000;
+
+struct PacingState {
+    bool chained;     // a previous delay has ended
+    uint64_t due_us;  // when the previous delay was due, on now_us()
+};
+PacingState g_pacing = {false, 0};
+
 }  // namespace
 
 uint64_t sdl2::now_us() {
@@ -28,7 +41,10 @@ uint32_t backend_clock_ms() {
 }
 
 void backend_sleep_ms(unsigned ms) {
-    const uint64_t deadline = sdl2::now_us() + static_cast<uint64_t>(ms) * 1000;
+    const uint64_t start = sdl2::now_us();
+    const bool chained = g_pacing.chained && start - g_pacing.due_us < kChainedWithinUs;
+    const uint64_t deadline = (chained ? g_pacing.due_us : start) + static_cast<uint64_t>(ms) * 1000;
+    g_pacing = {true, deadline};
     const bool open = sdl2::display_open();
     for (;;) {
         if (open) sdl2::pump_events();
