@@ -235,7 +235,7 @@ void Skip(Source& s) {
 // Carries out the directive whose code is `code` (-1: the input ended).
 // Returns true for the end directive.
 bool Directive(int code, Source& s, Sink& k, Language language) {
-    const MenuSpec& spec = ScrItem;
+    const MenuSpec& record = ScrItem;
     switch (code) {
         case '#':
             return true;
@@ -243,28 +243,28 @@ bool Directive(int code, Source& s, Sink& k, Language language) {
             Skip(s);
             break;
         case '1':
-            PutDecimal(k, spec.backColor);
+            PutDecimal(k, record.backColor);
             break;
         case '2':
-            PutDecimal(k, spec.borderColor);
+            PutDecimal(k, record.borderColor);
             break;
         case '3':
-            PutDecimal(k, spec.menuColor);
+            PutDecimal(k, record.menuColor);
             break;
         case '4':
-            PutDecimal(k, spec.borderTextColor);
+            PutDecimal(k, record.borderTextColor);
             break;
         case '5':
-            PutText(k, spec.title, sizeof spec.title, language);
+            PutText(k, record.title, sizeof record.title, language);
             break;
         case '6':
-            PutText(k, spec.author, sizeof spec.author, language);
+            PutText(k, record.author, sizeof record.author, language);
             break;
         case '7':
-            PutDecimal(k, spec.menuTextColor);
+            PutDecimal(k, record.menuTextColor);
             break;
         case '8':
-            PutText(k, spec.prompt, sizeof spec.prompt, language);
+            PutText(k, record.prompt, sizeof record.prompt, language);
             break;
         default:
             break;  // both bytes vanish
