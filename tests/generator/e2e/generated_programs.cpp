@@ -82,6 +82,9 @@ std::string Visible(const std::string& bytes) {
 }
 
 void SetRecord(const Record& r) {
+    if (std::strlen(r.title) > kTitleMax || std::strlen(r.author) > kAuthorMax ||
+        std::strlen(r.prompt) > kPromptMax)
+        Fail(std::string(r.name) + ": a text is longer than its field");
     InitDataStruc();
     std::snprintf(ScrItem.title, sizeof ScrItem.title, "%s", r.title);
     std::snprintf(ScrItem.author, sizeof ScrItem.author, "%s", r.author);
