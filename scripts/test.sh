@@ -2,7 +2,8 @@
 # Sets up, builds with warnings as errors and runs the whole test suite
 # through CTest: unit tests, end-to-end tests in a real window under Xvfb and
 # the measurement scripts (which print figures and never fail on them).
-# Then the unit tests once more under AddressSanitizer and UBSan.
+# Then the unit tests once more under AddressSanitizer and UBSan, and once
+# more built by clang, with a short run of the fuzz target.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -17,3 +18,13 @@ cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZENTRELLO_WERROR
 cmake --build "$top/build-asan" -j"$jobs"
 (cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j"$jobs" -L unit)
+
+# The expander's fuzz target with clang's libFuzzer, a short run; the unit
+# tests built by clang come along and run too.
+if command -v clang++ >/dev/null 2>&1; then
+    cmake -S "$top" -B "$top/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRELLO_WERROR=ON -DZENTRELLO_FUZZ=ON \
+        -DZENTRELLO_WINDOW=OFF -DZENTRELLO_BENCH=OFF >/dev/null
+    cmake --build "$top/build-fuzz" -j"$jobs"
+    (cd "$top/build-fuzz" && ctest --output-on-failure -j"$jobs" -L 'unit|fuzz')
+fi
