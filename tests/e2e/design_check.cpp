@@ -8,8 +8,6 @@
 // Usage: design_check SCREENSHOT.png KEYS [X,Y,COLOUR ...]
 //   KEYS is a comma-separated list of xdotool key names (Return, Escape,
 //   BackSpace, space, Up, Down, Left, Right, alt+n) and t:TEXT for typed text.
-#include <png.h>
-
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -20,33 +18,10 @@
 #include "graphics.h"
 #include "headless.h"
 #include "menuspec.h"
+#include "screenshot.h"
 #include "shell.h"
 
 namespace {
-
-using Rgb = std::vector<uint32_t>;  // 640 * 480 0x00RRGGBB, row by row
-
-bool ReadPng(const char* path, Rgb& out) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path)) {
-        std::printf("cannot read %s: %s\n", path, image.message);
-        return false;
-    }
-    image.format = PNG_FORMAT_RGB;
-    if (image.width != kScreenWidth || image.height != kScreenHeight) {
-        std::printf("%s is %u x %u, want 640 x 480 (is ZENTRELLO_SCALE=1?)\n", path, image.width,
-                    image.height);
-        png_image_free(&image);
-        return false;
-    }
-    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return false;
-    out.resize(kScreenWidth * kScreenHeight);
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = (uint32_t{bytes[i * 3]} << 16) | (uint32_t{bytes[i * 3 + 1]} << 8) | bytes[i * 3 + 2];
-    return true;
-}
 
 // Scripts one xdotool key name as the backend key the window would deliver.
 bool Script(const std::string& token) {
@@ -98,7 +73,9 @@ bool HeadlessScreen(const std::string& keys) {
     return false;
 }
 
-bool InMarkerColumn(int x, int y) { return x >= 95 && x <= 103 && y >= 140 && y <= 300; }
+bool InMarkerColumn(int x, int y) {
+    return x >= 95 && x <= 103 && y >= 140 && y <= 300;
+}
 
 }  // namespace
 
