@@ -58,5 +58,9 @@ void delay(unsigned ms) {
     backend_sleep_ms(ms);
 }
 
-void sound(unsigned hz) { backend_tone(hz); }
-void nosound() { backend_tone(0); }
+void sound(unsigned hz) {
+    backend_tone(hz);
+}
+void nosound() {
+    backend_tone(0);
+}

@@ -13,18 +13,18 @@ extern const uint32_t kPalette[16];
 // Everything the core keeps, in one place.
 struct PlatformState {
     uint8_t pixels[kScreenHeight][kScreenWidth];  // colour indices 0-15, row by row
-    bool graphics_on;   // between a successful initgraph and closegraph
-    bool dirty;         // surface changed since the last backend_present
-    int result;         // what graphresult() reports next
-    int color;          // drawing colour for lines and text, 0-15
-    int fill_pattern;   // only SOLID_FILL is drawn; others fill solid too
-    int fill_color;     // 0-15
-    int font;           // DEFAULT_FONT, SMALL_FONT or GOTHIC_FONT
-    int charsize;       // as given to settextstyle; 0 means the user scale 1:1
+    bool graphics_on;                             // between a successful initgraph and closegraph
+    bool dirty;                                   // surface changed since the last backend_present
+    int result;                                   // what graphresult() reports next
+    int color;                                    // drawing colour for lines and text, 0-15
+    int fill_pattern;                             // only SOLID_FILL is drawn; others fill solid too
+    int fill_color;                               // 0-15
+    int font;                                     // DEFAULT_FONT, SMALL_FONT or GOTHIC_FONT
+    int charsize;            // as given to settextstyle; 0 means the user scale 1:1
     bool driver_registered;  // registerbgidriver(&EGAVGA_driver) was called
     bool small_registered;   // registerbgifont(&small_font) was called
     bool gothic_registered;  // registerbgifont(&gothic_font) was called
-    int pending_scan;   // second code of an extended key getch owes, or -1
+    int pending_scan;        // second code of an extended key getch owes, or -1
 };
 extern PlatformState g_platform;
 
@@ -39,7 +39,9 @@ inline void core_plot(int x, int y, int color) {
 }
 
 // The surface as 640 * 480 colour indices, row by row.
-inline const uint8_t* core_pixels() { return &g_platform.pixels[0][0]; }
+inline const uint8_t* core_pixels() {
+    return &g_platform.pixels[0][0];
+}
 
 // Converts `count` colour indices to 0x00RRGGBB through the palette: the one
 // place where the surface becomes colours, for windows and pictures alike.

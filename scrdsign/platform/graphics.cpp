@@ -34,7 +34,9 @@ struct ImageHeader {
 
 constexpr unsigned kMaxImageBytes = 0xFFFF;
 
-int clamp_color(int color) { return color & 15; }
+int clamp_color(int color) {
+    return color & 15;
+}
 
 }  // namespace
 
@@ -84,9 +86,12 @@ int graphresult() {
 const char* grapherrormsg(int errorcode) {
     static char text[80];
     switch (errorcode) {
-        case grOk: return "No error";
-        case grNoInitGraph: return "Graphics not initialized";
-        case grNotDetected: return "Graphics hardware not detected";
+        case grOk:
+            return "No error";
+        case grNoInitGraph:
+            return "Graphics not initialized";
+        case grNotDetected:
+            return "Graphics hardware not detected";
         case grFileNotFound:
             std::snprintf(text, sizeof text, "Device driver file not found (%s)",
                           EGAVGA_driver.file_name);
@@ -95,10 +100,14 @@ const char* grapherrormsg(int errorcode) {
             std::snprintf(text, sizeof text, "Invalid device driver file (%s)",
                           EGAVGA_driver.file_name);
             return text;
-        case grNoLoadMem: return "Not enough memory to load driver";
-        case grFontNotFound: return "Font file not found";
-        case grInvalidVersion: return "Invalid File Version Number";
-        default: return "Unknown graphics error";
+        case grNoLoadMem:
+            return "Not enough memory to load driver";
+        case grFontNotFound:
+            return "Font file not found";
+        case grInvalidVersion:
+            return "Invalid File Version Number";
+        default:
+            return "Unknown graphics error";
     }
 }
 
@@ -109,8 +118,12 @@ void closegraph() {
     g_platform.pending_scan = -1;
 }
 
-void setcolor(int color) { g_platform.color = clamp_color(color); }
-int getcolor() { return g_platform.color; }
+void setcolor(int color) {
+    g_platform.color = clamp_color(color);
+}
+int getcolor() {
+    return g_platform.color;
+}
 
 void setfillstyle(int pattern, int color) {
     g_platform.fill_pattern = pattern;
@@ -132,8 +145,7 @@ void bar(int left, int top, int right, int bottom) {
                     static_cast<size_t>(bottom - top + 1) * kScreenWidth);
     } else {
         for (int y = top; y <= bottom; ++y) {
-            std::memset(&g_platform.pixels[y][left], fill,
-                        static_cast<size_t>(right - left + 1));
+            std::memset(&g_platform.pixels[y][left], fill, static_cast<size_t>(right - left + 1));
         }
     }
     g_platform.dirty = true;
@@ -165,7 +177,9 @@ void line(int x1, int y1, int x2, int y2) {
     }
 }
 
-void putpixel(int x, int y, int color) { core_plot(x, y, clamp_color(color)); }
+void putpixel(int x, int y, int color) {
+    core_plot(x, y, clamp_color(color));
+}
 
 int getpixel(int x, int y) {
     if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return 0;
@@ -177,7 +191,7 @@ unsigned imagesize(int left, int top, int right, int bottom) {
     const long height = std::labs(static_cast<long>(bottom) - top) + 1;
     const long bytes = static_cast<long>(sizeof(ImageHeader)) + width * height;
     return bytes > static_cast<long>(kMaxImageBytes) ? kMaxImageBytes
-                                                      : static_cast<unsigned>(bytes);
+                                                     : static_cast<unsigned>(bytes);
 }
 
 void getimage(int left, int top, int right, int bottom, void* bitmap) {
@@ -223,7 +237,7 @@ void to_rgb32_scalar(const uint8_t* indices, uint32_t* out, int count) {
 // bytes, each looked up for sixteen indices by one byte shuffle, then woven
 // into 0x00RRGGBB words (little-endian, as x86 always is).
 __attribute__((target("ssse3"))) void to_rgb32_ssse3(const uint8_t* indices, uint32_t* out,
-                                                      int count) {
+                                                     int count) {
     alignas(16) uint8_t planes[3][16];
     for (int c = 0; c < 16; ++c) {
         planes[0][c] = static_cast<uint8_t>(kPalette[c]);

@@ -12,7 +12,7 @@
 
 // Registers the driver and fonts and starts graphics on a blank screen.
 class ScreenTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 };

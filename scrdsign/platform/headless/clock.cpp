@@ -19,7 +19,9 @@ ClockState g_clock;
 
 }  // namespace
 
-uint32_t backend_clock_ms() { return g_clock.now_ms; }
+uint32_t backend_clock_ms() {
+    return g_clock.now_ms;
+}
 
 void backend_sleep_ms(unsigned ms) {
     headless::internal::advance_clock_to(g_clock.now_ms + ms);
@@ -34,12 +36,20 @@ void backend_sleep_ms(unsigned ms) {
 
 namespace headless {
 
-uint32_t now() { return g_clock.now_ms; }
-void set_idle_limit_ms(uint32_t ms) { g_clock.idle_limit_ms = ms; }
+uint32_t now() {
+    return g_clock.now_ms;
+}
+void set_idle_limit_ms(uint32_t ms) {
+    g_clock.idle_limit_ms = ms;
+}
 
-void watch(uint32_t at_ms) { g_clock.watch[at_ms]; }
+void watch(uint32_t at_ms) {
+    g_clock.watch[at_ms];
+}
 
-const Picture& picture_at(uint32_t at_ms) { return g_clock.watch[at_ms]; }
+const Picture& picture_at(uint32_t at_ms) {
+    return g_clock.watch[at_ms];
+}
 
 void internal::advance_clock_to(uint32_t to_ms) {
     if (to_ms <= g_clock.now_ms) return;
@@ -55,7 +65,11 @@ void internal::advance_clock_to(uint32_t to_ms) {
     g_clock.now_ms = to_ms;
 }
 
-uint32_t internal::idle_limit_ms() { return g_clock.idle_limit_ms; }
-void internal::reset_clock() { g_clock = ClockState{}; }
+uint32_t internal::idle_limit_ms() {
+    return g_clock.idle_limit_ms;
+}
+void internal::reset_clock() {
+    g_clock = ClockState{};
+}
 
 }  // namespace headless

@@ -12,9 +12,9 @@
 namespace {
 
 struct DisplayState {
-    bool open;            // between backend_open and backend_close
-    int open_result;      // what the next backend_open returns
-    int presents;         // backend_present calls since reset
+    bool open;        // between backend_open and backend_close
+    int open_result;  // what the next backend_open returns
+    int presents;     // backend_present calls since reset
 };
 DisplayState g_display = {false, grOk, 0};
 
@@ -26,7 +26,9 @@ int backend_open() {
     return grOk;
 }
 
-void backend_close() { g_display.open = false; }
+void backend_close() {
+    g_display.open = false;
+}
 
 void backend_present(const uint8_t* pixels) {
     (void)pixels;  // the core's surface is the picture; nothing to copy
@@ -42,9 +44,15 @@ void reset() {
     internal::reset_sound();
 }
 
-int present_count() { return g_display.presents; }
-void set_open_result(int code) { g_display.open_result = code; }
-bool is_open() { return g_display.open; }
+int present_count() {
+    return g_display.presents;
+}
+void set_open_result(int code) {
+    g_display.open_result = code;
+}
+bool is_open() {
+    return g_display.open;
+}
 
 bool write_png(const std::string& path, const Picture& picture) {
     if (picture.size() != static_cast<size_t>(kScreenWidth * kScreenHeight)) return false;
@@ -82,4 +90,6 @@ bool write_png(const std::string& path) {
 
 }  // namespace headless
 
-void headless::internal::reset_display() { g_display = {false, grOk, 0}; }
+void headless::internal::reset_display() {
+    g_display = {false, grOk, 0};
+}

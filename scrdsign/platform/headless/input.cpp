@@ -24,7 +24,9 @@ bool head_pressed() {
 
 }  // namespace
 
-int backend_key_ready() { return head_pressed() ? 1 : 0; }
+int backend_key_ready() {
+    return head_pressed() ? 1 : 0;
+}
 
 int backend_read_key() {
     if (g_input.script.empty()) {
@@ -52,11 +54,19 @@ void type(const std::string& chars, int64_t at_ms) {
     for (unsigned char c : chars) press(c, at_ms);
 }
 
-void press_extended(int scan, int64_t at_ms) { press(kKeyExtended + scan, at_ms); }
+void press_extended(int scan, int64_t at_ms) {
+    press(kKeyExtended + scan, at_ms);
+}
 
-int keys_left() { return static_cast<int>(g_input.script.size()); }
+int keys_left() {
+    return static_cast<int>(g_input.script.size());
+}
 
-int64_t internal::last_key_time() { return g_input.last_time; }
-void internal::reset_input() { g_input = InputState{}; }
+int64_t internal::last_key_time() {
+    return g_input.last_time;
+}
+void internal::reset_input() {
+    g_input = InputState{};
+}
 
 }  // namespace headless

@@ -7,7 +7,13 @@ namespace {
 std::vector<headless::Tone> g_tones;  // every change, in order
 }  // namespace
 
-void backend_tone(unsigned hz) { g_tones.push_back({headless::now(), hz}); }
+void backend_tone(unsigned hz) {
+    g_tones.push_back({headless::now(), hz});
+}
 
-const std::vector<headless::Tone>& headless::tones() { return g_tones; }
-void headless::internal::reset_sound() { g_tones.clear(); }
+const std::vector<headless::Tone>& headless::tones() {
+    return g_tones;
+}
+void headless::internal::reset_sound() {
+    g_tones.clear();
+}

@@ -43,7 +43,8 @@ uint32_t backend_clock_ms() {
 void backend_sleep_ms(unsigned ms) {
     const uint64_t start = sdl2::now_us();
     const bool chained = g_pacing.chained && start - g_pacing.due_us < kChainedWithinUs;
-    const uint64_t deadline = (chained ? g_pacing.due_us : start) + static_cast<uint64_t>(ms) * 1000;
+    const uint64_t deadline =
+        (chained ? g_pacing.due_us : start) + static_cast<uint64_t>(ms) * 1000;
     g_pacing = {true, deadline};
     const bool open = sdl2::display_open();
     for (;;) {
