@@ -10,7 +10,8 @@ packages=(
     libpng-dev                     # pictures of failing screen tests
     hershey-fonts-data             # stroked fonts, compiled in at build time
     libgtest-dev libbenchmark-dev  # tests and benchmarks
-    clang                          # second C compiler for the generated programs
+    clang                          # second compiler; libFuzzer for the expander
+    clang-format                   # the source format that the test command checks
     fp-compiler                    # Free Pascal for the generated Pascal program
     xvfb xdotool imagemagick       # real-window end-to-end tests
 )

@@ -9,6 +9,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$top/scripts/setup.sh"
 
+# Every C++ source is formatted with the repository's .clang-format.
+(cd "$top" && git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror)
+
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRELLO_WERROR=ON >/dev/null
 cmake --build "$top/build" -j"$jobs"
 (cd "$top/build" && ctest --output-on-failure -j"$jobs")
