@@ -6,11 +6,11 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config      # build
-    libsdl2-dev                    # the window, keys and sound
+    libsdl2-dev libx11-dev         # the window, keys and sound; the close-window test
     libpng-dev                     # pictures of failing screen tests
     hershey-fonts-data             # stroked fonts, compiled in at build time
     libgtest-dev libbenchmark-dev  # tests and benchmarks
-    clang                          # second compiler; libFuzzer for the expander
+    clang libclang-rt-14-dev       # second compiler; libFuzzer for the expander
     clang-format                   # the source format that the test command checks
     fp-compiler                    # Free Pascal for the generated Pascal program
     xvfb xdotool imagemagick       # real-window end-to-end tests
