@@ -24,7 +24,8 @@ struct Key {
 
 // Thrown out of getch (or a delay) when the script can no longer drive the
 // program: getch with no key left, or the clock running idle_limit_ms past
-// the last scripted key while the program only polls.
+// the last key (its press time, or when it was taken) while the program only
+// polls.
 struct ScriptExhausted : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -83,8 +84,8 @@ namespace headless::internal {
 // Moves the virtual clock forward to `to_ms`, taking the watched pictures
 // whose millisecond it passes.
 void advance_clock_to(uint32_t to_ms);
-// Time of the last scripted key that has not been pressed yet, or of the
-// last one pressed; used by the idle limit.
+// The later of the last scripted key's press time and the time the last key
+// was taken: where the idle limit counts from.
 int64_t last_key_time();
 uint32_t idle_limit_ms();
 void reset_display();

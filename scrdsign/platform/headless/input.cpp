@@ -12,6 +12,7 @@ namespace {
 struct InputState {
     std::deque<headless::Key> script;  // keys not yet taken, in order
     int64_t last_time = 0;             // press time of the latest scripted key
+    int64_t last_taken = 0;            // virtual time the latest key was taken
 };
 InputState g_input;
 
@@ -39,6 +40,7 @@ int backend_read_key() {
     }
     const int key = g_input.script.front().key;
     g_input.script.pop_front();
+    g_input.last_taken = headless::now();
     return key;
 }
 
@@ -63,7 +65,7 @@ int keys_left() {
 }
 
 int64_t internal::last_key_time() {
-    return g_input.last_time;
+    return g_input.last_time > g_input.last_taken ? g_input.last_time : g_input.last_taken;
 }
 void internal::reset_input() {
     g_input = InputState{};
