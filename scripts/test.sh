@@ -14,7 +14,10 @@ jobs=$(nproc)
 
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRELLO_WERROR=ON >/dev/null
 cmake --build "$top/build" -j"$jobs"
-(cd "$top/build" && ctest --output-on-failure -j"$jobs")
+(cd "$top/build" && ctest --output-on-failure -j"$jobs" -LE measure)
+# The measurements run alone, so nothing else loads the machine, and show
+# their figures.
+(cd "$top/build" && ctest -L measure --verbose | grep -E '^[0-9]+: |tests passed|tests failed')
 
 cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZENTRELLO_WERROR=ON \
     -DZENTRELLO_SANITIZE=ON -DZENTRELLO_WINDOW=OFF -DZENTRELLO_BENCH=OFF >/dev/null

@@ -2,8 +2,9 @@
 # Measures the real program in a real window under Xvfb and prints figures; it
 # fails only when it cannot measure, never on a figure:
 #   - start to first frame: from starting the process to the banner's first
-#     pixel on the screen (polled by screenshots, so within about 30 ms);
-#   - CPU while the design screen waits: user + system time over 5 s;
+#     pixel on the screen (polled by screenshots: late by up to one poll,
+#     some tens of milliseconds);
+#   - CPU while the design screen waits: the threads' run time over 5 s;
 #   - end of the generation run: from the key on the completion message to
 #     the process exit (the wipe's 585 ms of pauses plus what it costs).
 # Usage: measure_design.sh ZENTRELLO TEMPLATE_DIR
@@ -33,13 +34,13 @@ done
 echo "start to first frame: $first_frame ms"
 
 sleep 1
-ticks=$(getconf CLK_TCK)
-cpu() { awk '{ print $14 + $15 }' "/proc/$APP_PID/stat"; }
-c0=$(cpu); w0=$(now_ms)
+# CPU time of all the program's threads, in nanoseconds (schedstat's first field).
+cpu_ns() { cat /proc/"$APP_PID"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { print sum + 0 }'; }
+c0=$(cpu_ns); w0=$(now_ms)
 sleep 5
-c1=$(cpu); w1=$(now_ms)
-awk -v c=$((c1 - c0)) -v t="$ticks" -v w=$((w1 - w0)) \
-    'BEGIN { printf "CPU while the design screen waits: %.2f %% of one core (%d ticks in %d ms)\n", 100 * c / t / (w / 1000), c, w }'
+c1=$(cpu_ns); w1=$(now_ms)
+awk -v c=$((c1 - c0)) -v w=$((w1 - w0)) \
+    'BEGIN { printf "CPU while the design screen waits: %.2f %% of one core (%.1f ms in %d ms)\n", 100 * c / 1e6 / w, c / 1e6, w }'
 
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key --clearmodifiers alt+n
@@ -47,7 +48,7 @@ sleep 1.5
 t_key=$(now_ms)
 xdotool key --clearmodifiers x
 while kill -0 "$APP_PID" 2>/dev/null; do
-    [ -r "/proc/$APP_PID/stat" ] && [ "$(awk '{ print $3 }' "/proc/$APP_PID/stat")" = Z ] && break
+    [ "$(awk '{ print $3 }' "/proc/$APP_PID/stat" 2>/dev/null)" = Z ] && break
     sleep 0.002
 done
 t_exit=$(now_ms)
