@@ -7,7 +7,7 @@
 
 #include "console.h"
 #include "graphics.h"
-#include "menuspec.h"
+#include "menurecord.h"
 #include "preview.h"
 #include "toolkit.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "menuspec.h"
+#include "menurecord.h"
 #include "toolkit.h"
 
 int16_t dot = 1;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "graphics.h"
-#include "menuspec.h"
+#include "menurecord.h"
 #include "preview.h"
 #include "screen_test.h"
 

@@ -17,7 +17,7 @@
 #include "core.h"
 #include "graphics.h"
 #include "headless.h"
-#include "menuspec.h"
+#include "menurecord.h"
 #include "screenshot.h"
 #include "shell.h"
 

@@ -8,7 +8,7 @@
 
 #include "generator_test.h"
 #include "graphics.h"
-#include "menuspec.h"
+#include "menurecord.h"
 #include "screen_test.h"
 
 using generator_test::ReadFile;

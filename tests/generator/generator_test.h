@@ -12,7 +12,7 @@
 #include <string>
 
 #include "buildmenu.h"
-#include "menuspec.h"
+#include "menurecord.h"
 #include "screen_test.h"
 
 namespace generator_test {

@@ -13,7 +13,7 @@
 
 #include "buildmenu.h"
 #include "generator_test.h"
-#include "menuspec.h"
+#include "menurecord.h"
 
 using generator_test::Exists;
 using generator_test::Listing;

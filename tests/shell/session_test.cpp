@@ -11,7 +11,7 @@
 #include <string>
 
 #include "headless.h"
-#include "menuspec.h"
+#include "menurecord.h"
 #include "shell.h"
 
 namespace fs = std::filesystem;

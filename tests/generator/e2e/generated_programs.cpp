@@ -19,7 +19,7 @@
 
 #include "buildmenu.h"
 #include "graphics.h"
-#include "menuspec.h"
+#include "menurecord.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "buildmenu.h"
 #include "expander.h"
 #include "graphics.h"
-#include "menuspec.h"
+#include "menurecord.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "menuspec.h"
+#include "menurecord.h"
 
 #include <cstring>
 
