@@ -20,7 +20,7 @@ cmake --build "$top/build" -j"$jobs"
 (cd "$top/build" && ctest -L measure --verbose | grep -E '^[0-9]+: |tests passed|tests failed')
 
 cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZENTRELLO_WERROR=ON \
-    -DZENTRELLO_SANITIZE=ON -DZENTRELLO_WINDOW=OFF -DZENTRELLO_BENCH=OFF >/dev/null
+    -DZENTRELLO_SANITIZE=ON -DZENTRELLO_BENCH=OFF >/dev/null
 cmake --build "$top/build-asan" -j"$jobs"
 (cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j"$jobs" -L unit)
