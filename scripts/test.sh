@@ -9,8 +9,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$top/scripts/setup.sh"
 
-# Every C++ source is formatted with the repository's .clang-format.
-(cd "$top" && git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror)
+# Every C++ source is formatted with the repository's .clang-format. The
+# sources are found without git, so that an unpacked archive passes too.
+"$top/scripts/cpp-sources.sh" "$top" | xargs -0 clang-format --dry-run --Werror
 
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRELLO_WERROR=ON >/dev/null
 cmake --build "$top/build" -j"$jobs"

@@ -32,6 +32,56 @@ void BorderTextStyleAndColour() {
     setcolor(ScrItem.borderTextColor);
 }
 
+// --- What lies under a text ----------------------------------------------
+//
+// A text of the preview style drawn at row y touches rows y - 2 (accents on
+// capitals, brackets) to y + 6 (descenders), so it reaches past the bar or
+// the background it stands on: the title onto the screen edge's row 269 and
+// the frame's face above it, the author onto the background's last rows.
+// Wide letters also run past the screen's right edge (x 581) across the
+// frame's margin. Texts never start left of x 449. A text that is replaced
+// by another therefore needs those rows drawn again under it, exactly as the
+// full drawing leaves them, or its old pixels stay there.
+constexpr int kTextRise = 2;
+constexpr int kTextDrop = 6;
+
+// The frame and the screen edge on rows top..bottom from x 440 to the
+// frame's right edge, as the full drawing leaves them: the frame's face, its
+// black right edge, and the screen edge's black top row and white right
+// column where they cross these rows. The rows lie between 267 and 388, so
+// never on the frame's or the screen's bottom edge. What lies inside the
+// screen (bars, background, panel) is the caller's to draw again on top.
+void FrameUnderText(int top, int bottom) {
+    Win(440, top, 160, bottom - top, 7);
+    setcolor(0);
+    line(600, top, 600, bottom);
+    if (top <= 269 && 269 <= bottom) line(440, 269, 580, 269);
+    setcolor(15);
+    line(581, top < 269 ? 269 : top, 581, bottom > 391 ? 391 : bottom);
+}
+
+// Under the title (rows 267-275): the frame above the screen, the screen
+// edge's top row and the margin right of the bar; the set's PreviewTopBar
+// draws the bar.
+void GroundUnderTitle() {
+    FrameUnderText(kTitleTextY - kTextRise, kTitleTextY + kTextDrop);
+}
+
+// Under the author (rows 380-388): the margin right of the background and
+// the bar, and the background's last rows; the set's PreviewBottomBar draws
+// the bar.
+void GroundUnderAuthor() {
+    const int top = kAuthorTextY - kTextRise;
+    FrameUnderText(top, kAuthorTextY + kTextDrop);
+    Win(440, top, 140, 382 - top, ScrItem.backColor);
+}
+
+// Under the prompt (rows 353-361): the margin right of the background. The
+// background and the panel inside the screen are refilled by the set.
+void GroundUnderPrompt() {
+    FrameUnderText(kPromptTextY - kTextRise, kPromptTextY + kTextDrop);
+}
+
 // Background, panel, menu lines and prompt: the sets of the prompt, the
 // background colour and (from P7 on) the menu colour share this tail. The
 // prompt takes the style and colour that MenuText left.
@@ -39,6 +89,13 @@ void PanelLinesAndPrompt() {
     PreviewMenuPanel();
     PreviewMenuLines();
     CentredText(ScrItem.prompt, kPromptTextY);
+}
+
+// The background refill covers the background's last rows, where the
+// author's top rows lie: the author is drawn again over it.
+void AuthorAfterRefill() {
+    BorderTextStyleAndColour();
+    CentredText(ScrItem.author, kAuthorTextY);
 }
 
 }  // namespace
@@ -125,25 +182,32 @@ void DrawPreviewLower() {
 }
 
 void RedrawAfterTitle() {
+    GroundUnderTitle();
     PreviewTopBar();
     BorderTextStyleAndColour();
     CentredText(ScrItem.title, kTitleTextY);
 }
 
 void RedrawAfterAuthor() {
+    GroundUnderAuthor();
     PreviewBottomBar();
     BorderTextStyleAndColour();
     CentredText(ScrItem.author, kAuthorTextY);
 }
 
 void RedrawAfterPrompt() {
+    GroundUnderPrompt();
     BackgroundRefill();
     PanelLinesAndPrompt();
+    AuthorAfterRefill();
 }
 
+// The prompt is the same text on a new ground, so the margin keeps its
+// pixels; the author's top rows are refilled and need drawing again.
 void RedrawAfterBackColor() {
     BackgroundRefill();
     PanelLinesAndPrompt();
+    AuthorAfterRefill();
 }
 
 void RedrawAfterBorderColor() {

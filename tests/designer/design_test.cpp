@@ -257,10 +257,9 @@ TEST_F(DesignTest, AbandonedEditsLeaveRecordAndScreen) {
         keys.push_back(kEsc);
         EXPECT_EQ(Session(keys), 0);
         ExpectRecordAtDefaults();
-        // An abandoned text edit still applies the redraw set; the prompt's
-        // refills the background, whose last row the author's top row shares.
-        const std::vector<Rect> redrawn = field == 2 ? RedrawParts(2) : std::vector<Rect>{};
-        EXPECT_EQ(DiffOutside(untouched, Snapshot(), redrawn), "");
+        // An abandoned text edit still applies the redraw set, which draws
+        // the unchanged record again exactly as it was.
+        EXPECT_EQ(DiffOutside(untouched, Snapshot()), "");
         if (field == 2) {
             const Rect promptRows = {440, 352, 580, 381};
             EXPECT_EQ(PixelsOf(untouched, promptRows, 15), PixelsOf(promptRows, 15))

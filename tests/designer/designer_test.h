@@ -74,6 +74,11 @@ constexpr Rect kTopBar = {440, 270, 580, 277};
 constexpr Rect kBottomBar = {440, 383, 580, 390};
 constexpr Rect kBackgroundRefill = {440, 278, 580, 382};
 constexpr Rect kMenuPanelAndShadow = {462, 290, 567, 373};
+// The rows a text of the preview style drawn at row y may touch, from the
+// left end of the bars to the frame's right edge.
+constexpr Rect TextBand(int y) {
+    return {440, y - 2, 600, y + 6};
+}
 
 // The preview parts that the redraw set of a field may change, reckoned from
 // the record as it is after the edit. Fields in the design screen's order:
@@ -86,14 +91,16 @@ inline std::vector<Rect> RedrawParts(int field) {
     };
     switch (field) {
         case 0:
-            parts = {kTopBar, TitleArea()};
+            parts = {kTopBar, TitleArea(), TextBand(kTitleTextY)};
             break;
         case 1:
-            parts = {kBottomBar, AuthorArea()};
+            parts = {kBottomBar, AuthorArea(), TextBand(kAuthorTextY)};
             break;
         case 2:
+            parts = {kBackgroundRefill, PromptArea(), TextBand(kPromptTextY), AuthorArea()};
+            break;
         case 3:
-            parts = {kBackgroundRefill, PromptArea()};
+            parts = {kBackgroundRefill, PromptArea(), AuthorArea()};
             break;
         case 4:
             parts = {kTopBar, kBottomBar, TitleArea(), AuthorArea()};

@@ -155,9 +155,6 @@ TEST_F(PreviewTest, EmptyTextsDrawNothing) {
 
 // Each redraw set changes pixels only inside its own parts, and shows the
 // edited value: a new text exactly as drawn alone, a new colour in its part.
-// A new title or author is compared on its bar only: the old text's top row
-// lies outside the bar (on the screen edge, on the background's last row),
-// which the set does not refill.
 TEST_F(PreviewTest, EachRedrawSetTouchesOnlyItsOwnParts) {
     struct Case {
         const char* field;
@@ -169,10 +166,10 @@ TEST_F(PreviewTest, EachRedrawSetTouchesOnlyItsOwnParts) {
         int textY;
     };
     const Case cases[] = {
-        {"title", [] { std::strcpy(ScrItem.title, "Ledger"); }, RedrawAfterTitle, kTopBar, 14,
-         "Ledger", kTitleTextY},
-        {"author", [] { std::strcpy(ScrItem.author, "Ann"); }, RedrawAfterAuthor, kBottomBar, 14,
-         "Ann", kAuthorTextY},
+        {"title", [] { std::strcpy(ScrItem.title, "Ledger"); }, RedrawAfterTitle,
+         TextBand(kTitleTextY), 14, "Ledger", kTitleTextY},
+        {"author", [] { std::strcpy(ScrItem.author, "Ann"); }, RedrawAfterAuthor,
+         TextBand(kAuthorTextY), 14, "Ann", kAuthorTextY},
         {"prompt", [] { std::strcpy(ScrItem.prompt, "Pick:"); }, RedrawAfterPrompt, kPromptRows, 13,
          "Pick:", kPromptTextY},
         {"backColor",
@@ -239,6 +236,80 @@ TEST_F(PreviewTest, TextsChangeColourInPlace) {
     RedrawAfterMenuTextColor();
     EXPECT_EQ(CountColor(kMenuPanelAndShadow, 13), 0) << "old menu text colour left";
     EXPECT_EQ(PixelsOf(kMenuPanelAndShadow, 11), lines);
+}
+
+// Texts that reach as far as a preview text can: above the bar (an accented
+// capital, brackets), below it (descenders) and past the screen's right edge
+// (wide letters). The title and author have 33 characters, the prompt 25.
+constexpr char kWideTitle[] = "[\x90] gjpqy WWWWWWWWWWWWWWWWWWWWWWW";
+constexpr char kWideAuthor[] = "(J\x81rgen) {M\x81ller} WWWWWWWWWWWWWWW";
+constexpr char kWidePrompt[] = "[\x90]WWWWWWWWWWWWWWWWWWWWWW";
+static_assert(sizeof kWideTitle == kTitleMax + 1 && sizeof kWideAuthor == kAuthorMax + 1 &&
+              sizeof kWidePrompt == kPromptMax + 1);
+
+void WideTexts() {
+    std::strcpy(ScrItem.title, kWideTitle);
+    std::strcpy(ScrItem.author, kWideAuthor);
+    std::strcpy(ScrItem.prompt, kWidePrompt);
+}
+
+// After any redraw set the preview is exactly what a full drawing of the
+// same record shows: no pixel of a replaced text, nor of a text whose top
+// rows a refill took, is left.
+TEST_F(PreviewTest, EveryRedrawSetLeavesWhatAFullDrawingShows) {
+    struct Case {
+        const char* what;
+        void (*before)();  // the record drawn in full before the edit
+        void (*edit)();
+        void (*redraw)();
+    };
+    const auto defaults = [] {};
+    const Case cases[] = {
+        {"default title shortened", defaults, [] { std::strcpy(ScrItem.title, "Hi"); },
+         RedrawAfterTitle},
+        {"wide title shortened", WideTexts, [] { std::strcpy(ScrItem.title, "Hi"); },
+         RedrawAfterTitle},
+        {"wide title emptied", WideTexts, [] { ScrItem.title[0] = '\0'; }, RedrawAfterTitle},
+        {"default author shortened", defaults, [] { std::strcpy(ScrItem.author, "Ann"); },
+         RedrawAfterAuthor},
+        {"wide author shortened", WideTexts, [] { std::strcpy(ScrItem.author, "Ann"); },
+         RedrawAfterAuthor},
+        {"default prompt edited", defaults, [] { std::strcpy(ScrItem.prompt, "Choice"); },
+         RedrawAfterPrompt},
+        {"wide prompt shortened", WideTexts, [] { std::strcpy(ScrItem.prompt, "Pick:"); },
+         RedrawAfterPrompt},
+        {"background colour", WideTexts, [] { ScrItem.backColor = 1; }, RedrawAfterBackColor},
+        {"border colour", WideTexts, [] { ScrItem.borderColor = 3; }, RedrawAfterBorderColor},
+        {"border text colour", WideTexts, [] { ScrItem.borderTextColor = 12; },
+         RedrawAfterBorderTextColor},
+        {"menu colour", WideTexts, [] { ScrItem.menuColor = 4; }, RedrawAfterMenuColor},
+        {"menu text colour", WideTexts, [] { ScrItem.menuTextColor = 11; },
+         RedrawAfterMenuTextColor},
+    };
+    // Everything but the preview's frame, (420, 250) to (600, 410).
+    const std::vector<Rect> outsidePreview = {
+        {0, 0, 639, 249}, {0, 411, 639, 479}, {0, 250, 419, 410}, {601, 250, 639, 410}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The full drawing of the record as it is after the edit.
+        InitDataStruc();
+        UseTellingTextColours();
+        c.before();
+        c.edit();
+        DrawPreview(4);
+        const headless::Picture full = Snapshot();
+        // The record before the edit in full, then the edit's redraw set.
+        InitDataStruc();
+        UseTellingTextColours();
+        c.before();
+        DrawPreview();
+        c.edit();
+        c.redraw();
+        const std::string diff = DiffOutside(full, Snapshot(), outsidePreview);
+        if (!diff.empty()) SavePicture(std::string("-") + c.what);
+        EXPECT_EQ(diff, "") << "title \"" << ScrItem.title << "\", author \"" << ScrItem.author
+                            << "\", prompt \"" << ScrItem.prompt << "\"";
+    }
 }
 
 }  // namespace
