@@ -3,7 +3,6 @@
 // and writes it as the desktop icon: square RGBA PNGs, transparent above and
 // below the preview, at the sizes the hicolor icon theme looks for.
 // Usage: make_icon DIR   (writes DIR/NxN/apps/zentrello.png)
-#include <png.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -12,6 +11,7 @@
 
 #include "core.h"
 #include "graphics.h"
+#include "headless.h"
 #include "menurecord.h"
 #include "preview.h"
 
@@ -85,30 +85,14 @@ Image Resample(const Image& src, int side) {
     return out;
 }
 
-bool WritePng(const std::string& path, const Image& image) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = png && info;
-    if (ok && setjmp(png_jmpbuf(png))) ok = false;
-    if (ok) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, image.side, image.side, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        std::vector<png_byte> row(image.side * 4);
-        for (int y = 0; y < image.side; ++y) {
-            for (int i = 0; i < image.side * 4; ++i) {
-                const double v = image.rgba[y * image.side * 4 + i] + 0.5;
-                row[i] = static_cast<png_byte>(v > 255 ? 255 : v);
-            }
-            png_write_row(png, row.data());
-        }
-        png_write_end(png, nullptr);
+// The picture as 8-bit RGBA, rounded to the nearest value.
+std::vector<uint8_t> Bytes(const Image& image) {
+    std::vector<uint8_t> bytes(image.rgba.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const double v = image.rgba[i] + 0.5;
+        bytes[i] = static_cast<uint8_t>(v > 255 ? 255 : v);
     }
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0 && ok;
+    return bytes;
 }
 
 }  // namespace
@@ -143,7 +127,7 @@ int main(int argc, char** argv) {
         dir += "/apps";
         mkdir(dir.c_str(), 0755);
         const std::string path = dir + "/zentrello.png";
-        if (!WritePng(path, Resample(square, side))) {
+        if (!headless::write_png_bytes(path, side, side, true, Bytes(Resample(square, side)))) {
             std::fprintf(stderr, "make_icon: cannot write %s\n", path.c_str());
             return 1;
         }

@@ -50,10 +50,7 @@ folder=$home/Zentrello
 launch() {
     env HOME="$home" "$@" $command >"$home/out.txt" 2>"$home/err.txt" </dev/null &
     APP_PID=$!
-    window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Zentrello$' 2>/dev/null |
-        head -n1)
-    [ -n "$window" ] || fail "no window titled Zentrello within 10 s"
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    find_window || fail "no window titled Zentrello within 10 s"
 }
 
 # Alt+N, then (once Menu.c is written; Menu.pas follows at once, and keys
