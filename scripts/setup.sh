@@ -14,6 +14,9 @@ packages=(
     clang-format                   # the source format that the test command checks
     fp-compiler                    # Free Pascal for the generated Pascal program
     xvfb xdotool imagemagick       # real-window end-to-end tests
+    dpkg-dev file                  # the Debian package: dpkg-shlibdeps, dpkg-buildflags
+    lintian desktop-file-utils     # ... and its checks
+    groff man-db                   # the manual page's check
 )
 
 missing=()

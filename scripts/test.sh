@@ -20,6 +20,11 @@ cmake --build "$top/build" -j"$jobs"
 # their figures.
 (cd "$top/build" && ctest -L measure --verbose | grep -E '^[0-9]+: |tests passed|tests failed')
 
+# The Debian package: built, checked by lintian and desktop-file-validate,
+# installed, used and removed in a throwaway root.
+"$top/scripts/package.sh"
+"$top/tests/packaging/check_package.sh" "$top"/build-pkg/zentrello_*_amd64.deb
+
 cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZENTRELLO_WERROR=ON \
     -DZENTRELLO_SANITIZE=ON -DZENTRELLO_BENCH=OFF >/dev/null
 cmake --build "$top/build-asan" -j"$jobs"

@@ -25,10 +25,8 @@ fail() {
 start_program() {
     ZENTRELLO_SCALE=1 "$zentrello" >stdout.txt 2>stderr.txt </dev/null &
     APP_PID=$!
-    window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Zentrello$' 2>/dev/null |
-        head -n1)
-    [ -n "$window" ] || fail "no window titled Zentrello within 10 s"
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    find_window || fail "no window titled Zentrello within 10 s"
+    window=$WINDOW
 }
 
 # Sends comma-separated keys (xdotool key names, t:TEXT for typed text).

@@ -1,6 +1,7 @@
 // Test control of the headless backend: the script of keys, the virtual
 // clock, pictures of the surface at chosen virtual times, the record of
-// tones, and PNG output. Only tests include this header.
+// tones, and PNG output. Only tests and build tools (the icon) include this
+// header.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +77,11 @@ bool is_open();
 // palette; returns false when the file cannot be written.
 bool write_png(const std::string& path);
 bool write_png(const std::string& path, const Picture& picture);
+// Writes `bytes`, 8-bit RGB (or RGBA when `alpha`) row by row from the top,
+// width * height pixels, as a PNG; false when the size is wrong or the file
+// cannot be written.
+bool write_png_bytes(const std::string& path, int width, int height, bool alpha,
+                     const std::vector<uint8_t>& bytes);
 
 }  // namespace headless
 

@@ -12,13 +12,17 @@
 //               OpenGL emulated on the CPU (a virtual display) is passed
 //               over for SDL's software renderer, which costs far less.
 // CONFIGURATION ZENTRELLO_SCALE=n (1-16) sets the window's scale; by default
-//               the largest that fits 90 % of the desktop. Alt+Enter and F11
+//               the largest that fits 90 % of the desktop. A value that is
+//               not a whole number from 1 to 16, or a window larger than the
+//               desktop, is reported in one line on standard error and
+//               replaced (choose_scale). Alt+Enter and F11
 //               toggle full screen. SDL_RENDER_DRIVER, when set, is obeyed.
 // DEPENDENCIES  SDL2's video subsystem and 2D renderer.
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,32 +43,10 @@ struct DisplayState {
 };
 DisplayState g_display;
 
-constexpr int kMaxScale = 16;
-
 // Presents may take at most this share of the time (1 / kCostShare): where
 // a present is slow (a software-rendered virtual display) frames thin out
 // rather than stretch the program's delays.
 constexpr uint64_t kCostShare = 20;
-
-// The scale asked for in ZENTRELLO_SCALE, or 0 when it names none.
-int scale_from_environment() {
-    const char* text = std::getenv("ZENTRELLO_SCALE");
-    if (!text || !*text) return 0;
-    char* end = nullptr;
-    const long scale = std::strtol(text, &end, 10);
-    if (*end != '\0' || scale < 1 || scale > kMaxScale) return 0;
-    return static_cast<int>(scale);
-}
-
-// The largest integer scale at which the window fits 90 % of the desktop.
-int default_scale() {
-    SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 1;
-    const int by_width = mode.w * 9 / 10 / kScreenWidth;
-    const int by_height = mode.h * 9 / 10 / kScreenHeight;
-    const int scale = by_width < by_height ? by_width : by_height;
-    return scale < 1 ? 1 : (scale > kMaxScale ? kMaxScale : scale);
-}
 
 // SDL's drivers that show nothing anywhere.
 bool is_invisible_driver(const char* name) {
@@ -143,8 +125,12 @@ int backend_open() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return grNotDetected;
     }
-    int scale = scale_from_environment();
-    if (scale == 0) scale = default_scale();
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop.w = desktop.h = 0;
+    const sdl2::ScaleChoice choice =
+        sdl2::choose_scale(std::getenv("ZENTRELLO_SCALE"), desktop.w, desktop.h);
+    if (!choice.message.empty()) std::fprintf(stderr, "zentrello: %s\n", choice.message.c_str());
+    const int scale = choice.scale;
     g_display.window =
         SDL_CreateWindow("Zentrello", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
@@ -236,4 +222,43 @@ void sdl2::toggle_full_screen() {
     const bool full = (SDL_GetWindowFlags(g_display.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(g_display.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (g_display.pixels) g_display.pending = true;
+}
+
+sdl2::ScaleChoice sdl2::choose_scale(const char* value, int desktop_w, int desktop_h) {
+    const bool known = desktop_w > 0 && desktop_h > 0;
+    auto largest_within = [](int w, int h) {
+        const int by_width = w / kScreenWidth;
+        const int by_height = h / kScreenHeight;
+        const int scale = by_width < by_height ? by_width : by_height;
+        return scale < 1 ? 1 : (scale > kMaxScale ? kMaxScale : scale);
+    };
+    // The default leaves a tenth of the desktop for panels and the window's
+    // frame; a scale the user asks for only has to fit the desktop itself.
+    const int by_default = known ? largest_within(desktop_w * 9 / 10, desktop_h * 9 / 10) : 1;
+    const int largest = known ? largest_within(desktop_w, desktop_h) : kMaxScale;
+    if (!value || !*value) return {by_default, ""};
+
+    // Digits only: no sign, no spaces, no fraction. Past kMaxScale the
+    // number stops growing, so no length of digits overflows.
+    int asked = 0;
+    for (const char* c = value; *c; ++c) {
+        if (*c < '0' || *c > '9') {
+            asked = 0;
+            break;
+        }
+        asked = asked * 10 + (*c - '0');
+        if (asked > kMaxScale) asked = kMaxScale + 1;
+    }
+    const std::string quoted = std::string("ZENTRELLO_SCALE=\"") + value + "\"";
+    if (asked < 1 || asked > kMaxScale) {
+        return {by_default, quoted + " is not a whole number from 1 to " +
+                                std::to_string(kMaxScale) + "; using the default scale " +
+                                std::to_string(by_default)};
+    }
+    if (asked <= largest) return {asked, ""};
+    // A desktop smaller than 640 x 480 still gets scale 1, the least there is.
+    return {largest, quoted + " makes a " + std::to_string(kScreenWidth * asked) + " x " +
+                         std::to_string(kScreenHeight * asked) + " window, larger than the " +
+                         std::to_string(desktop_w) + " x " + std::to_string(desktop_h) +
+                         " desktop; using scale " + std::to_string(largest) + " instead"};
 }

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Checks the Debian package: lintian reports no errors, desktop-file-validate
+# accepts its desktop entry, and install_run.sh passes inside a throwaway
+# root: an overlay of / in a private mount namespace, chrooted into, so that
+# dpkg and apt-get change only the overlay's upper folder, which is deleted
+# afterwards. Where no such root can be had (not root, no overlayfs, no mount
+# namespaces), the same run goes over the unpacked package without dpkg.
+# Usage: check_package.sh DEB
+set -uo pipefail
+deb=$(readlink -f "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+xvfb_sh=$(readlink -f "$here/../e2e/xvfb.sh")
+[ -f "$deb" ] || { echo "FAIL: no package $1"; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+lintian "$deb" >"$work/lintian.txt" 2>&1
+cat "$work/lintian.txt"
+if grep -q '^E:' "$work/lintian.txt"; then
+    echo "FAIL: lintian reports errors"
+    exit 1
+fi
+echo "ok: lintian reports no errors"
+
+mkdir -p "$work/unpacked"
+dpkg-deb -x "$deb" "$work/unpacked" || { echo "FAIL: dpkg-deb -x"; exit 1; }
+desktop-file-validate "$work/unpacked/usr/share/applications/zentrello.desktop" ||
+    { echo "FAIL: desktop-file-validate"; exit 1; }
+echo "ok: desktop-file-validate accepts the desktop entry"
+
+# The throwaway root. /tmp gets a fresh tmpfs inside it, so the overlay never
+# shows its own folders; a network namespace of its own keeps Xvfb's abstract
+# socket apart from any other X server and apt-get off the network. Its
+# mounts vanish with the namespace.
+mkdir -p "$work/upper" "$work/overlay-work" "$work/root" "$work/test"
+cp "$deb" "$here/install_run.sh" "$xvfb_sh" "$work/test/"
+name=$(basename "$deb")
+host_state=$(dpkg-query -W -f='${Status} ${Version}' zentrello 2>/dev/null || echo absent)
+inside='
+    set -e
+    mount -t overlay overlay -o lowerdir=/,upperdir="$0/upper",workdir="$0/overlay-work" "$0/root"
+    mount -t proc proc "$0/root/proc"
+    mount --rbind /dev "$0/root/dev"
+    mount -t tmpfs tmpfs "$0/root/tmp"
+    mkdir -p "$0/root/tmp/test"
+    mount --bind "$0/test" "$0/root/tmp/test"
+    cd "$0/root/tmp/test"
+    exec chroot "$0/root" /bin/bash -c "cd /tmp/test && bash ./install_run.sh ./$1 ./xvfb.sh"
+'
+if [ "$(id -u)" = 0 ] && unshare -m -n --propagation private true 2>/dev/null; then
+    unshare -m -n --propagation private sh -c "$inside" "$work" "$name"
+    rc=$?
+    if [ "$rc" = 0 ]; then
+        now=$(dpkg-query -W -f='${Status} ${Version}' zentrello 2>/dev/null || echo absent)
+        [ "$now" = "$host_state" ] || { echo "FAIL: the host's zentrello went from '$host_state' to '$now'"; exit 1; }
+        echo "ok: the host's package state is unchanged ($host_state)"
+    fi
+    exit "$rc"
+fi
+echo "note: no throwaway root here (needs root and mount namespaces); running over the unpacked package"
+bash "$here/install_run.sh" "$deb" "$xvfb_sh" "$work/unpacked"
