@@ -14,6 +14,8 @@ packages=(
     clang-format                   # the source format that the test command checks
     fp-compiler                    # Free Pascal for the generated Pascal program
     xvfb xdotool imagemagick       # real-window end-to-end tests
+    tmux                           # the generated programs run in a terminal
+    gcc-mingw-w64-x86-64           # Menu.c compiled for Windows
 )
 
 missing=()

@@ -19,19 +19,19 @@ using namespace e2e;
 
 namespace {
 
-// True when `bytes` is well-formed UTF-8: a code page 437 byte that went
-// out unconverted breaks it.
-bool ValidUtf8(const std::string& bytes) {
+// Where `bytes` stops being well-formed UTF-8 (npos: nowhere). A code page
+// 437 byte that went out unconverted breaks it.
+size_t BadUtf8(const std::string& bytes) {
     for (size_t i = 0; i < bytes.size();) {
         const unsigned char lead = static_cast<unsigned char>(bytes[i]);
         const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : 0;
-        if (length == 0 || i + length > bytes.size()) return false;
+        if (length == 0 || i + length > bytes.size()) return i;
         for (size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(bytes[i + k]) >> 6) != 2) return false;
+            if ((static_cast<unsigned char>(bytes[i + k]) >> 6) != 2) return i;
         }
         i += length;
     }
-    return true;
+    return std::string::npos;
 }
 
 // The SGR sequence the programs use for a pair of PC colours.
@@ -67,7 +67,9 @@ void CheckRuns(const Record& r, const std::string& label, const std::filesystem:
                 (folder / "output.txt").string());
         if (code != 0) Fail(what + ": exit code " + std::to_string(code));
         const std::string out = ReadAll(folder / "output.txt");
-        if (!ValidUtf8(out)) Fail(what + ": the output is not UTF-8: " + Visible(out));
+        if (const size_t bad = BadUtf8(out); bad != std::string::npos)
+            Fail(what + ": the output is not UTF-8 from byte " + std::to_string(bad) + ": " +
+                 Visible(out.substr(bad, 16)));
         for (int text = 0; text < 3; ++text) {
             if (out.find(Shown(r, text)) == std::string::npos)
                 Fail(what + ": the text \"" + Visible(Bytes(text)) + "\" is not printed as \"" +
