@@ -17,6 +17,8 @@ packages=(
     dpkg-dev file                  # the Debian package: dpkg-shlibdeps, dpkg-buildflags
     lintian desktop-file-utils     # ... and its checks
     groff man-db                   # the manual page's check
+    tmux                           # the generated programs run in a terminal
+    gcc-mingw-w64-x86-64           # Menu.c compiled for Windows
 )
 
 missing=()

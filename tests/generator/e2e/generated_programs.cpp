@@ -1,99 +1,37 @@
 // End to end: generates Menu.c and Menu.pas from the real templates for the
-// default record and for hostile ones, compiles each with every compiler
-// named on the command line, runs the programs with piped input and checks
-// exit codes and the texts they print, byte for byte.
+// records of programs.cpp, compiles each with every compiler named on the
+// command line, runs the programs with piped input and checks exit codes,
+// colours and the texts they print, as the UTF-8 a terminal must show.
 //
 // Usage: generated_programs <templates folder> <work folder> <compiler>...
-// where a compiler is gcc, clang or fpc. Exit code 0 when every check holds.
-#include <sys/stat.h>
-#include <sys/wait.h>
-
+// where a compiler is gcc, clang, fpc (compiled and run), mingw or
+// fpc-windows (compiled only, see programs.h). Exit code 0 when every check
+// holds.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "buildmenu.h"
-#include "graphics.h"
 #include "menurecord.h"
+#include "programs.h"
+
+using namespace e2e;
 
 namespace {
 
-struct Record {
-    const char* name;
-    const char* title;
-    const char* author;
-    const char* prompt;
-    int16_t back, border, borderText, menu, menuText;
-};
-
-// Cases beyond the default: every character class that breaks a literal or
-// a format, code page 437 letters and control codes, empty texts, and texts
-// of the longest lengths (33, 33, 25).
-const Record kHostile[] = {
-    {"quotes", "Today's \"Tasks\" \\ 100%", "%s%n%d 'O''Brien' \\\\", "Choice?\?( %% ) :", 15, 12,
-     14, 1, 11},
-    {"cp437", "Caf\x82 cr\x88me br\x81l\x82\x65 \x94\x9a", "\xb0\xb1\xb2\xdb\x01\x1f\x7f",
-     "Wahl \x84\x94\x81:", 0, 9, 15, 13, 0},
-    {"empty", "", "", "", 3, 3, 3, 3, 3},
-    {"longest", "Title of 33 chars: '\"\\%?\?=\x82\xe9! end", "An author of thirty-three chars!!",
-     "Prompt of 25 chars ?\?/%':", 7, 8, 10, 12, 14},
-};
-
-int failures = 0;
-
-void Fail(const std::string& what) {
-    std::fprintf(stderr, "FAIL: %s\n", what.c_str());
-    ++failures;
-}
-
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-// Runs a shell command line; returns its exit code (-1 if it did not exit).
-int Run(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Visible(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c >= 32 && c < 127) {
-            out += static_cast<char>(c);
-        } else {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\x%02x", c);
-            out += code;
+// Where `bytes` stops being well-formed UTF-8 (npos: nowhere). A code page
+// 437 byte that went out unconverted breaks it.
+size_t BadUtf8(const std::string& bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+        const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : 0;
+        if (length == 0 || i + length > bytes.size()) return i;
+        for (size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(bytes[i + k]) >> 6) != 2) return i;
         }
+        i += length;
     }
-    return out;
-}
-
-void SetRecord(const Record& r) {
-    if (std::strlen(r.title) > kTitleMax || std::strlen(r.author) > kAuthorMax ||
-        std::strlen(r.prompt) > kPromptMax)
-        Fail(std::string(r.name) + ": a text is longer than its field");
-    InitDataStruc();
-    std::snprintf(ScrItem.title, sizeof ScrItem.title, "%s", r.title);
-    std::snprintf(ScrItem.author, sizeof ScrItem.author, "%s", r.author);
-    std::snprintf(ScrItem.prompt, sizeof ScrItem.prompt, "%s", r.prompt);
-    ScrItem.backColor = r.back;
-    ScrItem.borderColor = r.border;
-    ScrItem.borderTextColor = r.borderText;
-    ScrItem.menuColor = r.menu;
-    ScrItem.menuTextColor = r.menuText;
+    return std::string::npos;
 }
 
 // The SGR sequence the programs use for a pair of PC colours.
@@ -117,7 +55,7 @@ const Input kInputs[] = {
     {"all stubs", "2\n3\n4\n 5 \n", "View: write the code"},
 };
 
-void CheckRuns(const std::string& label, const std::filesystem::path& program,
+void CheckRuns(const Record& r, const std::string& label, const std::filesystem::path& program,
                const std::filesystem::path& folder) {
     const std::string restore = "\033[0m\033[2J\033[H\033[?25h";
     for (const Input& input : kInputs) {
@@ -129,9 +67,13 @@ void CheckRuns(const std::string& label, const std::filesystem::path& program,
                 (folder / "output.txt").string());
         if (code != 0) Fail(what + ": exit code " + std::to_string(code));
         const std::string out = ReadAll(folder / "output.txt");
-        for (const char* text : {ScrItem.title, ScrItem.author, ScrItem.prompt}) {
-            if (out.find(text) == std::string::npos)
-                Fail(what + ": the text \"" + Visible(text) + "\" is not printed");
+        if (const size_t bad = BadUtf8(out); bad != std::string::npos)
+            Fail(what + ": the output is not UTF-8 from byte " + std::to_string(bad) + ": " +
+                 Visible(out.substr(bad, 16)));
+        for (int text = 0; text < 3; ++text) {
+            if (out.find(Shown(r, text)) == std::string::npos)
+                Fail(what + ": the text \"" + Visible(Bytes(text)) + "\" is not printed as \"" +
+                     Shown(r, text) + "\"");
         }
         if (out.find(Sgr(ScrItem.borderTextColor, ScrItem.borderColor)) == std::string::npos)
             Fail(what + ": no border colours " +
@@ -150,41 +92,14 @@ void CheckRuns(const std::string& label, const std::filesystem::path& program,
     }
 }
 
-void CheckCase(const std::string& name, const std::filesystem::path& templates,
+void CheckCase(const Record& r, const std::filesystem::path& templates,
                const std::filesystem::path& work, const std::vector<std::string>& compilers) {
-    const std::filesystem::path folder = work / name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    const std::string cSource = (folder / "Menu.c").string();
-    const std::string pasSource = (folder / "Menu.pas").string();
-    if (buildMenu((templates / "cMenu.scr").c_str(), cSource.c_str(), Language::C).status !=
-        BuildStatus::kWritten)
-        Fail(name + ": Menu.c not written");
-    if (buildMenu((templates / "pasMenu.scr").c_str(), pasSource.c_str(), Language::Pascal)
-            .status != BuildStatus::kWritten)
-        Fail(name + ": Menu.pas not written");
-
+    const std::filesystem::path folder = work / r.name;
+    if (!Generate(r, templates, folder)) return;
     for (const std::string& compiler : compilers) {
-        const std::string label = name + " with " + compiler;
-        const std::filesystem::path program = folder / ("menu_" + compiler);
-        std::string command;
-        if (compiler == "fpc") {
-            // -Sew stops at the first warning; the check below also catches
-            // any warning line that does not stop it.
-            command = "fpc -vw -Sew -FE" + folder.string() + " -o" + program.string() + " " +
-                      pasSource + " > " + (folder / "fpc.log").string() + " 2>&1";
-        } else {
-            command = compiler + " -std=c99 -Wall -Wextra -pedantic -Werror -o " +
-                      program.string() + " " + cSource + " > " +
-                      (folder / (compiler + ".log")).string() + " 2>&1";
-        }
-        if (Run(command) != 0) {
-            Fail(label + ": does not compile: " + ReadAll(folder / (compiler + ".log")));
-            continue;
-        }
-        if (compiler == "fpc" && ReadAll(folder / "fpc.log").find("Warning") != std::string::npos)
-            Fail(label + ": warnings: " + ReadAll(folder / "fpc.log"));
-        CheckRuns(label, program, folder);
+        const std::string label = std::string(r.name) + " with " + compiler;
+        const std::filesystem::path program = Compile(compiler, folder, label);
+        if (!program.empty() && Runs(compiler)) CheckRuns(r, label, program, folder);
     }
 }
 
@@ -195,21 +110,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <templates> <work> <compiler>...\n", argv[0]);
         return 2;
     }
-    // buildMenu draws its progress dots; the headless screen takes them.
-    registerbgidriver(&EGAVGA_driver);
-    int driver = DETECT, mode;
-    initgraph(&driver, &mode, "");
-
+    StartGraphics();
     const std::filesystem::path templates = argv[1], work = argv[2];
     const std::vector<std::string> compilers(argv + 3, argv + argc);
-
-    InitDataStruc();
-    CheckCase("default", templates, work, compilers);
-    for (const Record& r : kHostile) {
-        SetRecord(r);
-        CheckCase(r.name, templates, work, compilers);
-    }
-    closegraph();
-    if (failures == 0) std::printf("every generated program compiled, ran and printed its texts\n");
-    return failures == 0 ? 0 : 1;
+    for (const Record& r : kRecords) CheckCase(r, templates, work, compilers);
+    StopGraphics();
+    if (Failures() == 0)
+        std::printf("every generated program compiled, ran and printed its texts\n");
+    return Failures() == 0 ? 0 : 1;
 }

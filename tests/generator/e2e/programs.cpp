@@ -1,0 +1,198 @@
+#include "programs.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "buildmenu.h"
+#include "graphics.h"
+#include "menurecord.h"
+
+namespace e2e {
+
+// clang-format off
+const std::vector<Record> kRecords = {
+    // name, title, shown; author, shown; prompt, shown; back, border, border text, menu, menu text
+    {"default", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0},
+    {"quotes", "Today's \"Tasks\" \\ 100%", nullptr, "%s%n%d 'O''Brien' \\\\", nullptr,
+     "Choice?\?( %% ) :", nullptr, 15, 12, 14, 1, 11},
+    {"cp437", "Caf\x82 cr\x88me br\x81l\x82\x65 \x94\x9a", "Café crême brülée öÜ",
+     "\xb0\xb1\xb2\xdb\x01\x1f\x7f", "░▒▓█☺▼⌂",
+     "Wahl \x84\x94\x81:", "Wahl äöü:", 0, 9, 15, 13, 0},
+    {"empty", "", nullptr, "", nullptr, "", nullptr, 3, 3, 3, 3, 3},
+    {"longest", "Title of 33 chars: '\"\\%?\?=\x82\xe9! end", "Title of 33 chars: '\"\\%?\?=éΘ! end",
+     "An author of thirty-three chars!!", nullptr,
+     "Prompt of 25 chars ?\?/%':", nullptr, 7, 8, 10, 12, 14},
+    // A user's design: a Ctrl+B face, box drawing and a Ctrl+J (byte 10) in
+    // the title, letters beyond ASCII in the author, the longest prompt.
+    {"umlauts-and-box", "\x02 \xc9\xcd\xbb Men\x81 \xba\x0a\xba \xc8\xcd\xbc", "☻ ╔═╗ Menü ║◙║ ╚═╝",
+     "J\x81rgen M\x81ller", "Jürgen Müller",
+     "W\x84hlen Sie 1-5 \x10\x10 \xfb\xfe OK?:", "Wählen Sie 1-5 ►► √■ OK?:", 1, 3, 14, 7, 0},
+    // Between them, these two hold every byte that is not plain ASCII.
+    {"every-glyph-1",
+     "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10"
+     "\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f\x7f\x80",
+     "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂Ç",
+     "\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8a\x8b\x8c\x8d\x8e\x8f\x90"
+     "\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9a\x9b\x9c\x9d\x9e\x9f\xa0\xa1",
+     "üéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáí",
+     "\xa2\xa3\xa4\xa5\xa6\xa7\xa8\xa9\xaa\xab\xac\xad\xae\xaf\xb0\xb1"
+     "\xb2\xb3\xb4\xb5\xb6\xb7\xb8\xb9\xba",
+     "óúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║", 0, 7, 0, 15, 0},
+    {"every-glyph-2",
+     "\xbb\xbc\xbd\xbe\xbf\xc0\xc1\xc2\xc3\xc4\xc5\xc6\xc7\xc8\xc9\xca"
+     "\xcb\xcc\xcd\xce\xcf\xd0\xd1\xd2\xd3\xd4\xd5\xd6\xd7\xd8\xd9\xda\xdb",
+     "╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█",
+     "\xdc\xdd\xde\xdf\xe0\xe1\xe2\xe3\xe4\xe5\xe6\xe7\xe8\xe9\xea\xeb"
+     "\xec\xed\xee\xef\xf0\xf1\xf2\xf3\xf4\xf5\xf6\xf7\xf8\xf9\xfa\xfb\xfc",
+     "▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ",
+     "\xfd\xfe\xff", "²■\u00a0", 4, 12, 15, 8, 14},
+};
+// clang-format on
+
+const char* Bytes(int text) {
+    return text == 0 ? ScrItem.title : text == 1 ? ScrItem.author : ScrItem.prompt;
+}
+
+std::string Shown(const Record& r, int text) {
+    const char* shown = text == 0 ? r.titleShown : text == 1 ? r.authorShown : r.promptShown;
+    if (shown != nullptr) return shown;
+    for (const char* c = Bytes(text); *c != '\0'; ++c) {
+        if (*c < 32 || *c > 126)
+            Fail(std::string(r.name) + ": a text beyond ASCII needs its shown text");
+    }
+    return Bytes(text);
+}
+
+namespace {
+int failures = 0;
+}
+
+void Fail(const std::string& what) {
+    std::fprintf(stderr, "FAIL: %s\n", what.c_str());
+    ++failures;
+}
+
+int Failures() {
+    return failures;
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+int Run(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Visible(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c >= 32 && c < 127) {
+            out += static_cast<char>(c);
+        } else {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", c);
+            out += code;
+        }
+    }
+    return out;
+}
+
+void StartGraphics() {
+    registerbgidriver(&EGAVGA_driver);
+    int driver = DETECT, mode;
+    initgraph(&driver, &mode, "");
+}
+
+void StopGraphics() {
+    closegraph();
+}
+
+bool Generate(const Record& r, const std::filesystem::path& templates,
+              const std::filesystem::path& folder) {
+    const std::string name = r.name;
+    InitDataStruc();
+    if (r.title != nullptr) {
+        if (std::strlen(r.title) > kTitleMax || std::strlen(r.author) > kAuthorMax ||
+            std::strlen(r.prompt) > kPromptMax) {
+            Fail(name + ": a text is longer than its field");
+            return false;
+        }
+        std::snprintf(ScrItem.title, sizeof ScrItem.title, "%s", r.title);
+        std::snprintf(ScrItem.author, sizeof ScrItem.author, "%s", r.author);
+        std::snprintf(ScrItem.prompt, sizeof ScrItem.prompt, "%s", r.prompt);
+        ScrItem.backColor = r.back;
+        ScrItem.borderColor = r.border;
+        ScrItem.borderTextColor = r.borderText;
+        ScrItem.menuColor = r.menu;
+        ScrItem.menuTextColor = r.menuText;
+    }
+
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    bool written = true;
+    for (const auto& [scr, out, language] :
+         {std::tuple{"cMenu.scr", "Menu.c", Language::C},
+          std::tuple{"pasMenu.scr", "Menu.pas", Language::Pascal}}) {
+        if (buildMenu((templates / scr).c_str(), (folder / out).c_str(), language).status !=
+            BuildStatus::kWritten) {
+            Fail(name + ": " + out + " not written");
+            written = false;
+        }
+    }
+    return written;
+}
+
+bool Runs(const std::string& compiler) {
+    return compiler == "gcc" || compiler == "clang" || compiler == "fpc";
+}
+
+std::filesystem::path Compile(const std::string& compiler, const std::filesystem::path& folder,
+                              const std::string& label) {
+    const std::string c = (folder / "Menu.c").string();
+    const std::string pas = (folder / "Menu.pas").string();
+    const std::string log = (folder / (compiler + ".log")).string();
+    const std::string strictC = " -std=c99 -Wall -Wextra -pedantic -Werror -o ";
+    std::filesystem::path program = folder / ("menu_" + compiler);
+    std::string command;
+    if (compiler == "fpc") {
+        // -Sew stops at the first warning; the check below also catches
+        // any warning line that does not stop it.
+        command = "fpc -vw -Sew -FE" + folder.string() + " -o" + program.string() + " " + pas;
+    } else if (compiler == "fpc-windows") {
+        // The Windows branch, compiled for this machine without linking:
+        // its declarations and calls are checked, nothing is run.
+        const std::filesystem::path objects = folder / "windows";
+        std::filesystem::create_directories(objects);
+        program = objects / "Menu.o";
+        command = "fpc -vw -Sew -dWINDOWS -Cn -FE" + objects.string() + " " + pas;
+    } else if (compiler == "mingw") {
+        program = folder / "menu_mingw.exe";
+        command = "x86_64-w64-mingw32-gcc" + strictC + program.string() + " " + c;
+    } else {
+        command = compiler + strictC + program.string() + " " + c;
+    }
+    if (Run(command + " > " + log + " 2>&1") != 0 || !std::filesystem::exists(program)) {
+        Fail(label + ": does not compile: " + ReadAll(log));
+        return {};
+    }
+    if (compiler.rfind("fpc", 0) == 0 && ReadAll(log).find("Warning") != std::string::npos) {
+        Fail(label + ": warnings: " + ReadAll(log));
+        return {};
+    }
+    return program;
+}
+
+}  // namespace e2e

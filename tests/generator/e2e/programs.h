@@ -1,0 +1,67 @@
+// What the end-to-end drivers of the generated programs share: the records
+// they generate from, and generating, compiling and running the programs.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// A design to generate from. Texts are code page 437 bytes as the record
+// holds them; each *Shown is what a UTF-8 terminal must show for that text
+// (nullptr where it is the same as the bytes, plain ASCII). A record whose
+// title is nullptr stands for the defaults that InitDataStruc sets.
+struct Record {
+    const char* name;
+    const char* title;
+    const char* titleShown;
+    const char* author;
+    const char* authorShown;
+    const char* prompt;
+    const char* promptShown;
+    int16_t back, border, borderText, menu, menuText;
+};
+
+// The default record first, then every character class that breaks a
+// literal, a format or a terminal, and texts of the longest lengths.
+extern const std::vector<Record> kRecords;
+
+// One text of the record as Generate left it (0 title, 1 author, 2 prompt),
+// and what a terminal must show for it.
+const char* Bytes(int text);
+std::string Shown(const Record& r, int text);
+
+// Counts a failed check and prints it.
+void Fail(const std::string& what);
+int Failures();
+
+std::string ReadAll(const std::filesystem::path& path);
+void WriteAll(const std::filesystem::path& path, const std::string& bytes);
+// Runs a shell command line; returns its exit code (-1 if it did not exit).
+int Run(const std::string& command);
+// Bytes outside printable ASCII as \xNN, for failure messages.
+std::string Visible(const std::string& bytes);
+
+// Starts the headless graphics that buildMenu draws its progress dots on.
+void StartGraphics();
+void StopGraphics();
+
+// Puts `r` into the record and writes Menu.c and Menu.pas into `folder`
+// (emptied first) from the templates in `templates`. False on a failure,
+// which is reported.
+bool Generate(const Record& r, const std::filesystem::path& templates,
+              const std::filesystem::path& folder);
+
+// Compiles the program of `folder` with `compiler` (gcc, clang, fpc: a
+// program to run; mingw: Menu.c for Windows; fpc-windows: Menu.pas's
+// Windows branch, compiled without linking). Warnings fail. Returns the
+// program's path, or an empty path when it does not compile (reported).
+std::filesystem::path Compile(const std::string& compiler, const std::filesystem::path& folder,
+                              const std::string& label);
+
+// True for the compilers whose program runs on this machine.
+bool Runs(const std::string& compiler);
+
+}  // namespace e2e
