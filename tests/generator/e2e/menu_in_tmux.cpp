@@ -30,7 +30,7 @@ namespace {
 // The programs' layout in cells, counted from 1.
 constexpr int kWidth = 80, kHeight = 25;
 constexpr int kPanelLeft = 24, kPanelTop = 6, kPanelWidth = 34;
-constexpr int kPromptColumn = kPanelLeft + 3, kPromptRow = kPanelTop + 10;
+constexpr int kPromptRow = kPanelTop + 10;
 constexpr auto kPatience = std::chrono::seconds(10);  // for a screen to appear
 
 // The screen as rows of cells, each cell the UTF-8 of one character.
@@ -77,7 +77,8 @@ Screen Expected(const Record& r) {
     Put(screen, Centred(kPanelLeft, kPanelWidth, 11), kPanelTop + 2, "~~~~~~~~~~~");
     const char* items[] = {"1. Add New", "2. Modify", "3. Delete", "4. View", "5. Quit"};
     for (int i = 0; i < 5; ++i) Put(screen, kPanelLeft + 12, kPanelTop + 4 + i, items[i]);
-    Put(screen, kPromptColumn, kPromptRow, Shown(r, 2));
+    const int prompt = static_cast<int>(std::strlen(Bytes(2)));
+    Put(screen, Centred(kPanelLeft, kPanelWidth, prompt), kPromptRow, Shown(r, 2));
     return screen;
 }
 
@@ -181,8 +182,9 @@ void CheckProgram(const Record& r, const std::string& compiled,
     const std::string expected = Text(Expected(r));
     // Shown, one blank after the prompt; tmux counts from 0.
     const int promptLength = static_cast<int>(std::strlen(Bytes(2)));
-    const std::string cursor = "1 " + std::to_string(kPromptColumn + promptLength) + " " +
-                               std::to_string(kPromptRow - 1) + "\n";
+    const int promptEnd = Centred(kPanelLeft, kPanelWidth, promptLength) + promptLength;
+    const std::string cursor =
+        "1 " + std::to_string(promptEnd) + " " + std::to_string(kPromptRow - 1) + "\n";
     std::string screen, shownCursor;
     if (!WaitFor([&] {
             screen = terminal.Capture(false);
