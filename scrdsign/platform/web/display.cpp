@@ -11,6 +11,7 @@
 // DEPENDENCIES  Emscripten; the browser's 2D canvas, requestAnimationFrame
 //               and Fullscreen API.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 
@@ -107,6 +108,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint32_t web_unicode_of_cp437(int byte) {
 int backend_open() {
     if (g_display.open) return grOk;
     if (!js_open_canvas()) return grNotDetected;
+    // Emscripten starts a program with the file-creation mask 0777, so the
+    // files it writes would carry no permissions and the page could not
+    // read them back. A desktop session's mask is 022.
+    umask(022);
     g_display.open = true;
     g_display.pixels = nullptr;
     g_display.pending = false;
