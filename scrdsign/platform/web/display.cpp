@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "../core.h"
 #include "web.h"
@@ -24,7 +25,8 @@ struct DisplayState {
     bool open;              // between backend_open and backend_close
     const uint8_t* pixels;  // the core's surface, owned by the core
     bool pending;           // the canvas shows an older picture than the surface
-    uint32_t rgba[kScreenWidth * kScreenHeight];  // the canvas's bytes R, G, B, A a pixel
+    uint8_t shown[kScreenHeight][kScreenWidth];  // colour indices the canvas shows
+    uint32_t rgba[kScreenHeight][kScreenWidth];  // the canvas's bytes R, G, B, A a pixel
 };
 DisplayState g_display;
 
@@ -57,17 +59,19 @@ EM_JS(void, js_close_canvas, (), {
     display.context.fillRect(0, 0, 640, 480);
 });
 
-// At the next animation frame, asks the backend for the newest picture and
-// puts it on the canvas. The frame comes only while the program waits.
+// At the next animation frame, asks the backend for the rows that changed
+// and puts them on the canvas. The frame comes only while the program waits.
 EM_JS(void, js_request_frame, (), {
     var display = Module["webDisplay"];
     if (!display || display.frame) return;
     display.frame = requestAnimationFrame(function() {
         display.frame = 0;
-        var rgba = Module["_web_frame"]();
-        if (!rgba) return;
-        display.image.data.set(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4));
-        display.context.putImageData(display.image, 0, 0);
+        var rows = Module["_web_frame"]();
+        if (!rows) return;
+        var first = rows >> 16, count = rows & 0xFFFF, rowBytes = 640 * 4;
+        var rgba = Module["_web_frame_rgba"]() + first * rowBytes;
+        display.image.data.set(HEAPU8.subarray(rgba, rgba + count * rowBytes), first * rowBytes);
+        display.context.putImageData(display.image, 0, 0, 0, first, 640, count);
         if (!display.drawn++) display.firstAt = performance.now();
     });
 });
@@ -84,19 +88,34 @@ EM_JS(void, js_toggle_full_screen, (), {
 
 }  // namespace
 
-// Called from the animation frame: the surface as canvas bytes, or null when
-// the canvas already shows it.
-extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* web_frame() {
-    if (!g_display.open || !g_display.pending) return nullptr;
+// Called from the animation frame: brings the canvas bytes up to date with
+// the surface and returns the rows that changed, as first << 16 | count, or
+// 0 when the canvas already shows the surface. Only changed rows are
+// converted and drawn, so a blinking marker costs a few rows a frame.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_frame() {
+    if (!g_display.open || !g_display.pending) return 0;
     g_display.pending = false;
-    uint32_t* out = g_display.rgba;
-    core_to_rgb32(g_display.pixels, out, kScreenWidth * kScreenHeight);
-    // 0x00RRGGBB to the bytes R, G, B, A: on little-endian WebAssembly
-    // that is 0xAABBGGRR.
-    for (uint32_t& pixel : g_display.rgba) {
-        pixel = 0xFF000000u | (pixel & 0x00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
+    int first = kScreenHeight, last = -1;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        const uint8_t* row = g_display.pixels + y * kScreenWidth;
+        if (std::memcmp(row, g_display.shown[y], kScreenWidth) == 0) continue;
+        if (first > y) first = y;
+        last = y;
+        std::memcpy(g_display.shown[y], row, kScreenWidth);
+        core_to_rgb32(row, g_display.rgba[y], kScreenWidth);
+        // 0x00RRGGBB to the bytes R, G, B, A: on little-endian WebAssembly
+        // that is 0xAABBGGRR.
+        for (uint32_t& pixel : g_display.rgba[y]) {
+            pixel =
+                0xFF000000u | (pixel & 0x00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
+        }
     }
-    return reinterpret_cast<const uint8_t*>(out);
+    return last < 0 ? 0 : first << 16 | (last - first + 1);
+}
+
+// The canvas bytes that web_frame() keeps, 640 * 480 * 4, row by row.
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* web_frame_rgba() {
+    return reinterpret_cast<const uint8_t*>(g_display.rgba);
 }
 
 // For the page, which shows the files the program wrote: the character code
@@ -115,6 +134,10 @@ int backend_open() {
     g_display.open = true;
     g_display.pixels = nullptr;
     g_display.pending = false;
+    // The canvas starts black, which is colour 0 everywhere.
+    std::memset(g_display.shown, 0, sizeof g_display.shown);
+    for (auto& row : g_display.rgba)
+        for (uint32_t& pixel : row) pixel = 0xFF000000u;
     web::input_attach();
     return grOk;
 }

@@ -140,6 +140,11 @@
 
   function offerOutputs(module) {
     outputs.textContent = "";
+    if (graphicsError.textContent) {
+      var said = document.createElement("pre");
+      said.textContent = graphicsError.textContent;
+      outputs.append(said);
+    }
     OUTPUTS.forEach(function (name) {
       var path = RUN_FOLDER + "/" + name;
       if (!module.FS.analyzePath(path).exists) return;
