@@ -14,6 +14,8 @@ packages=(
     clang-format                   # the source format that the test command checks
     fp-compiler                    # Free Pascal for the generated Pascal program
     xvfb xdotool imagemagick       # real-window end-to-end tests
+    emscripten nodejs              # the browser edition (scripts/web.sh)
+    chromium chromium-driver python3-selenium  # its checks in a real browser
 )
 
 missing=()
