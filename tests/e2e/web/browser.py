@@ -134,7 +134,7 @@ def write_png(path, rgb):
 KEY_NAMES = {
     "Return": Keys.ENTER, "Escape": Keys.ESCAPE, "BackSpace": Keys.BACKSPACE,
     "space": Keys.SPACE, "Tab": Keys.TAB, "Up": Keys.ARROW_UP, "Down": Keys.ARROW_DOWN,
-    "Left": Keys.ARROW_LEFT, "Right": Keys.ARROW_RIGHT,
+    "Left": Keys.ARROW_LEFT, "Right": Keys.ARROW_RIGHT, "F4": Keys.F4,
 }
 
 
@@ -146,7 +146,8 @@ def press(driver, token):
         for ch in token[2:]:
             actions.send_keys(ch)
     elif token.startswith("alt+"):
-        actions.key_down(Keys.ALT).send_keys(token[4:]).key_up(Keys.ALT)
+        key = KEY_NAMES.get(token[4:], token[4:])
+        actions.key_down(Keys.ALT).send_keys(key).key_up(Keys.ALT)
     else:
         actions.send_keys(KEY_NAMES[token])
     actions.perform()

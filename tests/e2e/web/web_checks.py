@@ -215,6 +215,70 @@ class Checks:
                 "getComputedStyle(c).imageRendering]")
             if size[:2] != [640, 480] or size[2] != "pixelated":
                 self.fail("canvas %r, want 640 x 480 drawn pixelated" % size)
+            self.page_keys(driver)
+            self.focus_hint(driver)
+            self.full_screen(driver)
+            self.no_console_errors(driver)
+
+    def page_keys(self, driver):
+        """The program's keys are kept from the page; others are not."""
+        driver.execute_script(
+            "window.prevented = [];"
+            "window.addEventListener('keydown', function (e) {"
+            " prevented.push([e.key, e.defaultPrevented]); });")
+        # On the design screen these change nothing the next checks see: the
+        # marker goes down and back up, Ctrl+A and F4 are ignored, Space
+        # opens the line editor and Esc leaves it.
+        actions = browser.ActionChains(driver)
+        actions.send_keys(browser.Keys.ARROW_DOWN).send_keys(browser.Keys.ARROW_UP)
+        actions.key_down(browser.Keys.CONTROL).send_keys("a").key_up(browser.Keys.CONTROL)
+        actions.send_keys(browser.Keys.F4).send_keys(browser.Keys.SPACE).send_keys(
+            browser.Keys.ESCAPE)
+        actions.perform()
+        got = browser.wait_for(driver, "prevented.length >= 6 && prevented", 5,
+                               "the keydowns to arrive")
+        want = {"ArrowDown": True, "ArrowUp": True, "a": False, "F4": False, " ": True,
+                "Escape": True}
+        seen = {key: done for key, done in got if key in want}
+        if seen != want:
+            self.fail("preventDefault per key: %r, want %r" % (seen, want))
+        else:
+            print("ok: the program's keys are kept from the page, Ctrl+A and F4 are not")
+
+    def focus_hint(self, driver):
+        """The screen loses the focus to the panel and gets it back by a
+        click."""
+        driver.find_element("css selector", "#panel .help").click()
+        driver.execute_script("document.getElementById('screen').blur()")
+        shown = browser.wait_for(driver, "!document.getElementById('focus-hint').hidden", 5,
+                                 "the focus hint")
+        driver.find_element("id", "screen").click()
+        back = browser.wait_for(driver, "document.activeElement.id == 'screen' && "
+                                "document.getElementById('focus-hint').hidden", 5,
+                                "the screen taking the focus on a click")
+        if shown and back:
+            print("ok: the hint shows while the screen lacks the focus; a click gives it back")
+
+    def full_screen(self, driver):
+        browser.press(driver, "alt+Return")
+        browser.wait_for(driver, "document.fullscreenElement && "
+                         "document.fullscreenElement.id == 'stage'", 5, "full screen")
+        scale = driver.execute_script(
+            "var c = document.getElementById('screen');"
+            "return c.getBoundingClientRect().width * devicePixelRatio / 640")
+        browser.press(driver, "alt+Return")
+        browser.wait_for(driver, "!document.fullscreenElement", 5, "the end of full screen")
+        if abs(scale - round(scale)) > 1e-6 or scale < 1:
+            self.fail("in full screen the screen is drawn at scale %r, want a whole number" %
+                      scale)
+        else:
+            print("ok: Alt+Enter toggles full screen; scale %d there" % round(scale))
+
+    def no_console_errors(self, driver):
+        errors = [entry["message"] for entry in driver.get_log("browser")
+                  if entry["level"] == "SEVERE"]
+        for error in errors:
+            self.fail("the page logged an error: " + error)
 
     def session(self):
         templates = self.shipped()
@@ -254,6 +318,7 @@ class Checks:
                           (len(links), code))
             else:
                 print("ok: Escape on the form ends the run with nothing offered")
+            self.no_console_errors(driver)
 
     def templates(self):
         shipped = self.shipped()
@@ -309,6 +374,7 @@ class Checks:
             got = self.download_all(driver)
             self.compare_files(got, self.reference(c_only, "alt+n,t:x,t:x"),
                                "missing pasMenu.scr")
+            self.no_console_errors(driver)
 
     def no_graphics(self):
         cases = [
