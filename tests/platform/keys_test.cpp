@@ -7,19 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "key_codes.h"
+
 namespace {
 
-constexpr int X(int scan) {
-    return kKeyExtended + scan;
-}
-
-std::string Describe(int code) {
-    if (code == kKeyText) return "text";
-    if (code == kKeyNone) return "nothing";
-    if (code == kKeyFullScreen) return "full screen";
-    if (code >= kKeyExtended) return "0 then " + std::to_string(code - kKeyExtended);
-    return std::to_string(code);
-}
+using key_codes::Describe;
+using key_codes::X;
 
 std::string Describe(KeyMods m) {
     std::string out;

@@ -3,21 +3,13 @@
 
 #include <string>
 
+#include "../key_codes.h"
 #include "sdl2.h"
 
 namespace {
 
-constexpr int X(int scan) {
-    return kKeyExtended + scan;
-}
-
-std::string Describe(int code) {
-    if (code == kKeyText) return "text input";
-    if (code == kKeyNone) return "nothing";
-    if (code == kKeyFullScreen) return "full screen";
-    if (code >= kKeyExtended) return "0 then " + std::to_string(code - kKeyExtended);
-    return std::to_string(code);
-}
+using key_codes::Describe;
+using key_codes::X;
 
 TEST(Sdl2Keys, KeysGiveThePcCodes) {
     const uint16_t kNone = KMOD_NONE;

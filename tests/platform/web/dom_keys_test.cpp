@@ -5,13 +5,12 @@
 
 #include <string>
 
+#include "../key_codes.h"
 #include "web.h"
 
 namespace {
 
-constexpr int X(int scan) {
-    return kKeyExtended + scan;
-}
+using key_codes::X;
 
 // Modifier sets, as the listener reports them.
 enum Mods { kNone = 0, kShift = 1, kCtrl = 2, kAlt = 4, kMeta = 8, kAltGraph = 16, kRepeat = 32 };
