@@ -59,7 +59,6 @@ def chromium(downloads=None):
     for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update",
                  "--disable-sync", "--window-size=1280,1024",
-                 "--autoplay-policy=no-user-gesture-required",
                  "--user-data-dir=" + profile):
         options.add_argument(flag)
     if os.geteuid() == 0:

@@ -200,6 +200,10 @@
     page.endedAt = performance.now();
     showHint();
     if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
+    // Each run makes its own audio context at its first key, and browsers
+    // allow a page only a few.
+    var audio = page.module.webAudio;
+    if (audio) audio.context.close().catch(function () {});
     offerOutputs(page.module);
     ended.hidden = false;
     document.getElementById("restart").focus();
