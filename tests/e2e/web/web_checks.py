@@ -134,6 +134,19 @@ class Checks:
                 self.fail("the download of %s never arrived" % name)
         return files
 
+    def shown_texts(self, driver, files):
+        """The page shows each offered file's text: its bytes in code page
+        437, line by line."""
+        shown = driver.execute_script(
+            "return Array.from(document.querySelectorAll('#outputs pre'))"
+            ".map(function (e) { return e.textContent; })")
+        want = [files[name].decode("cp437").replace("\r\n", "\n")
+                for name in ("Menu.c", "Menu.pas") if name in files]
+        if shown != want:
+            self.fail("the page shows other texts than the files hold")
+        else:
+            print("ok: the page shows the text of each file it offers")
+
     def reference(self, templates, keys):
         """What the desktop program writes for `keys` with `templates`."""
         folder = self.folder_with(templates)
@@ -304,6 +317,7 @@ class Checks:
                 self.fail("exit code %r after the whole job, want 0" % code)
             got = self.download_all(driver)
             self.compare_files(got, self.reference(templates, keys), "whole job")
+            self.shown_texts(driver, got)
             if "Menu.c" in got and "Menu.pas" in got:
                 self.compile_and_run(got)
 

@@ -218,6 +218,7 @@
   }
 
   function start() {
+    if (page.running) return;
     ended.hidden = true;
     outputs.textContent = "";
     graphicsError.textContent = "";
