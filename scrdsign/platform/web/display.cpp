@@ -1,7 +1,7 @@
 // PLATFORM      web: the 640 x 480 surface on the page's canvas, whose
 //               backing store is exactly 640 x 480; the page scales it.
-// LIMITATIONS   the canvas is drawn only while the program waits (getch,
-//               kbhit's callers' delays), at most once per animation frame,
+// LIMITATIONS   the canvas is drawn only while the program waits (getch and
+//               delay), at most once per animation frame,
 //               and only when the surface changed. A hidden tab draws nothing
 //               until it is shown again. No 2D canvas counts as no display.
 // CONFIGURATION the page passes its canvas as Module.canvas and the element
