@@ -19,6 +19,8 @@ packages=(
     groff man-db                   # the manual page's check
     tmux                           # the generated programs run in a terminal
     gcc-mingw-w64-x86-64           # Menu.c compiled for Windows
+    emscripten nodejs              # the browser edition (scripts/web.sh)
+    chromium chromium-driver python3-selenium  # its checks in a real browser
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds with warnings as errors and runs the whole test suite
 # through CTest: unit tests, end-to-end tests in a real window under Xvfb and
-# the measurement scripts (which print figures and never fail on them).
+# of the browser edition in headless Chromium, and the measurement scripts
+# (which print figures and never fail on them).
 # Then the unit tests once more under AddressSanitizer and UBSan, and once
 # more built by clang, with a short run of the fuzz target.
 set -euo pipefail
@@ -13,7 +14,11 @@ jobs=$(nproc)
 # sources are found without git, so that an unpacked archive passes too.
 "$top/scripts/cpp-sources.sh" "$top" | xargs -0 clang-format --dry-run --Werror
 
-cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRELLO_WERROR=ON >/dev/null
+# The browser edition first: the native build's checks drive its site in
+# headless Chromium.
+"$top/scripts/web.sh" --build
+cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRELLO_WERROR=ON \
+    -DZENTRELLO_WEB_SITE="$top/build-web/site" >/dev/null
 cmake --build "$top/build" -j"$jobs"
 (cd "$top/build" && ctest --output-on-failure -j"$jobs" -LE measure)
 # The measurements run alone, so nothing else loads the machine, and show

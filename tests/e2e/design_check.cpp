@@ -6,69 +6,26 @@
 // bad arguments or an unreadable screenshot.
 //
 // Usage: design_check SCREENSHOT.png KEYS [X,Y,COLOUR ...]
-//   KEYS is a comma-separated list of xdotool key names (Return, Escape,
-//   BackSpace, space, Up, Down, Left, Right, alt+n) and t:TEXT for typed text.
+//   KEYS is a key script (keyscript.h). The program runs in the current
+//   folder, so a generation run reads the templates found there.
 #include <cstdio>
-#include <cstring>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "core.h"
 #include "graphics.h"
 #include "headless.h"
-#include "menurecord.h"
+#include "keyscript.h"
 #include "screenshot.h"
-#include "shell.h"
 
 namespace {
 
-// Scripts one xdotool key name as the backend key the window would deliver.
-bool Script(const std::string& token) {
-    const struct {
-        const char* name;
-        int key;
-    } kKeys[] = {
-        {"Return", 13},
-        {"Escape", 27},
-        {"BackSpace", 8},
-        {"space", 32},
-        {"Tab", 9},
-        {"Up", kKeyExtended + 72},
-        {"Down", kKeyExtended + 80},
-        {"Left", kKeyExtended + 75},
-        {"Right", kKeyExtended + 77},
-        {"alt+n", kKeyExtended + 49},
-    };
-    if (token.rfind("t:", 0) == 0) {
-        headless::type(token.substr(2));
-        return true;
-    }
-    for (const auto& k : kKeys) {
-        if (token == k.name) {
-            headless::press(k.key);
-            return true;
-        }
-    }
-    std::printf("unknown key name '%s'\n", token.c_str());
-    return false;
-}
-
 // The screen after the keys, as the program draws it on the headless
-// backend: it runs until the keys are used up and it only blinks.
+// backend: it runs until the keys are used up and it only blinks (or waits).
 bool HeadlessScreen(const std::string& keys) {
     headless::reset();
     headless::set_idle_limit_ms(1000);
-    std::memset(&ScrItem, 0, sizeof ScrItem);
-    std::stringstream list(keys);
-    std::string token;
-    while (std::getline(list, token, ','))
-        if (!token.empty() && !Script(token)) return false;
-    try {
-        RunZentrello();
-    } catch (const headless::ScriptExhausted&) {
-        return true;
-    }
+    if (!ScriptKeys(keys)) return false;
+    if (!RunProgramOnKeys()) return true;
     std::printf("the program ended on these keys; nothing left to compare\n");
     return false;
 }

@@ -1,5 +1,5 @@
 // PLATFORM      SDL2: what the backend's own files share, and the pure key
-//               and text translations that tests reach without a window.
+//               translation that tests reach without a window.
 // LIMITATIONS   one window, one thread; only display.cpp, input.cpp,
 //               clock.cpp and sound.cpp include this header, and the tests of
 //               the translations.
@@ -10,39 +10,19 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "backend.h"
+#include "keys.h"
 
 namespace sdl2 {
 
 // --- Key translation (input.cpp) ------------------------------------------
 
-// Results of translate_key() besides a backend key (1-255, or kKeyExtended +
-// scan code).
-constexpr int kKeyNone = 0;         // no getch code, and no character either
-constexpr int kKeyText = -1;        // the character comes from SDL text input
-constexpr int kKeyFullScreen = -2;  // toggles full screen; the program never sees it
-
-// The getch code of a key press: `key` is the SDL key code (layout aware),
-// `mods` the SDL modifier state at the press. Alt takes precedence over
-// Ctrl, Ctrl over Shift. AltGr (KMOD_MODE) types characters, so it never
-// counts as Alt. Keypad keys type digits while Num Lock is on and act as
-// the navigation keys while it is off.
+// The getch code of a key press through the shared PC key table (keys.h),
+// or kKeyText, kKeyNone, kKeyFullScreen: `key` is the SDL key code (layout
+// aware), `mods` the SDL modifier state at the press. AltGr (KMOD_MODE)
+// types characters, so it never counts as Alt.
 int translate_key(SDL_Keycode key, uint16_t mods);
-
-// The code page 437 byte of a Unicode code point, or 0 where code page 437
-// has no printable character for it (control codes, and the picture glyphs
-// of codes 1-31 and 127, are never typed).
-int cp437_from_unicode(uint32_t code_point);
-
-// The code page 437 bytes of one SDL text input event, in order; characters
-// without a code page 437 byte and malformed UTF-8 are dropped.
-std::vector<int> cp437_from_utf8(const std::string& utf8);
-
-// The Unicode code point that code page 437 shows for `byte` (0-255).
-uint32_t unicode_of_cp437(int byte);
 
 // --- Shared between the backend's files --------------------------------------
 

@@ -1,0 +1,130 @@
+// The PC keyboard as getch reports it, and code page 437 text: the tables
+// every backend with a real keyboard translates through. A backend maps its
+// own key identifier (an SDL key code, a DOM KeyboardEvent.code) to a PcKey
+// with a small name table of its own; everything after that is shared here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+
+// The keys of a PC keyboard that getch reports other than by the character
+// they type. kOther is every key not named, which only ever types.
+enum class PcKey : uint8_t {
+    kOther,
+    kEnter,
+    kKeypadEnter,
+    kEscape,
+    kBackspace,
+    kTab,
+    kSpace,
+    kUp,
+    kDown,
+    kLeft,
+    kRight,
+    kHome,
+    kEnd,
+    kPageUp,
+    kPageDown,
+    kInsert,
+    kDelete,
+    kKeypad0,  // kKeypad0 + n is keypad digit n
+    kKeypad1,
+    kKeypad2,
+    kKeypad3,
+    kKeypad4,
+    kKeypad5,
+    kKeypad6,
+    kKeypad7,
+    kKeypad8,
+    kKeypad9,
+    kKeypadPeriod,
+    kF1,  // kF1 + n is F(n + 1), up to F12
+    kF2,
+    kF3,
+    kF4,
+    kF5,
+    kF6,
+    kF7,
+    kF8,
+    kF9,
+    kF10,
+    kF11,
+    kF12,
+    kA,  // kA + n is the (n + 1)th letter, up to kZ
+    kB,
+    kC,
+    kD,
+    kE,
+    kF,
+    kG,
+    kH,
+    kI,
+    kJ,
+    kK,
+    kL,
+    kM,
+    kN,
+    kO,
+    kP,
+    kQ,
+    kR,
+    kS,
+    kT,
+    kU,
+    kV,
+    kW,
+    kX,
+    kY,
+    kZ,
+    kDigit0,  // kDigit0 + n is the digit n of the main block, up to kDigit9
+    kDigit1,
+    kDigit2,
+    kDigit3,
+    kDigit4,
+    kDigit5,
+    kDigit6,
+    kDigit7,
+    kDigit8,
+    kDigit9,
+};
+
+// PcKey arithmetic for the contiguous runs above; `n` is never out of range.
+constexpr PcKey pc_key_plus(PcKey first, int n) {
+    return static_cast<PcKey>(static_cast<int>(first) + n);
+}
+
+// The modifier state at a key press, as the backend reads it. `alt` must
+// already exclude AltGr, which types characters.
+struct KeyMods {
+    bool shift;
+    bool ctrl;
+    bool alt;
+    bool num_lock;
+};
+
+// Results of pc_key_code() besides a backend key (1-255, or kKeyExtended +
+// scan code).
+constexpr int kKeyNone = 0;         // no getch code, and no character either
+constexpr int kKeyText = -1;        // the key types the character the backend reports for it
+constexpr int kKeyFullScreen = -2;  // toggles full screen; the program never sees it
+
+// The getch code of a press of `key`. Alt takes precedence over Ctrl, Ctrl
+// over Shift. Keypad keys type their character while Num Lock is on and act
+// as the navigation keys while it is off. A key not in the table types, and
+// gives nothing with Ctrl or Alt held.
+int pc_key_code(PcKey key, KeyMods mods);
+
+// The code page 437 byte of a Unicode code point, or 0 where code page 437
+// has no printable character for it (control codes, and the picture glyphs
+// of codes 1-31 and 127, are never typed).
+int cp437_from_unicode(uint32_t code_point);
+
+// The code page 437 bytes of a UTF-8 text, in order; characters without a
+// code page 437 byte and malformed UTF-8 are dropped.
+std::vector<int> cp437_from_utf8(const std::string& utf8);
+
+// The Unicode code point that code page 437 shows for `byte` (0-255).
+uint32_t unicode_of_cp437(int byte);

@@ -1,0 +1,162 @@
+// PLATFORM      web: the 640 x 480 surface on the page's canvas, whose
+//               backing store is exactly 640 x 480; the page scales it.
+// LIMITATIONS   the canvas is drawn only while the program waits (getch and
+//               delay), at most once per animation frame,
+//               and only when the surface changed. A hidden tab draws nothing
+//               until it is shown again. No 2D canvas counts as no display.
+// CONFIGURATION the page passes its canvas as Module.canvas and the element
+//               that goes full screen as Module.screenElement (by default
+//               the canvas). Alt+Enter toggles full screen; F11 stays the
+//               browser's.
+// DEPENDENCIES  Emscripten; the browser's 2D canvas, requestAnimationFrame
+//               and Fullscreen API.
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "../core.h"
+#include "web.h"
+
+namespace {
+
+struct DisplayState {
+    bool open;              // between backend_open and backend_close
+    const uint8_t* pixels;  // the core's surface, owned by the core
+    bool pending;           // the canvas shows an older picture than the surface
+    uint8_t shown[kScreenHeight][kScreenWidth];  // colour indices the canvas shows
+    uint32_t rgba[kScreenHeight][kScreenWidth];  // the canvas's bytes R, G, B, A a pixel
+};
+DisplayState g_display;
+
+// clang-format off
+EM_JS(int, js_open_canvas, (), {
+    var canvas = Module["canvas"];
+    var context = canvas && canvas.getContext && canvas.getContext("2d", {alpha: false});
+    if (!context) return 0;
+    canvas.width = 640;
+    canvas.height = 480;
+    context.fillStyle = "#000";
+    context.fillRect(0, 0, 640, 480);
+    Module["webDisplay"] = {
+        context: context,
+        image: context.createImageData(640, 480),
+        frame: 0,   // the requested animation frame, 0 when none
+        drawn: 0,   // pictures put on the canvas
+        firstAt: 0  // performance.now() of the first one
+    };
+    return 1;
+});
+
+// Back to black, as the screen goes when graphics mode ends.
+EM_JS(void, js_close_canvas, (), {
+    var display = Module["webDisplay"];
+    if (!display) return;
+    if (display.frame) cancelAnimationFrame(display.frame);
+    display.frame = 0;
+    display.context.fillStyle = "#000";
+    display.context.fillRect(0, 0, 640, 480);
+});
+
+// At the next animation frame, asks the backend for the rows that changed
+// and puts them on the canvas. The frame comes only while the program waits.
+EM_JS(void, js_request_frame, (), {
+    var display = Module["webDisplay"];
+    if (!display || display.frame) return;
+    display.frame = requestAnimationFrame(function() {
+        display.frame = 0;
+        var rows = Module["_web_frame"]();
+        if (!rows) return;
+        var first = rows >> 16, count = rows & 0xFFFF, rowBytes = 640 * 4;
+        var rgba = Module["_web_frame_rgba"]() + first * rowBytes;
+        display.image.data.set(HEAPU8.subarray(rgba, rgba + count * rowBytes), first * rowBytes);
+        display.context.putImageData(display.image, 0, 0, 0, first, 640, count);
+        if (!display.drawn++) display.firstAt = performance.now();
+    });
+});
+
+EM_JS(void, js_toggle_full_screen, (), {
+    var element = Module["screenElement"] || Module["canvas"];
+    if (document.fullscreenElement) {
+        document.exitFullscreen().catch(function() {});
+    } else if (element && element.requestFullscreen) {
+        element.requestFullscreen().catch(function() {});
+    }
+});
+// clang-format on
+
+}  // namespace
+
+// Called from the animation frame: brings the canvas bytes up to date with
+// the surface and returns the rows that changed, as first << 16 | count, or
+// 0 when the canvas already shows the surface. Only changed rows are
+// converted and drawn, so a blinking marker costs a few rows a frame.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_frame() {
+    if (!g_display.open || !g_display.pending) return 0;
+    g_display.pending = false;
+    int first = kScreenHeight, last = -1;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        const uint8_t* row = g_display.pixels + y * kScreenWidth;
+        if (std::memcmp(row, g_display.shown[y], kScreenWidth) == 0) continue;
+        if (first > y) first = y;
+        last = y;
+        std::memcpy(g_display.shown[y], row, kScreenWidth);
+        core_to_rgb32(row, g_display.rgba[y], kScreenWidth);
+        // 0x00RRGGBB to the bytes R, G, B, A: on little-endian WebAssembly
+        // that is 0xAABBGGRR.
+        for (uint32_t& pixel : g_display.rgba[y]) {
+            pixel =
+                0xFF000000u | (pixel & 0x00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
+        }
+    }
+    return last < 0 ? 0 : first << 16 | (last - first + 1);
+}
+
+// The canvas bytes that web_frame() keeps, 640 * 480 * 4, row by row.
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* web_frame_rgba() {
+    return reinterpret_cast<const uint8_t*>(g_display.rgba);
+}
+
+// For the page, which shows the files the program wrote: the character code
+// page 437 shows for `byte`, from the one table the keyboard uses too.
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t web_unicode_of_cp437(int byte) {
+    return unicode_of_cp437(byte);
+}
+
+int backend_open() {
+    if (g_display.open) return grOk;
+    if (!js_open_canvas()) return grNotDetected;
+    // Emscripten starts a program with the file-creation mask 0777, so the
+    // files it writes would carry no permissions and the page could not
+    // read them back. A desktop session's mask is 022.
+    umask(022);
+    g_display.open = true;
+    g_display.pixels = nullptr;
+    g_display.pending = false;
+    // The canvas starts black, which is colour 0 everywhere.
+    std::memset(g_display.shown, 0, sizeof g_display.shown);
+    for (auto& row : g_display.rgba)
+        for (uint32_t& pixel : row) pixel = 0xFF000000u;
+    web::input_attach();
+    return grOk;
+}
+
+void backend_close() {
+    if (!g_display.open) return;
+    web::input_detach();
+    js_close_canvas();
+    g_display.open = false;
+    g_display.pending = false;
+}
+
+void backend_present(const uint8_t* pixels) {
+    if (!g_display.open) return;
+    g_display.pixels = pixels;
+    g_display.pending = true;
+    js_request_frame();
+}
+
+void web::toggle_full_screen() {
+    js_toggle_full_screen();
+}

@@ -1,0 +1,105 @@
+// PLATFORM      web: keydown events on the canvas, translated at once
+//               (dom_keys.cpp) and queued in the order they arrive; getch
+//               takes them one by one.
+// LIMITATIONS   keys reach the program only while the canvas has the focus;
+//               the page shows a hint when it has lost it. Characters come
+//               from KeyboardEvent.key and only where code page 437 has
+//               them; a composition in progress (IME, dead keys) gives
+//               nothing until it ends in a character.
+// CONFIGURATION none.
+// DEPENDENCIES  Emscripten; the browser's keyboard events.
+#include <emscripten.h>
+
+#include <deque>
+
+#include "web.h"
+
+namespace {
+
+struct InputState {
+    std::deque<int> keys;  // backend keys not yet taken, oldest first
+};
+InputState g_input;
+
+// Bits of the flags argument of web_key_down, as the listener packs them.
+enum KeyFlag {
+    kShift = 1,
+    kCtrl = 2,
+    kAlt = 4,
+    kMeta = 8,
+    kAltGraph = 16,
+    kRepeat = 32,
+};
+
+// clang-format off
+// The listener wakes a waiting getch (clock.cpp's wait) after the key is
+// queued; preventDefault only for the keys the backend takes.
+EM_JS(void, js_attach_keys, (), {
+    var canvas = Module["canvas"];
+    var listener = function(event) {
+        var chars = Array.from(event.key || "");
+        var character = chars.length == 1 ? chars[0].codePointAt(0) : 0;
+        var flags = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+                    (event.metaKey ? 8 : 0) |
+                    (event.getModifierState && event.getModifierState("AltGraph") ? 16 : 0) |
+                    (event.repeat ? 32 : 0);
+        var top = stackSave();
+        var taken = Module["_web_key_down"](allocateUTF8OnStack(event.code || ""), character, flags);
+        stackRestore(top);
+        if (taken) event.preventDefault();
+        if (Module["webKeyWaiter"]) Module["webKeyWaiter"]();
+    };
+    Module["webKeyListener"] = listener;
+    canvas.addEventListener("keydown", listener);
+});
+
+EM_JS(void, js_detach_keys, (), {
+    var listener = Module["webKeyListener"];
+    if (listener) Module["canvas"].removeEventListener("keydown", listener);
+    Module["webKeyListener"] = null;
+});
+// clang-format on
+
+}  // namespace
+
+// Called by the page's keydown listener, inside the event: queues the key,
+// toggles full screen, unlocks audio. Returns 1 when the page should not act
+// on the key itself.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_key_down(const char* code, int character, int flags) {
+    web::unlock_audio();
+    web::DomKeyDown event;
+    event.code = code;
+    event.character = static_cast<uint32_t>(character);
+    event.shift = (flags & kShift) != 0;
+    event.ctrl = (flags & kCtrl) != 0;
+    event.alt = (flags & kAlt) != 0;
+    event.meta = (flags & kMeta) != 0;
+    event.alt_graph = (flags & kAltGraph) != 0;
+    event.repeat = (flags & kRepeat) != 0;
+    const web::KeyAction action = web::translate_dom_key(event);
+    if (action.key > 0) g_input.keys.push_back(action.key);
+    if (action.full_screen) web::toggle_full_screen();
+    return action.take ? 1 : 0;
+}
+
+void web::input_attach() {
+    g_input.keys.clear();
+    js_attach_keys();
+}
+
+void web::input_detach() {
+    js_detach_keys();
+}
+
+int backend_key_ready() {
+    // Keys arrive only between the program's steps, through the listener;
+    // nothing to take in here.
+    return g_input.keys.empty() ? 0 : 1;
+}
+
+int backend_read_key() {
+    while (g_input.keys.empty()) web::wait(-1, true);
+    const int key = g_input.keys.front();
+    g_input.keys.pop_front();
+    return key;
+}

@@ -1,0 +1,67 @@
+// PLATFORM      web: what the backend's own files share, and the pure key
+//               translation that native tests reach without a browser.
+// LIMITATIONS   one page, one thread: the program runs between the
+//               browser's events and gives them their turn only in its waits.
+//               Only display.cpp, input.cpp, clock.cpp, sound.cpp and
+//               dom_keys.cpp include this header, and the key tests.
+// CONFIGURATION none here; the page hands the canvas over (display.cpp).
+// DEPENDENCIES  none in this header; the backend's files need Emscripten.
+#pragma once
+
+#include <cstdint>
+
+#include "backend.h"
+#include "keys.h"
+
+namespace web {
+
+// --- Key translation (dom_keys.cpp, no browser needed) ----------------------
+
+// One keydown event as the page saw it.
+struct DomKeyDown {
+    const char* code;    // KeyboardEvent.code: the key's place, whatever the layout
+    uint32_t character;  // the code point of KeyboardEvent.key when that is one
+                         // character, else 0 ("Enter", "Dead", "Process", ...)
+    bool shift, ctrl, alt, meta;
+    bool alt_graph;  // getModifierState("AltGraph"): the key types a character
+    bool repeat;     // held down: the browser's key repeat
+};
+
+// What the backend does with a keydown.
+struct KeyAction {
+    int key;           // the backend key to queue (1-255 or kKeyExtended + scan), 0 for none
+    bool full_screen;  // toggle full screen
+    bool take;         // call preventDefault, so the page neither scrolls nor navigates
+};
+
+// Letters for Alt and Ctrl come from `code`, so they do not depend on the
+// keyboard layout; characters from `character`, in code page 437, dropped
+// where it has none. Keys with Meta (Cmd), F11 and the browser's Ctrl
+// shortcuts stay the browser's.
+KeyAction translate_dom_key(const DomKeyDown& event);
+
+// --- Shared between the backend's files --------------------------------------
+
+// Milliseconds on the page's monotonic clock (performance.now), fractional.
+double now_ms();
+
+// Gives the browser its turn until `ms` milliseconds have passed (ms >= 0),
+// or, with `wake_on_key`, until a key is queued, whichever comes first;
+// ms < 0 waits for a key alone. Never polls. May return early; callers loop
+// on their own condition (clock.cpp).
+void wait(double ms, bool wake_on_key);
+
+// Input side (input.cpp): attaches and detaches the keyboard listener on
+// the canvas, which display.cpp owns.
+void input_attach();
+void input_detach();
+
+// Display side (display.cpp): toggles the page's screen in and out of full
+// screen; only works inside a key event (the Fullscreen API's rule).
+void toggle_full_screen();
+
+// Sound side (sound.cpp): lets audio start; called inside a key event, which
+// is what browsers ask of a page before it may play sound.
+void unlock_audio();
+
+}  // namespace web

@@ -1,0 +1,62 @@
+#include "keyscript.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "headless.h"
+#include "keys.h"
+#include "menurecord.h"
+#include "shell.h"
+
+namespace {
+
+bool Script(const std::string& token) {
+    const struct {
+        const char* name;
+        int key;
+    } kKeys[] = {
+        {"Return", 13},
+        {"Escape", 27},
+        {"BackSpace", 8},
+        {"space", 32},
+        {"Tab", 9},
+        {"Up", kKeyExtended + 72},
+        {"Down", kKeyExtended + 80},
+        {"Left", kKeyExtended + 75},
+        {"Right", kKeyExtended + 77},
+        {"alt+n", kKeyExtended + 49},
+    };
+    if (token.rfind("t:", 0) == 0) {
+        for (int byte : cp437_from_utf8(token.substr(2))) headless::press(byte);
+        return true;
+    }
+    for (const auto& k : kKeys) {
+        if (token == k.name) {
+            headless::press(k.key);
+            return true;
+        }
+    }
+    std::printf("unknown key name '%s'\n", token.c_str());
+    return false;
+}
+
+}  // namespace
+
+bool ScriptKeys(const std::string& keys) {
+    std::stringstream list(keys);
+    std::string token;
+    while (std::getline(list, token, ','))
+        if (!token.empty() && !Script(token)) return false;
+    return true;
+}
+
+bool RunProgramOnKeys() {
+    std::memset(&ScrItem, 0, sizeof ScrItem);
+    try {
+        RunZentrello();
+    } catch (const headless::ScriptExhausted&) {
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,152 @@
+"""The site in headless Chromium, driven by Debian's chromedriver through
+selenium: a local static server, a fresh browser profile, real key events,
+and the canvas read back with getImageData. Shared by the web checks."""
+import base64
+import contextlib
+import functools
+import http.server
+import os
+import shutil
+import socket
+import tempfile
+import threading
+import time
+import zlib
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
+
+WIDTH, HEIGHT = 640, 480
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
+                          **{".wasm": "application/wasm", ".js": "text/javascript"})
+
+    def log_message(self, *args):
+        pass
+
+
+@contextlib.contextmanager
+def serve(site):
+    """Serves `site` on 127.0.0.1 at a free port; yields the base URL."""
+    handler = functools.partial(QuietHandler, directory=site)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield "http://127.0.0.1:%d/" % server.server_address[1]
+    finally:
+        server.shutdown()
+        server.server_close()
+
+
+def find_chromedriver():
+    for path in ("/usr/bin/chromedriver", shutil.which("chromedriver")):
+        if path and os.path.exists(path):
+            return path
+    return None
+
+
+@contextlib.contextmanager
+def chromium(downloads=None):
+    """Headless Debian Chromium with a fresh profile; yields the driver."""
+    profile = tempfile.mkdtemp(prefix="zentrello-chromium-")
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update",
+                 "--disable-sync", "--window-size=1280,1024",
+                 "--user-data-dir=" + profile):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    if downloads:
+        options.add_experimental_option("prefs", {
+            "download.default_directory": downloads,
+            "download.prompt_for_download": False,
+        })
+    driver = webdriver.Chrome(service=Service(find_chromedriver()), options=options)
+    try:
+        if downloads:
+            driver.execute_cdp_cmd("Page.setDownloadBehavior",
+                                   {"behavior": "allow", "downloadPath": downloads})
+        yield driver
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def wait_for(driver, script, timeout=10.0, what="condition"):
+    """Polls a JavaScript expression until it is truthy; returns its value."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = driver.execute_script("return " + script)
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out after %.0f s waiting for %s (%s)" %
+                                 (timeout, what, script))
+        time.sleep(0.05)
+
+
+def open_page(driver, url):
+    driver.get(url)
+    wait_for(driver, "window.zentrello && zentrello.firstFrameAt() > 0", 20,
+             "the first frame on the canvas")
+
+
+def canvas_rgb(driver):
+    """The canvas's 640 x 480 pixels as bytes R, G, B a pixel."""
+    data = driver.execute_script("""
+        var c = document.getElementById('screen');
+        var d = c.getContext('2d').getImageData(0, 0, c.width, c.height);
+        if (d.width != 640 || d.height != 480) return 'size ' + d.width + 'x' + d.height;
+        var rgb = new Uint8Array(640 * 480 * 3);
+        for (var i = 0, j = 0; i < d.data.length; i += 4) {
+            rgb[j++] = d.data[i]; rgb[j++] = d.data[i + 1]; rgb[j++] = d.data[i + 2];
+        }
+        var s = '';
+        for (var k = 0; k < rgb.length; k += 8192)
+            s += String.fromCharCode.apply(null, rgb.subarray(k, k + 8192));
+        return btoa(s);""")
+    if data.startswith("size "):
+        raise AssertionError("canvas backing store is " + data[5:] + ", want 640x480")
+    return base64.b64decode(data)
+
+
+def write_png(path, rgb):
+    """Writes 640 x 480 RGB bytes as a PNG, for the pixel checkers."""
+    def chunk(kind, body):
+        crc = zlib.crc32(kind + body) & 0xFFFFFFFF
+        return len(body).to_bytes(4, "big") + kind + body + crc.to_bytes(4, "big")
+    rows = b"".join(b"\0" + rgb[y * WIDTH * 3:(y + 1) * WIDTH * 3] for y in range(HEIGHT))
+    header = WIDTH.to_bytes(4, "big") + HEIGHT.to_bytes(4, "big") + bytes([8, 2, 0, 0, 0])
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+# The key names of the e2e checkers (xdotool's), as WebDriver keys.
+KEY_NAMES = {
+    "Return": Keys.ENTER, "Escape": Keys.ESCAPE, "BackSpace": Keys.BACKSPACE,
+    "space": Keys.SPACE, "Tab": Keys.TAB, "Up": Keys.ARROW_UP, "Down": Keys.ARROW_DOWN,
+    "Left": Keys.ARROW_LEFT, "Right": Keys.ARROW_RIGHT, "F4": Keys.F4,
+}
+
+
+def press(driver, token):
+    """Sends one checker key token as real key events to the focused canvas:
+    a key name, alt+LETTER, or t:TEXT typed one character at a time."""
+    actions = ActionChains(driver)
+    if token.startswith("t:"):
+        for ch in token[2:]:
+            actions.send_keys(ch)
+    elif token.startswith("alt+"):
+        key = KEY_NAMES.get(token[4:], token[4:])
+        actions.key_down(Keys.ALT).send_keys(key).key_up(Keys.ALT)
+    else:
+        actions.send_keys(KEY_NAMES[token])
+    actions.perform()

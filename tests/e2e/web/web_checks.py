@@ -1,0 +1,462 @@
+#!/usr/bin/python3
+"""The browser edition in headless Chromium with real key events, checked
+against the desktop program: the canvas pixel for pixel against what the
+headless backend draws after the same keys, the downloaded files byte for
+byte against what the desktop program writes for them.
+
+Usage: web_checks.py CASE --site DIR --tools DIR --templates DIR --pictures DIR
+  CASE: screens | session | templates | no-graphics
+  --tools holds start_screen_check, design_check and session_reference.
+Exit 0 when every check of the case holds, 1 when one fails, 77 (skipped)
+when Chromium, chromedriver or selenium is missing."""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+try:
+    import browser
+except ImportError as missing:  # selenium not installed
+    print("skipped: %s" % missing)
+    sys.exit(77)
+
+# The hostile texts: quotes, backslashes, printf and trigraph sequences, an
+# apostrophe for Pascal, and letters typed as themselves that only code page
+# 437 has. No commas: the key scripts are comma-separated.
+TITLE = 'Say "Hi" \\n 100%s ??= O\'Brien'
+AUTHOR = "J\u00fcrgen \u00c7a\u011f \"x\" %d \\"
+PROMPT = "Pick ??/ 'a' \u00e9 %s:"
+
+# The whole job: each step's keys, and pixels of the preview that its edit
+# must show (x, y, colour index).
+DESIGN_STEPS = [
+    ("title", "Return," + ",".join(["BackSpace"] * 18) + ",t:" + TITLE + ",Return",
+     ["441,273,7"]),
+    ("author", "Down,Return," + ",".join(["BackSpace"] * 28) + ",t:" + AUTHOR + ",Return",
+     ["441,386,7"]),
+    ("prompt", "Down,Return," + ",".join(["BackSpace"] * 19) + ",t:" + PROMPT + ",Return",
+     ["445,300,8"]),
+    ("back_color", "Down,Return,Right,Return", ["445,300,1", "441,279,1", "115,214,0"]),
+    ("border_color", "Down,space,Down,Down,Right,Right,Right,space", ["441,273,11"]),
+    ("border_text_color", "Down,Return,Down,Down,Down,Right,Right,Right,Return",
+     ["118,256,15"]),
+    ("menu_color", "Down,Return,Down,Return", ["465,292,4"]),
+    ("menu_text_color", "Down,Return,Down,Down,Down,Right,Right,Return", ["118,292,14"]),
+]
+
+
+class Checks:
+    def __init__(self, args):
+        self.args = args
+        self.work = tempfile.mkdtemp(prefix="zentrello-web-")
+        self.downloads = os.path.join(self.work, "downloads")
+        os.makedirs(self.downloads)
+        os.makedirs(args.pictures, exist_ok=True)
+        self.failures = 0
+
+    def tool(self, name):
+        return os.path.join(self.args.tools, name)
+
+    def fail(self, what):
+        print("FAIL: " + what)
+        self.failures += 1
+
+    def folder_with(self, templates):
+        """A fresh folder holding the given templates {name: bytes}."""
+        folder = tempfile.mkdtemp(dir=self.work)
+        for name, data in templates.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+        return folder
+
+    def shipped(self):
+        out = {}
+        for name in ("cMenu.scr", "pasMenu.scr"):
+            with open(os.path.join(self.args.templates, name), "rb") as f:
+                out[name] = f.read()
+        return out
+
+    # --- The canvas against the headless drawing ---------------------------------
+
+    def screen_matches(self, driver, name, keys, pixels=(), folder=None, timeout=30):
+        """Waits until the canvas equals what the program draws on the
+        headless backend after `keys` (run in `folder`, which holds the
+        templates a generation reads). The line editor takes one key each
+        160 ms, so the page may need a while."""
+        picture = os.path.join(self.args.pictures, "web_%s.png" % name)
+        deadline = time.monotonic() + timeout
+        while True:
+            browser.write_png(picture, browser.canvas_rgb(driver))
+            check = subprocess.run([self.tool("design_check"), picture, keys] + list(pixels),
+                                   cwd=folder or self.work, capture_output=True, text=True)
+            if check.returncode == 0:
+                print("ok: %s" % name)
+                return True
+            if check.returncode == 2 or time.monotonic() > deadline:
+                print(check.stdout)
+                self.fail("the canvas after %s differs from the program's drawing "
+                          "(picture %s, keys %s)" % (name, picture, keys))
+                return False
+            time.sleep(0.25)
+
+    def send(self, driver, keys):
+        for token in keys.split(","):
+            browser.press(driver, token)
+
+    # --- Runs to the end ------------------------------------------------------------
+
+    def wait_end(self, driver, what):
+        browser.wait_for(driver, "zentrello.endedAt > 0", 15, "the end of the program " + what)
+        browser.wait_for(driver, "!document.getElementById('ended').hidden", 5,
+                         "the page saying that the program has ended")
+
+    def download_all(self, driver):
+        """Clicks every offered download; returns {file name: bytes}."""
+        for name in os.listdir(self.downloads):
+            os.remove(os.path.join(self.downloads, name))
+        links = driver.find_elements("css selector", "#outputs a[download]")
+        names = [link.get_attribute("download") for link in links]
+        for link in links:
+            link.click()
+        files = {}
+        deadline = time.monotonic() + 10
+        for name in names:
+            path = os.path.join(self.downloads, name)
+            while not os.path.exists(path) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            if os.path.exists(path):
+                with open(path, "rb") as f:
+                    files[name] = f.read()
+            else:
+                self.fail("the download of %s never arrived" % name)
+        return files
+
+    def shown_texts(self, driver, files):
+        """The page shows each offered file's text: its bytes in code page
+        437, line by line."""
+        shown = driver.execute_script(
+            "return Array.from(document.querySelectorAll('#outputs pre'))"
+            ".map(function (e) { return e.textContent; })")
+        want = [files[name].decode("cp437").replace("\r\n", "\n")
+                for name in ("Menu.c", "Menu.pas") if name in files]
+        if shown != want:
+            self.fail("the page shows other texts than the files hold")
+        else:
+            print("ok: the page shows the text of each file it offers")
+
+    def reference(self, templates, keys):
+        """What the desktop program writes for `keys` with `templates`."""
+        folder = self.folder_with(templates)
+        run = subprocess.run([self.tool("session_reference"), folder, keys],
+                             capture_output=True, text=True)
+        if run.returncode != 0:
+            self.fail("the reference run did not end on the keys: " + run.stdout)
+        out = {}
+        for name in ("Menu.c", "Menu.pas"):
+            path = os.path.join(folder, name)
+            if os.path.exists(path):
+                with open(path, "rb") as f:
+                    out[name] = f.read()
+        return out
+
+    def compare_files(self, got, want, what):
+        if sorted(got) != sorted(want):
+            self.fail("%s: the page offers %s, the desktop program writes %s" %
+                      (what, sorted(got), sorted(want)))
+        for name in sorted(set(got) & set(want)):
+            if got[name] != want[name]:
+                at = next(i for i in range(min(len(got[name]), len(want[name])) + 1)
+                          if got[name][i:i + 1] != want[name][i:i + 1])
+                self.fail("%s: downloaded %s differs from the desktop's at byte %d: %r vs %r" %
+                          (what, name, at, got[name][at:at + 40], want[name][at:at + 40]))
+            else:
+                print("ok: %s: %s equals the desktop program's, %d bytes" %
+                      (what, name, len(got[name])))
+
+    def compile_and_run(self, files):
+        folder = self.folder_with(files)
+        expect = TITLE.encode("cp437")
+        builds = [("Menu.c", ["gcc", "-std=c99", "-Wall", "-Wextra", "-pedantic", "-Werror",
+                              "-o", "menu_c", "Menu.c"], "./menu_c")]
+        if shutil.which("fpc"):
+            builds.append(("Menu.pas", ["fpc", "-vw", "-Sew", "-omenu_pas", "Menu.pas"],
+                           "./menu_pas"))
+        else:
+            print("note: fpc not installed; Menu.pas compiled by the generator's own tests")
+        for source, command, program in builds:
+            build = subprocess.run(command, cwd=folder, capture_output=True, text=True)
+            if build.returncode != 0:
+                self.fail("%s does not compile:\n%s%s" % (source, build.stdout, build.stderr))
+                continue
+            run = subprocess.run([program], cwd=folder, input=b"5\n", capture_output=True,
+                                 timeout=20)
+            if run.returncode != 0 or expect not in run.stdout:
+                self.fail("%s's program: exit %d, title %s in its output" %
+                          (source, run.returncode, "found" if expect in run.stdout else "not"))
+            else:
+                print("ok: %s compiles, runs, shows the title and ends on 5" % source)
+
+    def restart(self, driver):
+        runs = driver.execute_script("return zentrello.runs")
+        driver.find_element("id", "restart").click()
+        browser.wait_for(driver, "zentrello.runs == %d && zentrello.firstFrameAt() > 0" %
+                         (runs + 1), 20, "the new run's first frame")
+        browser.wait_for(driver, "document.activeElement.id == 'screen'", 5,
+                         "the screen taking the focus")
+
+    # --- Cases ----------------------------------------------------------------------
+
+    def screens(self):
+        with browser.serve(self.args.site) as url, browser.chromium() as driver:
+            browser.open_page(driver, url)
+            picture = os.path.join(self.args.pictures, "web_start.png")
+            browser.write_png(picture, browser.canvas_rgb(driver))
+            check = subprocess.run([self.tool("start_screen_check"), picture],
+                                   capture_output=True, text=True)
+            print(check.stdout)
+            if check.returncode != 0:
+                self.fail("the start screen on the canvas (%s)" % picture)
+            self.screen_matches(driver, "design", "")
+            focused = driver.execute_script("return document.activeElement.id")
+            if focused != "screen":
+                self.fail("the screen does not have the focus after loading (%s has)" % focused)
+            size = driver.execute_script(
+                "var c = document.getElementById('screen'); return [c.width, c.height, "
+                "getComputedStyle(c).imageRendering]")
+            if size[:2] != [640, 480] or size[2] != "pixelated":
+                self.fail("canvas %r, want 640 x 480 drawn pixelated" % size)
+            self.page_keys(driver)
+            self.focus_hint(driver)
+            self.full_screen(driver)
+            self.no_console_errors(driver)
+
+    def page_keys(self, driver):
+        """The program's keys are kept from the page; others are not."""
+        driver.execute_script(
+            "window.prevented = [];"
+            "window.addEventListener('keydown', function (e) {"
+            " prevented.push([e.key, e.defaultPrevented]); });")
+        # On the design screen these change nothing the next checks see: the
+        # marker goes down and back up, Ctrl+A and F4 are ignored, Space
+        # opens the line editor and Esc leaves it.
+        actions = browser.ActionChains(driver)
+        actions.send_keys(browser.Keys.ARROW_DOWN).send_keys(browser.Keys.ARROW_UP)
+        actions.key_down(browser.Keys.CONTROL).send_keys("a").key_up(browser.Keys.CONTROL)
+        actions.send_keys(browser.Keys.F4).send_keys(browser.Keys.SPACE).send_keys(
+            browser.Keys.ESCAPE)
+        actions.perform()
+        got = browser.wait_for(driver, "prevented.length >= 6 && prevented", 5,
+                               "the keydowns to arrive")
+        want = {"ArrowDown": True, "ArrowUp": True, "a": False, "F4": False, " ": True,
+                "Escape": True}
+        seen = {key: done for key, done in got if key in want}
+        if seen != want:
+            self.fail("preventDefault per key: %r, want %r" % (seen, want))
+        else:
+            print("ok: the program's keys are kept from the page, Ctrl+A and F4 are not")
+
+    def focus_hint(self, driver):
+        """The screen loses the focus to the panel and gets it back by a
+        click."""
+        driver.find_element("css selector", "#panel .help").click()
+        driver.execute_script("document.getElementById('screen').blur()")
+        shown = browser.wait_for(driver, "!document.getElementById('focus-hint').hidden", 5,
+                                 "the focus hint")
+        driver.find_element("id", "screen").click()
+        back = browser.wait_for(driver, "document.activeElement.id == 'screen' && "
+                                "document.getElementById('focus-hint').hidden", 5,
+                                "the screen taking the focus on a click")
+        if shown and back:
+            print("ok: the hint shows while the screen lacks the focus; a click gives it back")
+
+    def full_screen(self, driver):
+        browser.press(driver, "alt+Return")
+        browser.wait_for(driver, "document.fullscreenElement && "
+                         "document.fullscreenElement.id == 'stage'", 5, "full screen")
+        scale = driver.execute_script(
+            "var c = document.getElementById('screen');"
+            "return c.getBoundingClientRect().width * devicePixelRatio / 640")
+        browser.press(driver, "alt+Return")
+        browser.wait_for(driver, "!document.fullscreenElement", 5, "the end of full screen")
+        if abs(scale - round(scale)) > 1e-6 or scale < 1:
+            self.fail("in full screen the screen is drawn at scale %r, want a whole number" %
+                      scale)
+        else:
+            print("ok: Alt+Enter toggles full screen; scale %d there" % round(scale))
+
+    def no_console_errors(self, driver):
+        errors = [entry["message"] for entry in driver.get_log("browser")
+                  if entry["level"] == "SEVERE"]
+        for error in errors:
+            self.fail("the page logged an error: " + error)
+
+    def session(self):
+        templates = self.shipped()
+        with browser.serve(self.args.site) as url, \
+                browser.chromium(self.downloads) as driver:
+            browser.open_page(driver, url)
+            keys = ""
+            for name, step, pixels in DESIGN_STEPS:
+                self.send(driver, step)
+                keys += ("," if keys else "") + step
+                if not self.screen_matches(driver, "session_" + name, keys, pixels):
+                    return
+            # Alt+N: the generation run's pop-up, its dots and completion line.
+            self.send(driver, "alt+n")
+            keys += ",alt+n"
+            self.screen_matches(driver, "session_generated", keys,
+                                folder=self.folder_with(templates))
+            self.send(driver, "t:x")
+            keys += ",t:x"
+            self.wait_end(driver, "after the completion key")
+            code = driver.execute_script("return zentrello.exitCode")
+            if code != 0:
+                self.fail("exit code %r after the whole job, want 0" % code)
+            got = self.download_all(driver)
+            self.compare_files(got, self.reference(templates, keys), "whole job")
+            self.shown_texts(driver, got)
+            if "Menu.c" in got and "Menu.pas" in got:
+                self.compile_and_run(got)
+
+            # Esc on the form of a fresh run: nothing is offered.
+            self.restart(driver)
+            self.send(driver, "Escape")
+            self.wait_end(driver, "after Escape")
+            links = driver.find_elements("css selector", "#outputs a")
+            code = driver.execute_script("return zentrello.exitCode")
+            if links or code != 0:
+                self.fail("Escape on the form: %d links offered, exit code %r; want none and 0" %
+                          (len(links), code))
+            else:
+                print("ok: Escape on the form ends the run with nothing offered")
+            self.no_console_errors(driver)
+
+    def templates(self):
+        shipped = self.shipped()
+        own = {
+            "cMenu.scr": shipped["cMenu.scr"].replace(b"the skeleton of", b"my own skeleton of"),
+            "pasMenu.scr": shipped["pasMenu.scr"].replace(b"the skeleton of",
+                                                          b"my own skeleton of"),
+        }
+        own_folder = self.folder_with(own)
+        with browser.serve(self.args.site) as url, \
+                browser.chromium(self.downloads) as driver:
+            browser.open_page(driver, url)
+            for name in own:
+                row = '#panel .template[data-name="%s"]' % name
+                driver.find_element("css selector", row + " input[type=file]").send_keys(
+                    os.path.join(own_folder, name))
+                browser.wait_for(driver, "document.querySelector('%s .state').textContent"
+                                 ".startsWith('your file')" % row.replace("'", "\\'"), 5,
+                                 "the page taking " + name)
+            browser.wait_for(driver, "document.activeElement.id == 'screen'", 5,
+                             "the screen taking the focus back")
+            keys = "t:x,Up,alt+n"
+            self.send(driver, keys)
+            self.screen_matches(driver, "templates_own", keys, folder=self.folder_with(own))
+            self.send(driver, "t:x")
+            self.wait_end(driver, "with the user's templates")
+            got = self.download_all(driver)
+            self.compare_files(got, self.reference(own, keys + ",t:x"), "own templates")
+            if b"my own skeleton" not in got.get("Menu.c", b""):
+                self.fail("Menu.c was not made from the loaded cMenu.scr")
+
+            # The loaded templates stay for the next run; without pasMenu.scr
+            # that run shows the error pop-up and offers Menu.c alone.
+            self.restart(driver)
+            states = driver.execute_script(
+                "return Array.from(document.querySelectorAll('#panel .state'))"
+                ".map(function (e) { return e.textContent; })")
+            if not all(s.startswith("your file") for s in states):
+                self.fail("the loaded templates did not stay loaded: %r" % states)
+            driver.find_element("css selector",
+                                '#panel .template[data-name="pasMenu.scr"] .none').click()
+            browser.wait_for(driver, "document.activeElement.id == 'screen'", 5,
+                             "the screen taking the focus back")
+            c_only = {"cMenu.scr": own["cMenu.scr"]}
+            # Audio is not allowed before the page has had a key; the
+            # pop-up's beep comes after one, so it sounds.
+            before = driver.execute_script("return zentrello.module.webAudio ? 'made' : 'none'")
+            self.send(driver, "alt+n")
+            self.screen_matches(driver, "templates_missing_popup", "alt+n",
+                                folder=self.folder_with(c_only))
+            audio = driver.execute_script(
+                "var a = zentrello.module.webAudio; return a ? a.context.state : 'none'")
+            if before != "none" or audio != "running":
+                self.fail("audio before the first key: %s, after it: %s; want none, running" %
+                          (before, audio))
+            else:
+                print("ok: no audio before the first key; running for the pop-up's beep")
+            self.send(driver, "t:x")
+            self.screen_matches(driver, "templates_missing_done", "alt+n,t:x",
+                                folder=self.folder_with(c_only))
+            self.send(driver, "t:x")
+            self.wait_end(driver, "without pasMenu.scr")
+            got = self.download_all(driver)
+            self.compare_files(got, self.reference(c_only, "alt+n,t:x,t:x"),
+                               "missing pasMenu.scr")
+            self.no_console_errors(driver)
+
+    def no_graphics(self):
+        cases = [
+            ("no WebAssembly", "delete window.WebAssembly;", None),
+            ("no 2D canvas", "HTMLCanvasElement.prototype.getContext = "
+             "function () { return null; };", 1),
+        ]
+        want = "Graphics error: Graphics hardware not detected"
+        with browser.serve(self.args.site) as url:
+            for what, script, exit_code in cases:
+                with browser.chromium() as driver:
+                    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                           {"source": script})
+                    driver.get(url)
+                    shown = browser.wait_for(
+                        driver, "!document.getElementById('graphics-error').hidden && "
+                        "document.getElementById('graphics-error').textContent", 10,
+                        "the graphics error on the page")
+                    canvas_hidden = driver.execute_script(
+                        "return document.getElementById('screen').hidden")
+                    if shown.strip() != want or not canvas_hidden:
+                        self.fail("%s: the page shows %r (canvas hidden: %s), want %r in its "
+                                  "place" % (what, shown, canvas_hidden, want))
+                        continue
+                    if exit_code is not None:
+                        self.wait_end(driver, what)
+                        code = driver.execute_script("return zentrello.exitCode")
+                        if code != exit_code:
+                            self.fail("%s: exit code %r, want %d" % (what, code, exit_code))
+                            continue
+                    print("ok: %s: the page shows %r in place of the screen" % (what, want))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=["screens", "session", "templates", "no-graphics"])
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--tools", required=True)
+    parser.add_argument("--templates", required=True)
+    parser.add_argument("--pictures", required=True)
+    args = parser.parse_args()
+    if not os.path.exists("/usr/bin/chromium") or not browser.find_chromedriver():
+        print("skipped: Debian's chromium and chromium-driver are needed")
+        return 77
+    if not os.path.exists(os.path.join(args.site, "index.html")):
+        print("FAIL: no site in %s (build it with bash scripts/web.sh --build)" % args.site)
+        return 1
+    checks = Checks(args)
+    try:
+        getattr(checks, args.case.replace("-", "_"))()
+    finally:
+        shutil.rmtree(checks.work, ignore_errors=True)
+    if checks.failures:
+        print("%d check(s) failed" % checks.failures)
+        return 1
+    print("PASS: " + args.case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
