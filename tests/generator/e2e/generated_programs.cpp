@@ -92,10 +92,38 @@ void CheckRuns(const Record& r, const std::string& label, const std::filesystem:
     }
 }
 
+// The first line of `text` without its line end.
+std::string FirstLine(const std::string& text) {
+    std::string line = text.substr(0, text.find('\n'));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+// A program begins with its template's first line that is not a note (a
+// line that begins with the skip directive): a note too long for the skip
+// directive would leave its tail, or its line end, at the top.
+void CheckNotesVanish(const std::filesystem::path& templates, const std::filesystem::path& folder,
+                      const std::string& label) {
+    const struct {
+        const char* templ;
+        const char* output;
+    } files[] = {{"cMenu.scr", "Menu.c"}, {"pasMenu.scr", "Menu.pas"}};
+    for (const auto& f : files) {
+        std::string rest = ReadAll(templates / f.templ);
+        while (rest.rfind("\x02*", 0) == 0) rest.erase(0, rest.find('\n') + 1);
+        const std::string expected = FirstLine(rest);
+        const std::string shown = FirstLine(ReadAll(folder / f.output));
+        if (shown != expected)
+            Fail(label + ": " + f.output + " begins with \"" + Visible(shown) + "\", not \"" +
+                 expected + "\"");
+    }
+}
+
 void CheckCase(const Record& r, const std::filesystem::path& templates,
                const std::filesystem::path& work, const std::vector<std::string>& compilers) {
     const std::filesystem::path folder = work / r.name;
     if (!Generate(r, templates, folder)) return;
+    CheckNotesVanish(templates, folder, r.name);
     for (const std::string& compiler : compilers) {
         const std::string label = std::string(r.name) + " with " + compiler;
         const std::filesystem::path program = Compile(compiler, folder, label);
