@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "buildmenu.h"
+#include "case.h"
 #include "console.h"
 #include "generator_test.h"
 #include "graphics.h"
@@ -40,8 +41,7 @@ std::string TemplateOf(int directives) {
 }
 
 void PaintDesignScreen() {
-    setfillstyle(SOLID_FILL, kDesignColor);
-    bar(0, 0, 639, 479);
+    ClearScreen(kDesignColor);
 }
 
 struct Popup {
@@ -130,7 +130,7 @@ TEST_F(MenuGeneratorTest, ShowsProgressOutcomesAndWipes) {
          "Menu.C generated !"},
     };
     for (const RunCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(support::Case(c.name));
         std::filesystem::remove_all("Menu.pas");
         for (const char* name : {"cMenu.scr", "pasMenu.scr", "Menu.c"})
             std::filesystem::remove(name);
