@@ -16,6 +16,7 @@
 #include "generator_test.h"
 #include "graphics.h"
 #include "headless.h"
+#include "picture.h"
 #include "screen_test.h"
 #include "toolkit.h"
 
@@ -180,7 +181,7 @@ TEST_F(MenuGeneratorTest, ShowsProgressOutcomesAndWipes) {
             const std::string diff = DiffOutside(expected[k], seen[k]);
             EXPECT_EQ(diff, "");
             if (!diff.empty())
-                headless::write_png(SavePicture("-seen" + std::to_string(k)), seen[k]);
+                picture::write_png(SavePicture("-seen" + std::to_string(k)), seen[k]);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "core.h"
+#include "picture.h"
 
 namespace {
 
@@ -52,9 +53,9 @@ void ScreenTest::TearDown() {
         std::printf("picture of the failing screen: %s\n", path.c_str());
         if (g_mismatch) {
             const std::string stem = path.substr(0, path.size() - 4);
-            headless::write_png(stem + "-expected.png", g_mismatch->expected);
-            headless::write_png(stem + "-actual.png", g_mismatch->actual);
-            headless::write_png(stem + "-difference.png", Difference(*g_mismatch));
+            picture::write_png(stem + "-expected.png", g_mismatch->expected);
+            picture::write_png(stem + "-actual.png", g_mismatch->actual);
+            picture::write_png(stem + "-difference.png", Difference(*g_mismatch));
             std::printf("first differing comparison: %s-{expected,actual,difference}.png\n",
                         stem.c_str());
         }
@@ -69,7 +70,7 @@ std::string SavePicture(const std::string& suffix) {
     for (char& c : name)
         if (c == '/') c = '_';
     const std::string path = std::string(ZENTRELLO_PICTURE_DIR) + "/" + name + suffix + ".png";
-    headless::write_png(path);
+    picture::write_png(path);
     return path;
 }
 

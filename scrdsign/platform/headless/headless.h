@@ -1,7 +1,6 @@
 // Test control of the headless backend: the script of keys, the virtual
-// clock, pictures of the surface at chosen virtual times, the record of
-// tones, and PNG output. Only tests and build tools (the icon) include this
-// header.
+// clock, pictures of the surface at chosen virtual times and the record of
+// tones. Only tests and build tools (the icon) include this header.
 #pragma once
 
 #include <cstdint>
@@ -72,16 +71,6 @@ int present_count();
 // machine without a display).
 void set_open_result(int code);
 bool is_open();
-
-// Writes the surface (or a picture) as an RGB PNG with the program's
-// palette; returns false when the file cannot be written.
-bool write_png(const std::string& path);
-bool write_png(const std::string& path, const Picture& picture);
-// Writes `bytes`, 8-bit RGB (or RGBA when `alpha`) row by row from the top,
-// width * height pixels, as a PNG; false when the size is wrong or the file
-// cannot be written.
-bool write_png_bytes(const std::string& path, int width, int height, bool alpha,
-                     const std::vector<uint8_t>& bytes);
 
 }  // namespace headless
 
