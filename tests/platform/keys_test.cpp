@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "case.h"
+#include "cp437.h"
 #include "key_codes.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Whole-file reads and writes, and the temporary folder of a test.
 #include "files.h"
 
 #include <gtest/gtest.h>

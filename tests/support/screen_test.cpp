@@ -1,3 +1,5 @@
+// The screen test fixture and its pixel helpers; the pictures a failing
+// test leaves behind.
 #include "screen_test.h"
 
 #include <cstdio>

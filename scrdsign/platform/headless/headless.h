@@ -82,7 +82,6 @@ void advance_clock_to(uint32_t to_ms);
 // The later of the last scripted key's press time and the time the last key
 // was taken: where the idle limit counts from.
 int64_t last_key_time();
-uint32_t idle_limit_ms();
 void reset_display();
 void reset_input();
 void reset_clock();
