@@ -3,16 +3,6 @@
 // kKeyExtendedFirst, then on the next call its scan code (kScan...).
 #pragma once
 
-constexpr int kKeyExtendedFirst = 0;
-constexpr int kKeyCtrlA = 1;
-constexpr int kKeyBackspace = 8;
-constexpr int kKeyTab = 9;
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEsc = 27;
-constexpr int kKeySpace = 32;
-
-constexpr int kScanAltN = 49;
-constexpr int kScanUp = 72;
-constexpr int kScanLeft = 75;
-constexpr int kScanRight = 77;
-constexpr int kScanDown = 80;
+constexpr int kKeyExtendedFirst = 0, kKeyCtrlA = 1, kKeyBackspace = 8, kKeyTab = 9;
+constexpr int kKeyEnter = 13, kKeyEsc = 27, kKeySpace = 32;
+constexpr int kScanAltN = 49, kScanUp = 72, kScanLeft = 75, kScanRight = 77, kScanDown = 80;
