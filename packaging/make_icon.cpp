@@ -11,8 +11,8 @@
 
 #include "core.h"
 #include "graphics.h"
-#include "headless.h"
 #include "menurecord.h"
+#include "picture.h"
 #include "preview.h"
 
 namespace {
@@ -31,14 +31,12 @@ struct Image {
 Image PreviewSquare() {
     Image image{kWidth, std::vector<double>(kWidth * kWidth * 4, 0.0)};
     const int pad = (kWidth - kHeight) / 2;
-    const uint8_t* pixels = core_pixels();
     for (int y = 0; y < kHeight; ++y) {
+        const std::vector<uint8_t> rgb =
+            picture::rgb_of_indices(core_pixels() + (kTop + y) * kScreenWidth + kLeft, kWidth);
         for (int x = 0; x < kWidth; ++x) {
-            const uint32_t rgb = kPalette[pixels[(kTop + y) * kScreenWidth + kLeft + x] & 15];
             double* out = &image.rgba[((y + pad) * kWidth + x) * 4];
-            out[0] = (rgb >> 16) & 255;
-            out[1] = (rgb >> 8) & 255;
-            out[2] = rgb & 255;
+            for (int c = 0; c < 3; ++c) out[c] = rgb[x * 3 + c];
             out[3] = 255;
         }
     }
@@ -127,7 +125,7 @@ int main(int argc, char** argv) {
         dir += "/apps";
         mkdir(dir.c_str(), 0755);
         const std::string path = dir + "/zentrello.png";
-        if (!headless::write_png_bytes(path, side, side, true, Bytes(Resample(square, side)))) {
+        if (!picture::write_png_bytes(path, side, side, true, Bytes(Resample(square, side)))) {
             std::fprintf(stderr, "make_icon: cannot write %s\n", path.c_str());
             return 1;
         }

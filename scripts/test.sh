@@ -5,43 +5,75 @@
 # (which print figures and never fail on them).
 # Then the unit tests once more under AddressSanitizer and UBSan, and once
 # more built by clang, with a short run of the fuzz target.
-set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc)
-"$top/scripts/setup.sh"
+# Each stage opens with a banner and closes with its time in seconds; the
+# total comes last, or the stage that failed.
+. "$(dirname "$0")/lib.sh"
+
+stage_name=
+stage_start=$SECONDS
+# stage NAME: closes the stage running (if any) and opens the next.
+stage() {
+    [ -n "$stage_name" ] && echo "=== $stage_name: done in $((SECONDS - stage_start)) s"
+    stage_name=$1
+    stage_start=$SECONDS
+    [ -n "$stage_name" ] && echo "=== $stage_name"
+    return 0
+}
+finish() {
+    local status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "=== $stage_name: FAILED after $((SECONDS - stage_start)) s (exit $status)"
+    else
+        stage ""
+    fi
+    echo "=== total: $SECONDS s"
+}
+trap finish EXIT
+
+stage setup
+setup
 
 # Every C++ source is formatted with the repository's .clang-format. The
 # sources are found without git, so that an unpacked archive passes too.
+stage format
 "$top/scripts/cpp-sources.sh" "$top" | xargs -0 clang-format --dry-run --Werror
 
 # The browser edition first: the native build's checks drive its site in
 # headless Chromium.
+stage "web build"
 "$top/scripts/web.sh" --build
-cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRELLO_WERROR=ON \
-    -DZENTRELLO_WEB_SITE="$top/build-web/site" >/dev/null
-cmake --build "$top/build" -j"$jobs"
+
+stage "build and tests"
+configure "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRELLO_WERROR=ON \
+    -DZENTRELLO_WEB_SITE="$top/build-web/site"
+build "$top/build"
 (cd "$top/build" && ctest --output-on-failure -j"$jobs" -LE measure)
+
 # The measurements run alone, so nothing else loads the machine, and show
 # their figures.
+stage measurements
 (cd "$top/build" && ctest -L measure --verbose | grep -E '^[0-9]+: |tests passed|tests failed')
 
 # The Debian package: built, checked by lintian and desktop-file-validate,
 # installed, used and removed in a throwaway root.
+stage package
 "$top/scripts/package.sh"
 "$top/tests/packaging/check_package.sh" "$top"/build-pkg/zentrello_*_amd64.deb
 
-cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZENTRELLO_WERROR=ON \
-    -DZENTRELLO_SANITIZE=ON -DZENTRELLO_BENCH=OFF >/dev/null
-cmake --build "$top/build-asan" -j"$jobs"
+stage sanitizers
+configure "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZENTRELLO_WERROR=ON \
+    -DZENTRELLO_SANITIZE=ON -DZENTRELLO_BENCH=OFF
+build "$top/build-asan"
 (cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j"$jobs" -L unit)
 
 # The expander's fuzz target with clang's libFuzzer, a short run; the unit
 # tests built by clang come along and run too.
+stage fuzz
 if command -v clang++ >/dev/null 2>&1; then
-    cmake -S "$top" -B "$top/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+    configure "$top/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRELLO_WERROR=ON -DZENTRELLO_FUZZ=ON \
-        -DZENTRELLO_WINDOW=OFF -DZENTRELLO_BENCH=OFF >/dev/null
-    cmake --build "$top/build-fuzz" -j"$jobs"
+        -DZENTRELLO_WINDOW=OFF -DZENTRELLO_BENCH=OFF
+    build "$top/build-fuzz"
     (cd "$top/build-fuzz" && ctest --output-on-failure -j"$jobs" -L 'unit|fuzz')
 fi

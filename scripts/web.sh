@@ -3,21 +3,20 @@
 # first) and serves it on http://127.0.0.1:8000/ until Ctrl+C. With --build it
 # only builds. The site is static: index.html, page.css, page.js,
 # zentrello.js and zentrello.wasm, with the templates inside the .wasm.
-set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+. "$(dirname "$0")/lib.sh"
 build_only=false
 case "${1:-}" in
     --build) build_only=true ;;
     "") ;;
     *) echo "usage: $0 [--build]" >&2; exit 2 ;;
 esac
-"$top/scripts/setup.sh"
+setup
 
 # Debian's emcc finds its optimiser's JavaScript modules (acorn) only here.
 export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S "$top" -B "$top/build-web" -DCMAKE_BUILD_TYPE=Release \
     -DZENTRELLO_WERROR=ON >/dev/null
-cmake --build "$top/build-web" -j"$(nproc)"
+build "$top/build-web"
 echo "web: the site is in $top/build-web/site/"
 $build_only && exit 0
 

@@ -7,6 +7,7 @@
 
 #include "console.h"
 #include "graphics.h"
+#include "keycodes.h"
 #include "menurecord.h"
 #include "preview.h"
 #include "toolkit.h"
@@ -66,9 +67,6 @@ constexpr int kPanelColor = 5;      // magenta: both panels, and the marker's er
 constexpr int kOutlineColor = 15;   // white: outlines, legend explanations, heading
 constexpr int kKeyNameColor = 11;   // light cyan: legend key names and labels
 constexpr char kMarker[] = "\x10";  // right-pointing triangle in code page 437
-
-constexpr int kKeyEnter = 13, kKeyEsc = 27, kKeySpace = 32;
-constexpr int kScanUp = 72, kScanDown = 80, kScanAltN = 49;
 
 void DrawSwatchFill(const ColorField& f) {
     Win(f.swatchX, f.swatchY, 8, 8, ScrItem.*f.color);
@@ -166,7 +164,7 @@ int ScrDesign() {
         settextstyle(DEFAULT_FONT, HORIZ_DIR, 0);
         BlinkMarkerUntilKey(MarkerY(g_design.field));
         const int key = getch();
-        if (key == 0) {
+        if (key == kKeyExtendedFirst) {
             const int scan = getch();
             if (scan == kScanUp)
                 g_design.field = (g_design.field + kDesignFields - 1) % kDesignFields;

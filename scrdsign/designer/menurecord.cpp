@@ -1,3 +1,4 @@
+// The one menu record, ScrItem, and its defaults.
 #include "menurecord.h"
 
 #include <cstring>

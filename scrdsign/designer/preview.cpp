@@ -83,8 +83,8 @@ void GroundUnderPrompt() {
 }
 
 // Background, panel, menu lines and prompt: the sets of the prompt, the
-// background colour and (from P7 on) the menu colour share this tail. The
-// prompt takes the style and colour that MenuText left.
+// background colour and (from the menu panel on) the menu colour share this
+// tail. The prompt takes the style and colour that MenuText left.
 void PanelLinesAndPrompt() {
     PreviewMenuPanel();
     PreviewMenuLines();

@@ -41,7 +41,8 @@ void PreviewTopBar();            // P10: borderColor (440, 270)-(580, 277)
 void PreviewBottomBar();         // P11: borderColor (440, 383)-(580, 390)
 void PreviewBorderTexts();       // P12: title, then author, in borderTextColor
 
-// P1 to P8 and P9 to P12: the design screen draws its form between the two.
+// The frame face to the menu lines (P1 to P8), and the prompt to the border
+// texts (P9 to P12): the design screen draws its form between the two.
 void DrawPreviewUpper();
 void DrawPreviewLower();
 

@@ -2,9 +2,9 @@
 //
 // The core does all drawing into one 640 x 480 surface of colour indices; a
 // backend only shows that surface and supplies keys, time and tones. Each
-// backend (sdl2/, headless/) implements every function below in files of the
-// same names: display.cpp, input.cpp, clock.cpp, sound.cpp. Nothing else in
-// the program may depend on which backend is linked.
+// backend (sdl2/, web/, headless/) implements every function below in files
+// of the same names: display.cpp, input.cpp, clock.cpp, sound.cpp. Nothing
+// else in the program may depend on which backend is linked.
 //
 // The core calls these from one thread, and only between backend_open() and
 // backend_close(), except where a function says otherwise.

@@ -1,12 +1,11 @@
-// The PC keyboard as getch reports it, and code page 437 text: the tables
-// every backend with a real keyboard translates through. A backend maps its
-// own key identifier (an SDL key code, a DOM KeyboardEvent.code) to a PcKey
-// with a small name table of its own; everything after that is shared here.
+// The PC keyboard as getch reports it: the table every backend with a real
+// keyboard translates through. A backend maps its own key identifier (an SDL
+// key code, a DOM KeyboardEvent.code) to a PcKey with a small name table of
+// its own; everything after that is shared here. The text a key types goes
+// through cp437.h.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "backend.h"
 
@@ -116,15 +115,3 @@ constexpr int kKeyFullScreen = -2;  // toggles full screen; the program never se
 // as the navigation keys while it is off. A key not in the table types, and
 // gives nothing with Ctrl or Alt held.
 int pc_key_code(PcKey key, KeyMods mods);
-
-// The code page 437 byte of a Unicode code point, or 0 where code page 437
-// has no printable character for it (control codes, and the picture glyphs
-// of codes 1-31 and 127, are never typed).
-int cp437_from_unicode(uint32_t code_point);
-
-// The code page 437 bytes of a UTF-8 text, in order; characters without a
-// code page 437 byte and malformed UTF-8 are dropped.
-std::vector<int> cp437_from_utf8(const std::string& utf8);
-
-// The Unicode code point that code page 437 shows for `byte` (0-255).
-uint32_t unicode_of_cp437(int byte);

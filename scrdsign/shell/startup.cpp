@@ -1,3 +1,5 @@
+// Start-up: graphics mode or the error line, the start screen, and the one
+// pass through the design screen and the generation run.
 #include <cstdio>
 #include <cstdlib>
 

@@ -6,6 +6,7 @@
 
 #include "console.h"
 #include "graphics.h"
+#include "keycodes.h"
 #include "toolkit.h"
 
 namespace {
@@ -105,13 +106,13 @@ void ComboBox(int x, int y, int width, const char* const* items, int count, char
         outtextxy(x + 5, y + 3, items[index]);
 
         const int key = getch();
-        if (key == 13) break;
-        if (key != 0) continue;
+        if (key == kKeyEnter) break;
+        if (key != kKeyExtendedFirst) continue;
         const int scan = getch();
-        if (scan == 72 && index > 0) {
+        if (scan == kScanUp && index > 0) {
             PressSpinnerButton(x + width - 31, y);
             --index;
-        } else if (scan == 80 && index < count - 1) {
+        } else if (scan == kScanDown && index < count - 1) {
             PressSpinnerButton(x + width - 15, y);
             ++index;
         }

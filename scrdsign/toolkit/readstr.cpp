@@ -4,6 +4,7 @@
 
 #include "console.h"
 #include "graphics.h"
+#include "keycodes.h"
 #include "toolkit.h"
 
 namespace {
@@ -12,8 +13,6 @@ constexpr int kCell = 8;               // pixels a character
 constexpr unsigned kBlinkHalfMs = 80;  // cursor on, then off, each this long
 const char kBlockCursor[] = "\xDB";    // while the field has room
 const char kFullCursor[] = "_";        // once the field is full
-
-enum Key { kExtended = 0, kCtrlA = 1, kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27 };
 
 // Copies at most kReadStrMax bytes of `from` and terminates the copy.
 int CopyText(char* to, const char* from) {
@@ -69,13 +68,13 @@ void ReadSTR(int x, int y, const char* initial, int maxLength, char* result) {
 
         switch (key) {
             case -1:
-            case kCtrlA:
-            case kTab:
+            case kKeyCtrlA:
+            case kKeyTab:
                 break;
-            case kExtended:
+            case kKeyExtendedFirst:
                 getch();  // the scan code: no extended key edits the text
                 break;
-            case kBackspace:
+            case kKeyBackspace:
                 if (length == 0) break;
                 setcolor(background);
                 outtextxy(x, y, text);
@@ -83,10 +82,10 @@ void ReadSTR(int x, int y, const char* initial, int maxLength, char* result) {
                 setcolor(foreground);
                 outtextxy(x, y, text);
                 break;
-            case kEnter:
+            case kKeyEnter:
                 std::memcpy(result, text, static_cast<size_t>(length) + 1);
                 return;
-            case kEsc:
+            case kKeyEsc:
                 std::memcpy(result, original, sizeof original);
                 return;
             default:

@@ -4,12 +4,10 @@
 
 #include "console.h"
 #include "graphics.h"
+#include "keycodes.h"
 #include "toolkit.h"
 
 namespace {
-
-enum Key { kExtended = 0, kEnter = 13, kEsc = 27, kSpace = 32 };
-enum Scan { kUp = 72, kLeft = 75, kRight = 77, kDown = 80 };
 
 // Swatch i: a 9 x 9 square 10 pixels from its neighbours, colour index
 // 4 * row + column.
@@ -33,13 +31,13 @@ void BevelSwatch(int x, int y, int i, int state) {
 // The index after a move; a move off the grid or across a row's end is none.
 int Moved(int index, int scan) {
     switch (scan) {
-        case kUp:
+        case kScanUp:
             return index >= 4 ? index - 4 : index;
-        case kDown:
+        case kScanDown:
             return index <= 11 ? index + 4 : index;
-        case kLeft:
+        case kScanLeft:
             return index % 4 != 0 ? index - 1 : index;
-        case kRight:
+        case kScanRight:
             return index % 4 != 3 ? index + 1 : index;
         default:
             return index;
@@ -75,14 +73,14 @@ int SelectColor(int x, int y) {
     int current = 0, highlighted = 0, picked = -1;
     for (;;) {
         const int key = getch();
-        if (key == kEsc) break;
-        if (key == kEnter || key == kSpace) {
+        if (key == kKeyEsc) break;
+        if (key == kKeyEnter || key == kKeySpace) {
             BevelSwatch(x, y, current, 0);
             delay(200);
             picked = current;
             break;
         }
-        if (key != kExtended) continue;
+        if (key != kKeyExtendedFirst) continue;
         current = Moved(current, getch());
         if (current != highlighted) {
             FrameSwatch(x, y, highlighted);

@@ -9,13 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "case.h"
 #include "designer_test.h"
+#include "key_codes.h"
 #include "toolkit.h"
 
 namespace {
 
-constexpr int kUp = 72, kDown = 80, kAltN = 49, kLeft = 75, kRight = 77;
-constexpr int kEnter = 13, kEsc = 27;
+using support::Ext;
+using support::kAltN;
+using support::kDown;
+using support::kEnter;
+using support::kEsc;
+using support::kLeft;
+using support::kRight;
+using support::kUp;
 constexpr int kMagenta = 5, kYellow = 14, kBlack = 0;
 
 Rect MarkerCell(int field) {
@@ -67,18 +75,6 @@ std::string ExpectColumn(int field, int colour) {
     return out;
 }
 
-void PressKeys(const std::vector<int>& keys) {
-    for (int k : keys) {
-        if (k >= kKeyExtended)
-            headless::press_extended(k - kKeyExtended);
-        else
-            headless::press(k);
-    }
-}
-constexpr int Ext(int scan) {
-    return kKeyExtended + scan;
-}
-
 class DesignTest : public ScreenTest {
   protected:
     void SetUp() override {
@@ -126,13 +122,13 @@ TEST_F(DesignTest, ArrowsMoveTheMarkerAndWrapAround) {
     };
     std::vector<Case> cases = {
         {"start", {}, 0},
-        {"Up from the title wraps to Menu Text Color", {Ext(kUp)}, 7},
-        {"Up, then Down wraps back", {Ext(kUp), Ext(kDown)}, 0},
-        {"eight Downs come round", std::vector<int>(8, Ext(kDown)), 0},
-        {"two Ups", {Ext(kUp), Ext(kUp)}, 6},
+        {"Up from the title wraps to Menu Text Color", {kUp}, 7},
+        {"Up, then Down wraps back", {kUp, kDown}, 0},
+        {"eight Downs come round", std::vector<int>(8, kDown), 0},
+        {"two Ups", {kUp, kUp}, 6},
     };
     for (int i = 1; i < kDesignFields; ++i)
-        cases.push_back({"Downs", std::vector<int>(size_t(i), Ext(kDown)), i});
+        cases.push_back({"Downs", std::vector<int>(size_t(i), kDown), i});
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(c.keys.size()) + " keys");
         const uint32_t t = headless::now();
@@ -177,7 +173,7 @@ TEST_F(DesignTest, KeyInAPauseIsNoticedAtItsEnd) {
         headless::watch(c.moved - 1);
         headless::watch(c.moved);
         ClearScreen(0);
-        headless::press_extended(kDown, c.pressed);
+        headless::press(kDown, c.pressed);
         headless::press(kEsc, c.moved + 1000);
         EXPECT_EQ(ScrDesign(), 0);
         EXPECT_EQ(MarkerColour(headless::picture_at(c.moved - 1), 1, glyph_), kMagenta);
@@ -190,7 +186,7 @@ TEST_F(DesignTest, KeyInAPauseIsNoticedAtItsEnd) {
 TEST_F(DesignTest, TypeAheadMovesWithoutBlinking) {
     headless::watch(0);
     headless::watch(250);
-    PressKeys({Ext(kDown), Ext(kDown), Ext(kDown)});
+    PressKeys({kDown, kDown, kDown});
     headless::press(kEsc, 1000);
     EXPECT_EQ(ScrDesign(), 0);
     EXPECT_EQ(MarkerColumn(headless::picture_at(0), glyph_), ExpectColumn(3, kYellow));
@@ -204,11 +200,11 @@ TEST_F(DesignTest, EscAndAltNEndTheScreenAtOnce) {
         int result;
     } cases[] = {
         {"Esc", {kEsc}, 0},
-        {"Alt+N", {Ext(kAltN)}, 1},
+        {"Alt+N", {kAltN}, 1},
         {"Esc after an edit", {kEnter, 'x', kEnter, kEsc}, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(support::Case(c.what));
         headless::reset();
         EXPECT_EQ(Session(c.keys), c.result);
         EXPECT_EQ(headless::keys_left(), 0);
@@ -227,13 +223,13 @@ TEST_F(DesignTest, KeysOutsideTheTableDoNothing) {
         const char* what;
         int key;
     } cases[] = {
-        {"Tab", 9},        {"letter a", 'a'}, {"letter N", 'N'},    {"digit 7", '7'},
-        {"Backspace", 8},  {"Ctrl+A", 1},     {"Left", Ext(kLeft)}, {"Right", Ext(kRight)},
-        {"F1", Ext(59)},   {"F10", Ext(68)},  {"Home", Ext(71)},    {"Alt+X", Ext(45)},
+        {"Tab", 9},        {"letter a", 'a'}, {"letter N", 'N'}, {"digit 7", '7'},
+        {"Backspace", 8},  {"Ctrl+A", 1},     {"Left", kLeft},   {"Right", kRight},
+        {"F1", Ext(59)},   {"F10", Ext(68)},  {"Home", Ext(71)}, {"Alt+X", Ext(45)},
         {"code 255", 255}, {"Ctrl+Z", 26},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(support::Case(c.what));
         EXPECT_EQ(Session({c.key, kEsc}), 0);
         ExpectRecordAtDefaults();
         EXPECT_EQ(DiffOutside(untouched, Snapshot()), "");
@@ -247,12 +243,12 @@ TEST_F(DesignTest, AbandonedEditsLeaveRecordAndScreen) {
     const headless::Picture untouched = Untouched();
     for (int field = 0; field < kDesignFields; ++field) {
         SCOPED_TRACE("field " + std::to_string(field));
-        std::vector<int> keys(size_t(field), Ext(kDown));
+        std::vector<int> keys(size_t(field), kDown);
         keys.push_back(kEnter);
         if (field < 3) {
             keys.insert(keys.end(), {8, 'X', 'Y', 'Z', kEsc});
         } else {
-            keys.insert(keys.end(), {Ext(kDown), Ext(kRight), kEsc});
+            keys.insert(keys.end(), {kDown, kRight, kEsc});
         }
         keys.push_back(kEsc);
         EXPECT_EQ(Session(keys), 0);
@@ -292,30 +288,30 @@ TEST_F(DesignTest, KeptEditsChangeTheirFieldAndItsPreviewParts) {
          {234, 183, 444, 197},
          [] { return std::strcmp(ScrItem.prompt, "Enter your choice") == 0; }},
         {"backColor",
-         {Ext(kRight), kEnter},
+         {kRight, kEnter},
          {115, 214, 123, 222},
          [] { return ScrItem.backColor == 1; }},
         {"borderColor",
-         {Ext(kDown), kEnter},
+         {kDown, kEnter},
          {115, 232, 123, 240},
          [] { return ScrItem.borderColor == 4; }},
         {"borderTextColor",
-         {Ext(kRight), Ext(kRight), Ext(kRight), ' '},
+         {kRight, kRight, kRight, ' '},
          {115, 253, 123, 261},
          [] { return ScrItem.borderTextColor == 3; }},
         {"menuColor",
-         {Ext(kDown), Ext(kRight), ' '},
+         {kDown, kRight, ' '},
          {115, 271, 123, 279},
          [] { return ScrItem.menuColor == 5; }},
         {"menuTextColor",
-         {Ext(kDown), Ext(kDown), Ext(kDown), ' '},
+         {kDown, kDown, kDown, ' '},
          {115, 289, 123, 297},
          [] { return ScrItem.menuTextColor == 12; }},
     };
     int field = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<int> keys(size_t(field), Ext(kDown));
+        SCOPED_TRACE(support::Case(c.what));
+        std::vector<int> keys(size_t(field), kDown);
         keys.push_back(kEnter);
         keys.insert(keys.end(), c.edit.begin(), c.edit.end());
         keys.push_back(kEsc);
@@ -346,16 +342,16 @@ TEST_F(DesignTest, KeptEditsChangeTheirFieldAndItsPreviewParts) {
 // Picking on Menu Color changes the record, the swatch and the preview's
 // panel; Esc in the picker changes none of them.
 TEST_F(DesignTest, MenuColorPickerEscAndChoice) {
-    const std::vector<int> toMenuColor(6, Ext(kDown));
+    const std::vector<int> toMenuColor(6, kDown);
     std::vector<int> keys = toMenuColor;
-    keys.insert(keys.end(), {kEnter, Ext(kRight), Ext(kRight), kEsc, kEsc});
+    keys.insert(keys.end(), {kEnter, kRight, kRight, kEsc, kEsc});
     EXPECT_EQ(Session(keys), 0);
     EXPECT_EQ(ScrItem.menuColor, 9);
     EXPECT_EQ(getpixel(119, 275), 9) << "swatch";
     EXPECT_EQ(getpixel(464, 292), 9) << "preview panel";
 
     keys = toMenuColor;
-    keys.insert(keys.end(), {kEnter, Ext(kRight), Ext(kRight), kEnter, kEsc});
+    keys.insert(keys.end(), {kEnter, kRight, kRight, kEnter, kEsc});
     EXPECT_EQ(Session(keys), 0);
     EXPECT_EQ(ScrItem.menuColor, 2);
     EXPECT_EQ(getpixel(119, 275), 2) << "swatch";
@@ -367,14 +363,14 @@ TEST_F(DesignTest, MenuColorPickerEscAndChoice) {
 // the user left it.
 TEST_F(DesignTest, OneSessionEditsSeveralFields) {
     EXPECT_EQ(
-        Session({kEnter,      8,          8,          8,   8,           8,           8,
-                 8,           'T',        'o',        'o', 'l',         kEnter,  // title
-                 Ext(kDown),  Ext(kDown), Ext(kDown), ' ', Ext(kRight), Ext(kRight),
-                 kEnter,                                            // backColor 2
-                 Ext(kUp),    ' ',        8,          8,   kEnter,  // prompt
-                 Ext(kUp),    Ext(kUp),   Ext(kUp),   ' ', Ext(kDown),  Ext(kDown),  Ext(kDown),
-                 Ext(kRight), ' ',  // menuTextColor 13
-                 Ext(kAltN)}),
+        Session(
+            {kEnter, 8,     8,     8,      8,      8,      8,     8,      'T',
+             'o',    'o',   'l',   kEnter,  // title
+             kDown,  kDown, kDown, ' ',    kRight, kRight,
+             kEnter,                                                            // backColor 2
+             kUp,    ' ',   8,     8,      kEnter,                              // prompt
+             kUp,    kUp,   kUp,   ' ',    kDown,  kDown,  kDown, kRight, ' ',  // menuTextColor 13
+             kAltN}),
         1);
     EXPECT_STREQ(ScrItem.title, "A Skeleton Tool");
     EXPECT_STREQ(ScrItem.prompt, "Enter your choice");

@@ -1,39 +1,14 @@
 // Helpers shared by the preview and design screen tests: where a preview
-// text lies, and the pixels of one colour in a rectangle.
+// text lies, and which parts of the preview each field's redraw may change.
 #pragma once
 
 #include <cstring>
-#include <set>
-#include <utility>
 #include <vector>
 
 #include "graphics.h"
 #include "menurecord.h"
 #include "preview.h"
 #include "screen_test.h"
-
-using Pixel = std::pair<int, int>;
-
-inline std::set<Pixel> PixelsOf(const Rect& r, int color) {
-    std::set<Pixel> found;
-    for (int y = r.top; y <= r.bottom; ++y)
-        for (int x = r.left; x <= r.right; ++x)
-            if (getpixel(x, y) == color) found.insert({x, y});
-    return found;
-}
-
-inline std::set<Pixel> PixelsOf(const headless::Picture& picture, const Rect& r, int color) {
-    std::set<Pixel> found;
-    for (int y = r.top; y <= r.bottom; ++y)
-        for (int x = r.left; x <= r.right; ++x)
-            if (picture[static_cast<size_t>(y) * kScreenWidth + x] == color) found.insert({x, y});
-    return found;
-}
-
-inline void ClearScreen(int color) {
-    setfillstyle(SOLID_FILL, color);
-    bar(0, 0, kScreenWidth - 1, kScreenHeight - 1);
-}
 
 // The rectangle a preview text may touch when drawn at (x, y): its width and
 // height in the preview style, with room for descenders and a stroke's

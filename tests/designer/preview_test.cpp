@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "case.h"
 #include "designer_test.h"
 
 namespace {
@@ -123,7 +124,7 @@ TEST_F(PreviewTest, UserTextsStartWhereTheCentringRulePutsThem) {
         {"25-character prompt", ScrItem.prompt, twentyFive, 465, 355, 13, kPromptRows},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(support::Case(c.what));
         InitDataStruc();
         if (!c.text.empty()) std::strcpy(c.field, c.text.c_str());
         const auto expected = ReferenceText(c.field, c.x, c.y, c.color, c.area);
@@ -200,7 +201,7 @@ TEST_F(PreviewTest, EachRedrawSetTouchesOnlyItsOwnParts) {
     };
     int field = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.field);
+        SCOPED_TRACE(support::Case(c.field));
         InitDataStruc();
         UseTellingTextColours();
         DrawPreview();
@@ -290,7 +291,7 @@ TEST_F(PreviewTest, EveryRedrawSetLeavesWhatAFullDrawingShows) {
     const std::vector<Rect> outsidePreview = {
         {0, 0, 639, 249}, {0, 411, 639, 479}, {0, 250, 419, 410}, {601, 250, 639, 410}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(support::Case(c.what));
         // The full drawing of the record as it is after the edit.
         InitDataStruc();
         UseTellingTextColours();

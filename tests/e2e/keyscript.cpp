@@ -1,11 +1,14 @@
+// Key scripts: the token names the checkers share, and the headless run
+// that draws what a real window or page should show after them.
 #include "keyscript.h"
 
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 
+#include "cp437.h"
 #include "headless.h"
-#include "keys.h"
+#include "key_codes.h"
 #include "menurecord.h"
 #include "shell.h"
 
@@ -16,16 +19,16 @@ bool Script(const std::string& token) {
         const char* name;
         int key;
     } kKeys[] = {
-        {"Return", 13},
-        {"Escape", 27},
-        {"BackSpace", 8},
-        {"space", 32},
-        {"Tab", 9},
-        {"Up", kKeyExtended + 72},
-        {"Down", kKeyExtended + 80},
-        {"Left", kKeyExtended + 75},
-        {"Right", kKeyExtended + 77},
-        {"alt+n", kKeyExtended + 49},
+        {"Return", support::kEnter},
+        {"Escape", support::kEsc},
+        {"BackSpace", support::kBackspace},
+        {"space", ' '},
+        {"Tab", support::kTab},
+        {"Up", support::kUp},
+        {"Down", support::kDown},
+        {"Left", support::kLeft},
+        {"Right", support::kRight},
+        {"alt+n", support::kAltN},
     };
     if (token.rfind("t:", 0) == 0) {
         for (int byte : cp437_from_utf8(token.substr(2))) headless::press(byte);

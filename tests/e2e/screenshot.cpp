@@ -1,3 +1,4 @@
+// Reading the real window's PNG screenshots, with libpng.
 #include "screenshot.h"
 
 #include <png.h>

@@ -14,6 +14,7 @@
 #include "core.h"
 #include "graphics.h"
 #include "headless.h"
+#include "picture.h"
 #include "screenshot.h"
 #include "shell.h"
 
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
     headless::Picture expected = HeadlessStartScreen();
     Overlay(kWebPicture, 100, 450, expected);
     Overlay(kMailPicture, 400, 452, expected);
-    if (argc > 2) headless::write_png(argv[2], expected);
+    if (argc > 2) picture::write_png(argv[2], expected);
 
     // The banner, the bottom lines and the pictures, where nothing else may
     // draw once the start screen is up; the pictures first, so a pixel is

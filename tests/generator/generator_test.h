@@ -2,30 +2,20 @@
 // current directory, and small file helpers.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
 #include "buildmenu.h"
+#include "files.h"
 #include "menurecord.h"
 #include "screen_test.h"
 
 namespace generator_test {
 
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
+using support::ReadFile;
+using support::WriteFile;
 
 inline bool Exists(const std::string& path) {
     std::error_code ignored;
@@ -72,18 +62,11 @@ class GeneratorTest : public ScreenTest {
         InitDataStruc();
         dot = 1;
         dotX = 230;
-        previous_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/zentrello-generator-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        std::filesystem::current_path(folder_);
+        folder_.Enter("generator");
     }
     void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::permissions(folder_, std::filesystem::perms::all, ignored);
-        std::filesystem::remove_all(folder_, ignored);
+        folder_.Leave();
         ScreenTest::TearDown();
     }
-    std::filesystem::path folder_, previous_;
+    support::TempFolder folder_;
 };

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "buildmenu.h"
+#include "case.h"
 #include "console.h"
 #include "generator_test.h"
 #include "graphics.h"
 #include "headless.h"
+#include "picture.h"
 #include "screen_test.h"
 #include "toolkit.h"
 
@@ -40,8 +42,7 @@ std::string TemplateOf(int directives) {
 }
 
 void PaintDesignScreen() {
-    setfillstyle(SOLID_FILL, kDesignColor);
-    bar(0, 0, 639, 479);
+    ClearScreen(kDesignColor);
 }
 
 struct Popup {
@@ -130,7 +131,7 @@ TEST_F(MenuGeneratorTest, ShowsProgressOutcomesAndWipes) {
          "Menu.C generated !"},
     };
     for (const RunCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(support::Case(c.name));
         std::filesystem::remove_all("Menu.pas");
         for (const char* name : {"cMenu.scr", "pasMenu.scr", "Menu.c"})
             std::filesystem::remove(name);
@@ -180,7 +181,7 @@ TEST_F(MenuGeneratorTest, ShowsProgressOutcomesAndWipes) {
             const std::string diff = DiffOutside(expected[k], seen[k]);
             EXPECT_EQ(diff, "");
             if (!diff.empty())
-                headless::write_png(SavePicture("-seen" + std::to_string(k)), seen[k]);
+                picture::write_png(SavePicture("-seen" + std::to_string(k)), seen[k]);
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "buildmenu.h"
+#include "case.h"
 #include "generator_test.h"
 #include "menurecord.h"
 
@@ -114,9 +115,9 @@ TEST_F(ReplaceTest, FailuresLeaveTheOldOutputAndNoTemporaryFile) {
          DropPrivilege, BuildStatus::kTemplateMissing, EACCES, "permission denied", "."},
     };
     // The dropped-privilege child must reach the template and the folders.
-    chmod(folder_.c_str(), 0755);
+    chmod(folder_.path().c_str(), 0755);
     for (const FailureCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(support::Case(c.name));
         std::filesystem::permissions(".", std::filesystem::perms::all);
         for (const auto& entry : std::filesystem::directory_iterator(".")) {
             std::filesystem::permissions(entry.path(), std::filesystem::perms::all);

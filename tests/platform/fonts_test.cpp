@@ -38,14 +38,9 @@ Ink InkIn(const Rect& r, int ground = 0) {
     return ink;
 }
 
-void Clear() {
-    setfillstyle(SOLID_FILL, 0);
-    bar(0, 0, kScreenWidth - 1, kScreenHeight - 1);
-}
-
 // The pixels lit by drawing `text` at (x, y) on a clear screen.
 std::vector<bool> LitMask(Style s, int x, int y, const std::string& text) {
-    Clear();
+    ClearScreen();
     settextstyle(s.font, HORIZ_DIR, s.size);
     setcolor(15);
     outtextxy(x, y, text.c_str());
@@ -76,7 +71,7 @@ TEST_F(FontsTest, CapitalHeightAndDescenderPerStyle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(Name(c.style));
         for (const char* letter : {"H", "g", "p"}) {
-            Clear();
+            ClearScreen();
             settextstyle(c.style.font, HORIZ_DIR, c.style.size);
             setcolor(15);
             outtextxy(x, y, letter);
@@ -144,8 +139,7 @@ TEST_F(FontsTest, OnlyLetterPixelsAreSet) {
     for (Style s : kAllStyles) {
         SCOPED_TRACE(Name(s));
         const std::vector<bool> lit = LitMask(s, 40, 200, text);
-        setfillstyle(SOLID_FILL, 3);
-        bar(0, 0, kScreenWidth - 1, kScreenHeight - 1);
+        ClearScreen(3);
         setcolor(12);
         outtextxy(40, 200, text.c_str());
         int wrong = 0, letters = 0;
@@ -250,7 +244,7 @@ TEST_F(FontsTest, StrokedFontsCoverCodes32To254) {
         }
         for (int code = 33; code <= 254; ++code) {
             const char text[] = {static_cast<char>(code), 0};
-            Clear();
+            ClearScreen();
             settextstyle(s.font, HORIZ_DIR, s.size);
             const int w = textwidth(text);
             outtextxy(100, 100, text);
@@ -307,7 +301,7 @@ TEST_F(FontsTest, BoxDrawingJoinsAndBlocksFillTheCell) {
         EXPECT_EQ(line.right, 100 + w);
         EXPECT_EQ(line.count, w + 1);
 
-        Clear();
+        ClearScreen();
         for (int i = 0; i < 3; ++i) outtextxy(100, 100 + i * h, "\xb3");
         const Ink column = InkIn({0, 0, kScreenWidth - 1, kScreenHeight - 1});
         EXPECT_EQ(column.left, column.right);

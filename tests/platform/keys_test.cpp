@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "case.h"
+#include "cp437.h"
 #include "key_codes.h"
 
 namespace {
 
-using key_codes::Describe;
-using key_codes::X;
+using support::Describe;
+using support::Ext;
 
 std::string Describe(KeyMods m) {
     std::string out;
@@ -64,23 +66,23 @@ TEST(PcKeyTable, KeysGiveThePcCodes) {
         {"Backspace", PcKey::kBackspace, kPlain, 8},
         {"Ctrl+Backspace", PcKey::kBackspace, kCtrl, 127},
         {"Tab", PcKey::kTab, kPlain, 9},
-        {"Shift+Tab", PcKey::kTab, kShift, X(15)},
-        {"Up", PcKey::kUp, kPlain, X(72)},
-        {"Down", PcKey::kDown, kPlain, X(80)},
-        {"Left", PcKey::kLeft, kPlain, X(75)},
-        {"Right", PcKey::kRight, kPlain, X(77)},
-        {"Up with Num Lock on", PcKey::kUp, kNumLock, X(72)},
-        {"Ctrl+Up", PcKey::kUp, kCtrl, X(141)},
-        {"Home", PcKey::kHome, kPlain, X(71)},
-        {"Del", PcKey::kDelete, kPlain, X(83)},
-        {"F1", PcKey::kF1, kPlain, X(59)},
-        {"Shift+F10", PcKey::kF10, kShift, X(93)},
-        {"F12", PcKey::kF12, kPlain, X(134)},
-        {"Alt+N", PcKey::kN, kAlt, X(49)},
-        {"Alt+Shift+N", PcKey::kN, kAltShift, X(49)},
-        {"Ctrl+Alt+N is Alt+N", PcKey::kN, kCtrlAlt, X(49)},
-        {"Alt+1", PcKey::kDigit1, kAlt, X(120)},
-        {"Alt+0", PcKey::kDigit0, kAlt, X(129)},
+        {"Shift+Tab", PcKey::kTab, kShift, Ext(15)},
+        {"Up", PcKey::kUp, kPlain, Ext(72)},
+        {"Down", PcKey::kDown, kPlain, Ext(80)},
+        {"Left", PcKey::kLeft, kPlain, Ext(75)},
+        {"Right", PcKey::kRight, kPlain, Ext(77)},
+        {"Up with Num Lock on", PcKey::kUp, kNumLock, Ext(72)},
+        {"Ctrl+Up", PcKey::kUp, kCtrl, Ext(141)},
+        {"Home", PcKey::kHome, kPlain, Ext(71)},
+        {"Del", PcKey::kDelete, kPlain, Ext(83)},
+        {"F1", PcKey::kF1, kPlain, Ext(59)},
+        {"Shift+F10", PcKey::kF10, kShift, Ext(93)},
+        {"F12", PcKey::kF12, kPlain, Ext(134)},
+        {"Alt+N", PcKey::kN, kAlt, Ext(49)},
+        {"Alt+Shift+N", PcKey::kN, kAltShift, Ext(49)},
+        {"Ctrl+Alt+N is Alt+N", PcKey::kN, kCtrlAlt, Ext(49)},
+        {"Alt+1", PcKey::kDigit1, kAlt, Ext(120)},
+        {"Alt+0", PcKey::kDigit0, kAlt, Ext(129)},
         {"Ctrl+1", PcKey::kDigit1, kCtrl, kKeyNone},
         {"Ctrl+A", PcKey::kA, kCtrl, 1},
         {"a", PcKey::kA, kPlain, kKeyText},
@@ -91,14 +93,14 @@ TEST(PcKeyTable, KeysGiveThePcCodes) {
         {"unnamed key with Shift", PcKey::kOther, kShift, kKeyText},
         {"Alt+unnamed key", PcKey::kOther, kAlt, kKeyNone},
         {"Ctrl+unnamed key", PcKey::kOther, kCtrl, kKeyNone},
-        {"keypad 8 without Num Lock", PcKey::kKeypad8, kPlain, X(72)},
-        {"keypad 0 without Num Lock", PcKey::kKeypad0, kPlain, X(82)},
-        {"keypad . without Num Lock", PcKey::kKeypadPeriod, kPlain, X(83)},
+        {"keypad 8 without Num Lock", PcKey::kKeypad8, kPlain, Ext(72)},
+        {"keypad 0 without Num Lock", PcKey::kKeypad0, kPlain, Ext(82)},
+        {"keypad . without Num Lock", PcKey::kKeypadPeriod, kPlain, Ext(83)},
         {"keypad 5 without Num Lock", PcKey::kKeypad5, kPlain, kKeyNone},
         {"keypad 8 with Num Lock", PcKey::kKeypad8, kNumLock, kKeyText},
         {"Shift+keypad 8 with Num Lock", PcKey::kKeypad8, kShiftNumLock, kKeyText},
         {"Shift+keypad 8 without Num Lock", PcKey::kKeypad8, kShift, kKeyText},
-        {"Ctrl+keypad 8 with Num Lock", PcKey::kKeypad8, {false, true, false, true}, X(141)},
+        {"Ctrl+keypad 8 with Num Lock", PcKey::kKeypad8, {false, true, false, true}, Ext(141)},
         {"Alt+Enter", PcKey::kEnter, kAlt, kKeyFullScreen},
         {"Alt+keypad Enter", PcKey::kKeypadEnter, kAlt, kKeyFullScreen},
         {"F11", PcKey::kF11, kPlain, kKeyFullScreen},
@@ -106,8 +108,9 @@ TEST(PcKeyTable, KeysGiveThePcCodes) {
     };
     for (const Case& c : cases) {
         const int got = pc_key_code(c.key, c.mods);
-        EXPECT_EQ(got, c.expected) << c.what << " (" << Describe(c.mods) << "): got "
-                                   << Describe(got) << ", want " << Describe(c.expected);
+        EXPECT_EQ(got, c.expected)
+            << support::Case(c.what).With("mods", Describe(c.mods)) << ": got " << Describe(got)
+            << ", want " << Describe(c.expected);
     }
 }
 
@@ -116,7 +119,7 @@ TEST(PcKeyTable, KeysGiveThePcCodes) {
 TEST(PcKeyTable, EveryLetterHasItsCtrlCodeAndOwnAltScanCode) {
     std::set<int> scans;
     for (char letter = 'a'; letter <= 'z'; ++letter) {
-        SCOPED_TRACE(std::string("letter ") + letter);
+        SCOPED_TRACE(support::Case().With("letter", letter));
         const PcKey key = pc_key_plus(PcKey::kA, letter - 'a');
         EXPECT_EQ(pc_key_code(key, kCtrl), letter - 'a' + 1);
         const int alt = pc_key_code(key, kAlt);
@@ -160,7 +163,7 @@ TEST(Cp437Text, Utf8BecomesCodePage437) {
         {"empty", "", {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(cp437_from_utf8(c.utf8), c.expected) << c.what;
+        EXPECT_EQ(cp437_from_utf8(c.utf8), c.expected) << support::Case(c.what);
     }
 }
 

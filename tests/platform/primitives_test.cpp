@@ -86,8 +86,7 @@ TEST_F(PrimitivesTest, ImageTooLargeForSixteenBitsIsSavedEmpty) {
     EXPECT_EQ(imagesize(0, 0, 639, 479), 0xFFFFu);
     std::vector<unsigned char> saved(0xFFFF, 0xAB);
     getimage(0, 0, 639, 479, saved.data());
-    setfillstyle(SOLID_FILL, 3);
-    bar(0, 0, 639, 479);
+    ClearScreen(3);
     putimage(0, 0, saved.data(), COPY_PUT);
     EXPECT_EQ(CountColor({0, 0, 639, 479}, 3), 640 * 480);
 }

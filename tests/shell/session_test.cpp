@@ -1,16 +1,16 @@
 // Whole runs of the program on the headless backend: scripted sessions from
 // the first key to the files written, and keys at random.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 
+#include "case.h"
+#include "files.h"
 #include "headless.h"
+#include "key_codes.h"
 #include "menurecord.h"
 #include "shell.h"
 
@@ -18,36 +18,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kAltN = 49;
+using support::Ext;
+using support::kAltN;
+using support::kDown;
+using support::kLeft;
+using support::kRight;
+using support::kUp;
 
 // Runs each test in a fresh folder holding the two templates, as a user
-// would start the program.
+// would start the program. A failing test's folder is kept.
 class SessionTest : public ::testing::Test {
   protected:
     void SetUp() override {
         headless::reset();
         std::memset(&ScrItem, 0, sizeof ScrItem);
-        old_dir_ = fs::current_path();
-        dir_ = fs::temp_directory_path() /
-               ("zentrello_session_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        folder_.Enter("session");
         for (const char* t : {"cMenu.scr", "pasMenu.scr"})
-            fs::copy_file(fs::path(ZENTRELLO_TEMPLATE_DIR) / t, dir_ / t);
-        fs::current_path(dir_);
+            fs::copy_file(fs::path(ZENTRELLO_TEMPLATE_DIR) / t, t);
     }
-    void TearDown() override {
-        fs::current_path(old_dir_);
-        if (!HasFailure()) fs::remove_all(dir_);
-    }
-    static std::string Read(const char* name) {
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    fs::path old_dir_, dir_;
+    void TearDown() override { folder_.Leave(HasFailure()); }
+    support::TempFolder folder_;
 };
 
 // Clears a text field of the line editor and types a new text.
@@ -70,41 +60,41 @@ TEST_F(SessionTest, EscAtTheStartWritesNothingAndExitsZero) {
 
 TEST_F(SessionTest, EditsEveryFieldAndGeneratesBothFiles) {
     Retype("Today's Tasks", 18);  // title
-    headless::press_extended(kDown);
+    headless::press(kDown);
     Retype("Ann \"The\" Coder", 28);  // author
-    headless::press_extended(kDown);
+    headless::press(kDown);
     Retype("Pick 1-5 :", 19);  // prompt
-    headless::press_extended(kDown);
+    headless::press(kDown);
     headless::press(13);  // backColor: blue
-    headless::press_extended(kRight);
+    headless::press(kRight);
     headless::press(13);
-    headless::press_extended(kDown);
+    headless::press(kDown);
     headless::press(32);  // borderColor: light cyan
-    headless::press_extended(kDown);
-    headless::press_extended(kDown);
-    headless::press_extended(kRight);
-    headless::press_extended(kRight);
-    headless::press_extended(kRight);
+    headless::press(kDown);
+    headless::press(kDown);
+    headless::press(kRight);
+    headless::press(kRight);
+    headless::press(kRight);
     headless::press(32);
-    headless::press_extended(kDown);
+    headless::press(kDown);
     headless::press(13);  // borderTextColor: abandoned
-    headless::press_extended(kRight);
+    headless::press(kRight);
     headless::press(27);
-    headless::press_extended(kDown);
+    headless::press(kDown);
     headless::press(13);  // menuColor: red
-    headless::press_extended(kDown);
+    headless::press(kDown);
     headless::press(13);
-    headless::press_extended(kDown);
+    headless::press(kDown);
     headless::press(13);  // menuTextColor: yellow
-    for (int i = 0; i < 3; ++i) headless::press_extended(kDown);
-    headless::press_extended(kRight);
-    headless::press_extended(kRight);
-    headless::press_extended(kLeft);
-    headless::press_extended(kRight);
-    headless::press_extended(kUp);
-    headless::press_extended(kDown);
+    for (int i = 0; i < 3; ++i) headless::press(kDown);
+    headless::press(kRight);
+    headless::press(kRight);
+    headless::press(kLeft);
+    headless::press(kRight);
+    headless::press(kUp);
+    headless::press(kDown);
     headless::press(13);
-    headless::press_extended(kAltN);
+    headless::press(kAltN);
     headless::press('x');  // the key after the completion message
 
     EXPECT_EQ(RunZentrello(), 0);
@@ -118,7 +108,7 @@ TEST_F(SessionTest, EditsEveryFieldAndGeneratesBothFiles) {
     EXPECT_EQ(ScrItem.menuColor, 4);
     EXPECT_EQ(ScrItem.menuTextColor, 14);
 
-    const std::string c = Read("Menu.c"), pascal = Read("Menu.pas");
+    const std::string c = support::ReadFile("Menu.c"), pascal = support::ReadFile("Menu.pas");
     EXPECT_NE(c.find("Today's Tasks"), std::string::npos);
     EXPECT_NE(c.find("Ann \\\"The\\\" Coder"), std::string::npos);
     EXPECT_NE(pascal.find("Today''s Tasks"), std::string::npos);
@@ -133,15 +123,16 @@ TEST_F(SessionTest, EditsEveryFieldAndGeneratesBothFiles) {
 // Two Esc close it: the first leaves whatever control is open (or the form),
 // the second the form, so every control frees what it took.
 TEST_F(SessionTest, RandomKeysKeepTheRecordValid) {
-    const int kExtended[] = {kUp, kDown, kLeft, kRight, 59, 60, 68, 71, 73, 79, 81, 82, 83, 30};
+    const int kExtended[] = {kUp,     kDown,   kLeft,   kRight,  Ext(59), Ext(60), Ext(68),
+                             Ext(71), Ext(73), Ext(79), Ext(81), Ext(82), Ext(83), Ext(30)};
     for (unsigned seed = 1; seed <= 6; ++seed) {
-        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        SCOPED_TRACE(support::Case().With("seed", seed));
         headless::reset();
         std::mt19937 random(seed);
         for (int i = 0; i < 3000; ++i) {
             const unsigned roll = random() % 100;
             if (roll < 25) {
-                headless::press_extended(kExtended[random() % std::size(kExtended)]);
+                headless::press(kExtended[random() % std::size(kExtended)]);
             } else if (roll < 40) {
                 const int controls[] = {8, 9, 13, 32, 1, 2, 10, 26, 13, 32};
                 headless::press(controls[random() % std::size(controls)]);

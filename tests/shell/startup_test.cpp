@@ -2,26 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <utility>
 
+#include "case.h"
+#include "files.h"
 #include "graphics.h"
 #include "screen_test.h"
 #include "shell.h"
 
 namespace {
-
-using Pixel = std::pair<int, int>;
-
-std::set<Pixel> PixelsOf(const Rect& r, int color) {
-    std::set<Pixel> found;
-    for (int y = r.top; y <= r.bottom; ++y)
-        for (int x = r.left; x <= r.right; ++x)
-            if (getpixel(x, y) == color) found.insert({x, y});
-    return found;
-}
 
 Rect Bounds(const std::set<Pixel>& pixels) {
     Rect b{9999, 9999, -1, -1};
@@ -42,8 +32,7 @@ using StartScreenTest = ScreenTest;
 // down wherever the letters do not cover it. The ground around is grey so
 // the black shadow can be seen.
 TEST_F(StartScreenTest, TextsAreLightGreenWithBlackShadowsInPlace) {
-    setfillstyle(SOLID_FILL, 7);
-    bar(0, 0, 639, 479);
+    ClearScreen(7);
     DrawStartScreen();
     struct Case {
         const char* what;
@@ -57,7 +46,7 @@ TEST_F(StartScreenTest, TextsAreLightGreenWithBlackShadowsInPlace) {
         {"e-mail line", {420, 445, 639, 479}, 430, 450, 456},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(support::Case(c.what));
         const auto green = PixelsOf(c.area, 10);
         ASSERT_FALSE(green.empty());
         const Rect b = Bounds(green);
@@ -79,8 +68,7 @@ TEST_F(StartScreenTest, TextsAreLightGreenWithBlackShadowsInPlace) {
 }
 
 TEST_F(StartScreenTest, IconsSitBesideTheirLines) {
-    setfillstyle(SOLID_FILL, 2);
-    bar(0, 0, 639, 479);
+    ClearScreen(2);
     DrawStartScreen();
     struct Case {
         int x, y, color;
@@ -107,9 +95,6 @@ TEST(GraphicsError, PrintsTheLineAndExitsWithOne) {
             GDrv();
         },
         ::testing::ExitedWithCode(1), "");
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "Graphics error: Graphics hardware not detected\n");
+    EXPECT_EQ(support::ReadFile(path), "Graphics error: Graphics hardware not detected\n");
     headless::reset();
 }

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "backend.h"
+#include "case.h"
 #include "console.h"
 #include "graphics.h"
 #include "headless.h"
+#include "key_codes.h"
 #include "screen_test.h"
 #include "toolkit.h"
 #include "toolkit_test.h"
@@ -21,8 +23,9 @@ using toolkit_test::TextPixels;
 namespace {
 
 constexpr int kGround = 3;
-constexpr int kExt = kKeyExtended;
-constexpr int kUp = kExt + 72, kDown = kExt + 80;
+using support::Ext;
+using support::kDown;
+using support::kUp;
 
 // The option box's well, one character a pixel, and its 12-pixel dot.
 const char* const kWell[8] = {
@@ -165,13 +168,7 @@ TEST_F(ControlsTest, ComboBoxStepsWithinItsListUntilEnter) {
         {"Down to the last", three, {kDown, kDown, kDown, 13}, "Blue", 200, true, false},
         {"Up at the first", three, {kUp, 13}, "Red", 0, false, true},
         {"Down then Up", three, {kDown, kUp, 13}, "Red", 200, false, true},
-        {"Esc, letters, Tab ignored",
-         three,
-         {27, 'a', 9, kExt + 59, 27, 13},
-         "Red",
-         0,
-         false,
-         true},
+        {"Esc, letters, Tab ignored", three, {27, 'a', 9, Ext(59), 27, 13}, "Red", 0, false, true},
         {"long item then short: text area cleared",
          {"WWWWWWWWWW", "i"},
          {kDown, 13},
@@ -181,7 +178,7 @@ TEST_F(ControlsTest, ComboBoxStepsWithinItsListUntilEnter) {
          false},
     };
     for (const SpinCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(support::Case(c.name));
         headless::reset();
         settextstyle(GOTHIC_FONT, HORIZ_DIR, 0);  // the spinner sets its own
         Paint({0, 0, 639, 300}, kGround);
@@ -315,7 +312,7 @@ TEST_F(ControlsTest, ErrMsgWithAKeyWaitingClosesAfterTheBeep) {
         int left_waiting;  // the code the next getch gives, or -1
     } cases[] = {{"plain key", 'q', -1}, {"extended key", kUp, 72}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(support::Case(c.name));
         headless::reset();
         PaintPattern();
         const auto before = Snapshot();

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "backend.h"
+#include "case.h"
 #include "console.h"
 #include "graphics.h"
 #include "headless.h"
+#include "key_codes.h"
 #include "screen_test.h"
 #include "toolkit.h"
 #include "toolkit_test.h"
@@ -20,7 +22,7 @@ namespace {
 
 constexpr int kX = 100, kY = 100;         // the text's corner
 constexpr Rect kField{90, 95, 500, 112};  // the ground the editor sits on
-constexpr int kExt = kKeyExtended;        // + scan code
+using support::Ext;
 const std::string kBlock = "\xDB", kUnder = "_";
 
 class ReadStrTest : public ScreenTest {
@@ -35,7 +37,7 @@ class ReadStrTest : public ScreenTest {
     std::string Run(const std::string& initial, int max, const std::vector<int>& keys,
                     int ground = 7) {
         Paint(kField, ground);
-        for (int k : keys) headless::press(k);
+        PressKeys(keys);
         char result[kReadStrMax + 1];
         std::memset(result, '#', sizeof result);
         ReadSTR(kX, kY, initial.c_str(), max, result);
@@ -95,7 +97,7 @@ TEST_F(ReadStrTest, KeysGiveTheirResultAndLeaveTheTextShown) {
         {"extended keys, Tab, Ctrl+A",
          "a",
          33,
-         {1, 9, kExt + 72, kExt + 80, kExt + 59, kExt + 75, kExt + 49, 13},
+         {1, 9, Ext(72), Ext(80), Ext(59), Ext(75), Ext(49), 13},
          "a",
          "a",
          false},
@@ -112,7 +114,7 @@ TEST_F(ReadStrTest, KeysGiveTheirResultAndLeaveTheTextShown) {
         {"initial longer than the maximum", "abcdefg", 4, Typed("x\r"), "abcdefg", "abcdefg", true},
     };
     for (const EditCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(support::Case(c.name));
         headless::reset();
         const std::string result = Run(c.initial, c.max, c.keys);
         EXPECT_EQ(result, c.result);
@@ -253,7 +255,7 @@ TEST_F(ReadStrTest, ResultMayBeTheInitialTextsOwnBuffer) {
         const char* result;
     } cases[] = {{{'!', 13}, "Title!"}, {{'!', 27}, "Title"}, {{8, 8, 13}, "Tit"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.result);
+        SCOPED_TRACE(support::Case(c.result));
         headless::reset();
         Paint(kField, 7);
         for (int k : c.keys) headless::press(k);

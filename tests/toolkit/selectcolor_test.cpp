@@ -5,16 +5,21 @@
 #include <vector>
 
 #include "backend.h"
+#include "case.h"
 #include "graphics.h"
 #include "headless.h"
+#include "key_codes.h"
 #include "screen_test.h"
 #include "toolkit.h"
 
 namespace {
 
 constexpr int kX = 200, kY = 150;
-constexpr int kExt = kKeyExtended;
-constexpr int kUp = kExt + 72, kDown = kExt + 80, kLeft = kExt + 75, kRight = kExt + 77;
+using support::Ext;
+using support::kDown;
+using support::kLeft;
+using support::kRight;
+using support::kUp;
 
 // A ground in which neighbours differ, so a pixel not put back shows.
 void PaintGround() {
@@ -94,12 +99,12 @@ TEST_F(SelectColorTest, MovesPickAndEscAndTheScreenComesBack) {
         {"Right in column 3 does not wrap", {kRight, kRight, kRight, kRight, kDown, 13}, 7, 200},
         {"Up and Left back to 0", {kDown, kRight, kUp, kLeft, 13}, 0, 200},
         {"letters, digits, Tab, Backspace ignored", {'a', '5', 9, 8, 'x', kRight, 13}, 1, 200},
-        {"other extended keys ignored", {kExt + 59, kExt + 71, kExt + 49, kRight, 13}, 1, 200},
+        {"other extended keys ignored", {Ext(59), Ext(71), Ext(49), kRight, 13}, 1, 200},
         {"Esc at once", {27}, -1, 0},
         {"Esc after moves", {kDown, kRight, kRight, 27}, -1, 0},
     };
     for (const PickCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(support::Case(c.name));
         headless::reset();
         PaintGround();
         const auto before = Snapshot();

@@ -65,9 +65,6 @@ void internal::advance_clock_to(uint32_t to_ms) {
     g_clock.now_ms = to_ms;
 }
 
-uint32_t internal::idle_limit_ms() {
-    return g_clock.idle_limit_ms;
-}
 void internal::reset_clock() {
     g_clock = ClockState{};
 }

@@ -1,7 +1,6 @@
 // Test control of the headless backend: the script of keys, the virtual
-// clock, pictures of the surface at chosen virtual times, the record of
-// tones, and PNG output. Only tests and build tools (the icon) include this
-// header.
+// clock, pictures of the surface at chosen virtual times and the record of
+// tones. Only tests and build tools (the icon) include this header.
 #pragma once
 
 #include <cstdint>
@@ -73,16 +72,6 @@ int present_count();
 void set_open_result(int code);
 bool is_open();
 
-// Writes the surface (or a picture) as an RGB PNG with the program's
-// palette; returns false when the file cannot be written.
-bool write_png(const std::string& path);
-bool write_png(const std::string& path, const Picture& picture);
-// Writes `bytes`, 8-bit RGB (or RGBA when `alpha`) row by row from the top,
-// width * height pixels, as a PNG; false when the size is wrong or the file
-// cannot be written.
-bool write_png_bytes(const std::string& path, int width, int height, bool alpha,
-                     const std::vector<uint8_t>& bytes);
-
 }  // namespace headless
 
 // Shared between the headless backend's own files; not for tests.
@@ -93,7 +82,6 @@ void advance_clock_to(uint32_t to_ms);
 // The later of the last scripted key's press time and the time the last key
 // was taken: where the idle limit counts from.
 int64_t last_key_time();
-uint32_t idle_limit_ms();
 void reset_display();
 void reset_input();
 void reset_clock();

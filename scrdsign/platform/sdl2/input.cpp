@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <deque>
 
+#include "cp437.h"
 #include "sdl2.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
 #include "backend.h"
 #include "keys.h"

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "../core.h"
+#include "cp437.h"
 #include "web.h"
 
 namespace {

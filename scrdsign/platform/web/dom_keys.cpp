@@ -6,6 +6,7 @@
 // DEPENDENCIES  none.
 #include <cstring>
 
+#include "cp437.h"
 #include "web.h"
 
 namespace {

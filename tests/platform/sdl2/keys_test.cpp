@@ -3,13 +3,15 @@
 
 #include <string>
 
-#include "../key_codes.h"
+#include "case.h"
+#include "key_codes.h"
 #include "sdl2.h"
 
 namespace {
 
-using key_codes::Describe;
-using key_codes::X;
+using support::Describe;
+using support::Ext;
+using support::Hex;
 
 TEST(Sdl2Keys, KeysGiveThePcCodes) {
     const uint16_t kNone = KMOD_NONE;
@@ -25,26 +27,26 @@ TEST(Sdl2Keys, KeysGiveThePcCodes) {
         {"Esc", SDLK_ESCAPE, kNone, 27},
         {"Backspace", SDLK_BACKSPACE, kNone, 8},
         {"Tab", SDLK_TAB, kNone, 9},
-        {"Shift+Tab", SDLK_TAB, KMOD_LSHIFT, X(15)},
-        {"Up", SDLK_UP, kNone, X(72)},
-        {"Down", SDLK_DOWN, kNone, X(80)},
-        {"Left", SDLK_LEFT, kNone, X(75)},
-        {"Right", SDLK_RIGHT, kNone, X(77)},
-        {"Up with Num Lock on", SDLK_UP, KMOD_NUM, X(72)},
-        {"Home", SDLK_HOME, kNone, X(71)},
-        {"End", SDLK_END, kNone, X(79)},
-        {"PgUp", SDLK_PAGEUP, kNone, X(73)},
-        {"PgDn", SDLK_PAGEDOWN, kNone, X(81)},
-        {"Ins", SDLK_INSERT, kNone, X(82)},
-        {"Del", SDLK_DELETE, kNone, X(83)},
-        {"F1", SDLK_F1, kNone, X(59)},
-        {"F10", SDLK_F10, kNone, X(68)},
-        {"Alt+N", SDLK_n, KMOD_LALT, X(49)},
-        {"right Alt+N", SDLK_n, KMOD_RALT, X(49)},
-        {"Alt+Shift+N", SDLK_n, KMOD_LALT | KMOD_LSHIFT, X(49)},
-        {"Alt+A", SDLK_a, KMOD_LALT, X(30)},
-        {"Alt+Z", SDLK_z, KMOD_LALT, X(44)},
-        {"Alt+1", SDLK_1, KMOD_LALT, X(120)},
+        {"Shift+Tab", SDLK_TAB, KMOD_LSHIFT, Ext(15)},
+        {"Up", SDLK_UP, kNone, Ext(72)},
+        {"Down", SDLK_DOWN, kNone, Ext(80)},
+        {"Left", SDLK_LEFT, kNone, Ext(75)},
+        {"Right", SDLK_RIGHT, kNone, Ext(77)},
+        {"Up with Num Lock on", SDLK_UP, KMOD_NUM, Ext(72)},
+        {"Home", SDLK_HOME, kNone, Ext(71)},
+        {"End", SDLK_END, kNone, Ext(79)},
+        {"PgUp", SDLK_PAGEUP, kNone, Ext(73)},
+        {"PgDn", SDLK_PAGEDOWN, kNone, Ext(81)},
+        {"Ins", SDLK_INSERT, kNone, Ext(82)},
+        {"Del", SDLK_DELETE, kNone, Ext(83)},
+        {"F1", SDLK_F1, kNone, Ext(59)},
+        {"F10", SDLK_F10, kNone, Ext(68)},
+        {"Alt+N", SDLK_n, KMOD_LALT, Ext(49)},
+        {"right Alt+N", SDLK_n, KMOD_RALT, Ext(49)},
+        {"Alt+Shift+N", SDLK_n, KMOD_LALT | KMOD_LSHIFT, Ext(49)},
+        {"Alt+A", SDLK_a, KMOD_LALT, Ext(30)},
+        {"Alt+Z", SDLK_z, KMOD_LALT, Ext(44)},
+        {"Alt+1", SDLK_1, KMOD_LALT, Ext(120)},
         {"Ctrl+A", SDLK_a, KMOD_LCTRL, 1},
         {"Ctrl+Shift+A", SDLK_a, KMOD_RCTRL | KMOD_LSHIFT, 1},
         {"Ctrl+Z", SDLK_z, KMOD_LCTRL, 26},
@@ -57,12 +59,12 @@ TEST(Sdl2Keys, KeysGiveThePcCodes) {
         {"Alt+comma", SDLK_COMMA, KMOD_LALT, kKeyNone},
         {"Ctrl+comma", SDLK_COMMA, KMOD_LCTRL, kKeyNone},
         {"comma", SDLK_COMMA, kNone, kKeyText},
-        {"keypad 8 without Num Lock", SDLK_KP_8, kNone, X(72)},
-        {"keypad 2 without Num Lock", SDLK_KP_2, kNone, X(80)},
-        {"keypad 4 without Num Lock", SDLK_KP_4, kNone, X(75)},
-        {"keypad 6 without Num Lock", SDLK_KP_6, kNone, X(77)},
-        {"keypad . without Num Lock", SDLK_KP_PERIOD, kNone, X(83)},
-        {"keypad 0 without Num Lock", SDLK_KP_0, kNone, X(82)},
+        {"keypad 8 without Num Lock", SDLK_KP_8, kNone, Ext(72)},
+        {"keypad 2 without Num Lock", SDLK_KP_2, kNone, Ext(80)},
+        {"keypad 4 without Num Lock", SDLK_KP_4, kNone, Ext(75)},
+        {"keypad 6 without Num Lock", SDLK_KP_6, kNone, Ext(77)},
+        {"keypad . without Num Lock", SDLK_KP_PERIOD, kNone, Ext(83)},
+        {"keypad 0 without Num Lock", SDLK_KP_0, kNone, Ext(82)},
         {"keypad 0 with Num Lock", SDLK_KP_0, KMOD_NUM, kKeyText},
         {"keypad 5 without Num Lock", SDLK_KP_5, kNone, kKeyNone},
         {"keypad 8 with Num Lock", SDLK_KP_8, KMOD_NUM, kKeyText},
@@ -76,8 +78,8 @@ TEST(Sdl2Keys, KeysGiveThePcCodes) {
     for (const Case& c : cases) {
         const int got = sdl2::translate_key(c.key, c.mods);
         EXPECT_EQ(got, c.expected)
-            << c.what << " (key " << c.key << ", mods 0x" << std::hex << c.mods << std::dec
-            << "): got " << Describe(got) << ", want " << Describe(c.expected);
+            << support::Case(c.what).With("key", c.key).With("mods", Hex{c.mods}) << ": got "
+            << Describe(got) << ", want " << Describe(c.expected);
     }
 }
 
@@ -105,8 +107,10 @@ TEST(Sdl2Keys, RunsMapToThePcKeysOfTheSameName) {
                                     (mods & KMOD_ALT) != 0, (mods & KMOD_NUM) != 0};
                 EXPECT_EQ(sdl2::translate_key(key, mods),
                           pc_key_code(pc_key_plus(run.pc_first, n), pc))
-                    << run.what << " " << n << " (key " << key << ", mods 0x" << std::hex << mods
-                    << ")";
+                    << support::Case(run.what)
+                           .With("n", n)
+                           .With("key", key)
+                           .With("mods", Hex{mods});
             }
         }
     }

@@ -5,20 +5,20 @@
 
 #include <string>
 
-#include "../key_codes.h"
+#include "case.h"
+#include "key_codes.h"
 #include "web.h"
 
 namespace {
 
-using key_codes::X;
+using support::Ext;
+using support::Hex;
 
 // Modifier sets, as the listener reports them.
 enum Mods { kNone = 0, kShift = 1, kCtrl = 2, kAlt = 4, kMeta = 8, kAltGraph = 16, kRepeat = 32 };
 
 std::string Describe(const web::KeyAction& a) {
-    std::string key = a.key >= kKeyExtended ? "0 then " + std::to_string(a.key - kKeyExtended)
-                                            : std::to_string(a.key);
-    return "key " + key + (a.take ? ", taken" : ", left to the browser") +
+    return "key " + support::Describe(a.key) + (a.take ? ", taken" : ", left to the browser") +
            (a.full_screen ? ", full screen" : "");
 }
 
@@ -38,27 +38,27 @@ TEST(DomKeys, KeydownsGiveThePcCodes) {
         {"Esc", "Escape", 0, kNone, 27, true, false},
         {"Backspace", "Backspace", 0, kNone, 8, true, false},
         {"Tab stays on the screen", "Tab", 0, kNone, 9, true, false},
-        {"Shift+Tab", "Tab", 0, kShift, X(15), true, false},
+        {"Shift+Tab", "Tab", 0, kShift, Ext(15), true, false},
         {"Space", "Space", ' ', kNone, ' ', true, false},
-        {"Up", "ArrowUp", 0, kNone, X(72), true, false},
-        {"Down", "ArrowDown", 0, kNone, X(80), true, false},
-        {"Left", "ArrowLeft", 0, kNone, X(75), true, false},
-        {"Right", "ArrowRight", 0, kNone, X(77), true, false},
-        {"Home", "Home", 0, kNone, X(71), true, false},
+        {"Up", "ArrowUp", 0, kNone, Ext(72), true, false},
+        {"Down", "ArrowDown", 0, kNone, Ext(80), true, false},
+        {"Left", "ArrowLeft", 0, kNone, Ext(75), true, false},
+        {"Right", "ArrowRight", 0, kNone, Ext(77), true, false},
+        {"Home", "Home", 0, kNone, Ext(71), true, false},
         {"a", "KeyA", 'a', kNone, 'a', true, false},
         {"Shift+a", "KeyA", 'A', kShift, 'A', true, false},
         {"AZERTY: the A key where QWERTY has Q types a", "KeyQ", 'a', kNone, 'a', true, false},
-        {"Alt+N", "KeyN", 'n', kAlt, X(49), true, false},
-        {"Alt+N whatever the layout types there", "KeyN", 0xF1, kAlt, X(49), true, false},
-        {"Alt+Shift+N", "KeyN", 'N', kAlt | kShift, X(49), true, false},
-        {"Alt+Q by place: a scan code", "KeyQ", 'a', kAlt, X(16), false, false},
-        {"Alt+F menu stays the browser's too", "KeyF", 'f', kAlt, X(33), false, false},
+        {"Alt+N", "KeyN", 'n', kAlt, Ext(49), true, false},
+        {"Alt+N whatever the layout types there", "KeyN", 0xF1, kAlt, Ext(49), true, false},
+        {"Alt+Shift+N", "KeyN", 'N', kAlt | kShift, Ext(49), true, false},
+        {"Alt+Q by place: a scan code", "KeyQ", 'a', kAlt, Ext(16), false, false},
+        {"Alt+F menu stays the browser's too", "KeyF", 'f', kAlt, Ext(33), false, false},
         {"Ctrl+A reaches the program, not kept", "KeyA", 'a', kCtrl, 1, false, false},
         {"Ctrl+T", "KeyT", 't', kCtrl, 20, false, false},
         {"Ctrl+W", "KeyW", 'w', kCtrl, 23, false, false},
         {"Ctrl+1", "Digit1", '1', kCtrl, 0, false, false},
-        {"F5", "F5", 0, kNone, X(63), false, false},
-        {"F12", "F12", 0, kNone, X(134), false, false},
+        {"F5", "F5", 0, kNone, Ext(63), false, false},
+        {"F12", "F12", 0, kNone, Ext(134), false, false},
         {"F11 is the browser's full screen", "F11", 0, kNone, 0, false, false},
         {"Alt+Enter", "Enter", 0, kAlt, 0, true, true},
         {"Alt+Enter held", "Enter", 0, kAlt | kRepeat, 0, true, false},
@@ -74,8 +74,8 @@ TEST(DomKeys, KeydownsGiveThePcCodes) {
         {"an emoji", "", 0x1F600, kNone, 0, false, false},
         {"shifted digit", "Digit1", '!', kShift, '!', true, false},
         {"keypad 8 with Num Lock", "Numpad8", '8', kNone, '8', true, false},
-        {"keypad 8 without Num Lock", "Numpad8", 0, kNone, X(72), true, false},
-        {"keypad 0 without Num Lock", "Numpad0", 0, kNone, X(82), true, false},
+        {"keypad 8 without Num Lock", "Numpad8", 0, kNone, Ext(72), true, false},
+        {"keypad 0 without Num Lock", "Numpad0", 0, kNone, Ext(82), true, false},
         {"keypad decimal point types a comma in German", "NumpadDecimal", ',', kNone, ',', true,
          false},
         {"Shift alone", "ShiftLeft", 0, kShift, 0, false, false},
@@ -97,9 +97,11 @@ TEST(DomKeys, KeydownsGiveThePcCodes) {
         const web::KeyAction want = {c.key, c.full_screen, c.take};
         EXPECT_TRUE(got.key == want.key && got.take == want.take &&
                     got.full_screen == want.full_screen)
-            << c.what << " (code \"" << c.code << "\", character U+" << std::hex << c.character
-            << ", mods 0x" << c.mods << std::dec << "): got " << Describe(got) << ", want "
-            << Describe(want);
+            << support::Case(c.what)
+                   .With("code", c.code)
+                   .With("character", Hex{c.character})
+                   .With("mods", Hex{unsigned(c.mods)})
+            << ": got " << Describe(got) << ", want " << Describe(want);
     }
 }
 
@@ -117,7 +119,7 @@ TEST(DomKeys, LetterAndDigitNamesMapByPlace) {
     for (int digit = 0; digit <= 9; ++digit) {
         const std::string code = "Digit" + std::to_string(digit);
         web::DomKeyDown event = {code.c_str(), 0, false, false, true, false, false, false};
-        EXPECT_EQ(web::translate_dom_key(event).key, X(digit == 0 ? 129 : 119 + digit)) << code;
+        EXPECT_EQ(web::translate_dom_key(event).key, Ext(digit == 0 ? 129 : 119 + digit)) << code;
     }
     for (int n = 1; n <= 12; ++n) {
         const std::string code = "F" + std::to_string(n);
