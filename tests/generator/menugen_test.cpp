@@ -186,16 +186,24 @@ TEST_F(MenuGeneratorTest, ShowsProgressOutcomesAndWipes) {
 }
 
 TEST_F(MenuGeneratorTest, ErrorLinesFitTheirPopup) {
-    // Every reason a run can report, for either file, stays within 30
-    // characters a line.
-    const int errors[] = {ENOENT, EACCES, EISDIR,       ENOTDIR, EROFS, ENOSPC,
-                          EFBIG,  EIO,    ENAMETOOLONG, EMFILE,  99999};
-    for (BuildStatus status : {BuildStatus::kTemplateMissing, BuildStatus::kOutputNotWritten}) {
+    // Every reason a run can report, for each file with the longest name it
+    // can have, stays within 30 characters a line.
+    const int errors[] = {ENOENT, EACCES,       EPERM,  EISDIR, ENOTDIR,   EROFS, ENOSPC,
+                          EFBIG,  ENAMETOOLONG, EMFILE, EIO,    kNotAFile, 99999};
+    const struct {
+        BuildStatus status;
+        FailedFile file;
+        const char* name;
+    } files[] = {
+        {BuildStatus::kTemplateMissing, FailedFile::kTemplate, "pasMenu.scr"},
+        {BuildStatus::kOutputNotWritten, FailedFile::kOutput, "Menu.pas"},
+        {BuildStatus::kOutputNotWritten, FailedFile::kBackup, "Menu.pas.bak"},
+    };
+    for (const auto& f : files) {
         for (int error : errors) {
-            const std::string reason = BuildReason({status, error});
-            SCOPED_TRACE(reason);
-            EXPECT_LE(reason.size(), 17u);
-            EXPECT_LE(std::string("pasMenu.scr: ").size() + reason.size(), 30u);
+            const std::string line = std::string(f.name) + ": " + BuildReason({f.status, error, f.file});
+            SCOPED_TRACE(line);
+            EXPECT_LE(line.size(), 30u);
         }
     }
 }

@@ -33,7 +33,7 @@ const std::string kTemplate =
 BuildOutcome InChild(const char* templateName, const char* outputName,
                      const std::function<void()>& prepare) {
     int channel[2];
-    if (pipe(channel) != 0) return {BuildStatus::kWritten, -1};
+    if (pipe(channel) != 0) return {BuildStatus::kWritten, -1, FailedFile::kNone};
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
@@ -43,13 +43,13 @@ BuildOutcome InChild(const char* templateName, const char* outputName,
         _exit(put == sizeof outcome ? 0 : 1);
     }
     close(channel[1]);
-    BuildOutcome outcome{BuildStatus::kWritten, -1};
+    BuildOutcome outcome{BuildStatus::kWritten, -1, FailedFile::kNone};
     const ssize_t got = read(channel[0], &outcome, sizeof outcome);
     close(channel[0]);
     int status = 0;
     waitpid(child, &status, 0);
     if (got != sizeof outcome || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {BuildStatus::kWritten, -1};
+        return {BuildStatus::kWritten, -1, FailedFile::kNone};
     return outcome;
 }
 
