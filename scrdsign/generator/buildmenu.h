@@ -56,4 +56,6 @@ const char* BuildReason(const BuildOutcome& outcome);
 //   "copy backup"   each write of the copy made when the link is refused
 //   "place backup"  moving the new backup over the old one
 //   "place output"  moving the new output over the old one
+//   "unnamed temporary"  a non-zero result makes the temporaries named ones
+//                   from the start, as on systems without unnamed files
 extern int (*buildFault)(const char* step);

@@ -137,7 +137,7 @@ int CreateIn(const char* output, mode_t mode, char* slot, Temporary& temp) {
     Forget(slot);
 #if defined(__linux__) && defined(O_TMPFILE)
     // Without /proc the file could not be named later.
-    if (access("/proc/self/fd", X_OK) == 0) {
+    if (Fault("unnamed temporary") == 0 && access("/proc/self/fd", X_OK) == 0) {
         temp.fd = open(FolderOf(output).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (temp.fd >= 0 && fchmod(temp.fd, mode) == 0) return 0;
         if (temp.fd >= 0) close(temp.fd);
@@ -394,7 +394,7 @@ void RemoveStale(const char* output) {
             if (!std::isalnum(static_cast<unsigned char>(*x))) pattern = false;
         struct stat info;
         if (!pattern || fstatat(dirfd(dir.get()), name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISREG(info.st_mode) && info.st_uid == geteuid() && now - info.st_ctime > kStaleSeconds)
+        if (S_ISREG(info.st_mode) && info.st_uid == geteuid() && now - info.st_mtime > kStaleSeconds)
             unlinkat(dirfd(dir.get()), name, 0);
     }
 }

@@ -63,9 +63,11 @@ void Discard(Temporary& temp);
 Failure Place(Temporary& temp, const char* output, const struct stat* old);
 
 // Removes the output's named temporaries that no run is writing: regular
-// files of the pattern, owned by this user, unchanged for kStaleSeconds.
-// A running instance changes its temporary at every write and places it
-// within moments of the last one, so it never has one this old.
+// files of the pattern, owned by this user, not modified for kStaleSeconds.
+// A running instance modifies its temporary at every write and places it
+// within moments of the last one, so it never has one this old. (A new
+// backup made as a hard link carries the old output's time, but lives
+// under its temporary name only for the few system calls of placing it.)
 constexpr long kStaleSeconds = 15 * 60;
 void RemoveStale(const char* output);
 
