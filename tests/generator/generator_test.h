@@ -75,6 +75,7 @@ inline std::string InChild(const std::function<std::string()>& body) {
     if (child == 0) {
         close(channel[0]);
         const std::string report = body();
+        std::fflush(nullptr);
         const ssize_t put = write(channel[1], report.data(), report.size());
         _exit(put == static_cast<ssize_t>(report.size()) ? 0 : 1);
     }
