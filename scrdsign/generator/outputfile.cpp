@@ -242,8 +242,7 @@ int CopyInto(Temporary& copy, const char* output) {
         if (got == 0) return 0;
         for (ssize_t done = 0; done < got;) {
             if (const int fault = Fault("copy backup"); fault != 0) return fault;
-            const ssize_t put =
-                write(copy.fd, block.get() + done, static_cast<size_t>(got - done));
+            const ssize_t put = write(copy.fd, block.get() + done, static_cast<size_t>(got - done));
             if (put < 0 && errno == EINTR) continue;
             if (put <= 0) return put < 0 ? errno : EIO;
             done += put;
@@ -340,8 +339,8 @@ Failure Place(Temporary& temp, const char* output, const struct stat* old) {
     if (old != nullptr) {
         struct stat info;
         const bool hadBackup = lstat(backup.c_str(), &info) == 0;
-        int error = !hadBackup                   ? 0
-                    : S_ISDIR(info.st_mode)      ? EISDIR
+        int error = !hadBackup                                       ? 0
+                    : S_ISDIR(info.st_mode)                          ? EISDIR
                     : S_ISREG(info.st_mode) || S_ISLNK(info.st_mode) ? 0
                                                                      : kNotAFile;
         if (error == 0) error = MakeNewBackup(output, *old);
@@ -394,7 +393,8 @@ void RemoveStale(const char* output) {
             if (!std::isalnum(static_cast<unsigned char>(*x))) pattern = false;
         struct stat info;
         if (!pattern || fstatat(dirfd(dir.get()), name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISREG(info.st_mode) && info.st_uid == geteuid() && now - info.st_mtime > kStaleSeconds)
+        if (S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+            now - info.st_mtime > kStaleSeconds)
             unlinkat(dirfd(dir.get()), name, 0);
     }
 }

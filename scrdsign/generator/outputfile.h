@@ -39,7 +39,7 @@ struct FileHandle {
 // A temporary file being written. `name` is a slot of the exit handler's
 // table: empty while the file has no name.
 struct Temporary {
-    int fd = -1;      // open for reading and writing; -1 when there is none
+    int fd = -1;           // open for reading and writing; -1 when there is none
     char* name = nullptr;  // the file's name, or "" while it has none
 };
 

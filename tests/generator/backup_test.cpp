@@ -42,9 +42,9 @@ struct StepFault {
 
 // What buildFault answers in the current case.
 struct Injection {
-    bool named = false;              // named temporaries from the start
-    std::vector<StepFault> faults;   // steps refused, with their errno
-    const char* exitAt = nullptr;    // the step at which exit(0) is called
+    bool named = false;             // named temporaries from the start
+    std::vector<StepFault> faults;  // steps refused, with their errno
+    const char* exitAt = nullptr;   // the step at which exit(0) is called
 };
 Injection g_injection;
 
@@ -73,7 +73,8 @@ std::string OldFilesKept(OldBackup backup) {
         found += "Menu.c.bak changed; ";
     if (backup == OldBackup::kFolder && !std::filesystem::is_directory("Menu.c.bak"))
         found += "the folder Menu.c.bak is gone; ";
-    const std::string want = backup == OldBackup::kNone ? "Menu.c t.scr" : "Menu.c Menu.c.bak t.scr";
+    const std::string want =
+        backup == OldBackup::kNone ? "Menu.c t.scr" : "Menu.c Menu.c.bak t.scr";
     if (Listing() != want) found += "files: " + Listing() + ", want: " + want;
     return found;
 }
@@ -103,8 +104,12 @@ TEST_F(BackupTest, EveryFailingStepLeavesBothOldFiles) {
          BuildStatus::kOutputNotWritten,
          FailedFile::kBackup,
          "disk full"},
-        {"link failing", OldBackup::kFile, {{"link backup", EIO}}, BuildStatus::kOutputNotWritten,
-         FailedFile::kBackup, "I/O error"},
+        {"link failing",
+         OldBackup::kFile,
+         {{"link backup", EIO}},
+         BuildStatus::kOutputNotWritten,
+         FailedFile::kBackup,
+         "I/O error"},
         {"backup not placed",
          OldBackup::kFile,
          {{"place backup", EACCES}},
@@ -129,8 +134,12 @@ TEST_F(BackupTest, EveryFailingStepLeavesBothOldFiles) {
          BuildStatus::kOutputNotWritten,
          FailedFile::kOutput,
          "permission denied"},
-        {"Menu.c.bak a folder", OldBackup::kFolder, {}, BuildStatus::kOutputNotWritten,
-         FailedFile::kBackup, "is a folder"},
+        {"Menu.c.bak a folder",
+         OldBackup::kFolder,
+         {},
+         BuildStatus::kOutputNotWritten,
+         FailedFile::kBackup,
+         "is a folder"},
     };
     buildFault = InjectedFault;
     size_t index = 0;

@@ -244,9 +244,7 @@ TEST_F(ReplaceTest, AFullDiskStopsTheRunAndKeepsBothOldFiles) {
     for (const FullCase& c : cases) {
         SCOPED_TRACE(c.name);
         EnterCaseFolder(index++);
-        {
-            std::ofstream big("big.scr", std::ios::binary);
-        }
+        { std::ofstream big("big.scr", std::ios::binary); }
         ASSERT_EQ(truncate("big.scr", 1ll << 30), 0);
         mkdir("disk", 0755);
         const std::string report = generator_test::InChild([&] {
