@@ -3,9 +3,12 @@
 // drawing a progress dot at every other directive.
 //
 // A template is read in text mode (every CR dropped, the first 0x1A ends it)
-// and the output is written with CR LF line ends. The output never replaces
-// an existing file until it has been written and closed without error; an
-// existing file whose content changes is kept beside it as "<name>.bak".
+// and the output is written with CR LF line ends. Only a regular file (or a
+// link to one) is read as a template. The output never replaces an existing
+// file until it has been written and closed without error; an existing file
+// whose content changes is kept beside it as "<name>.bak", and the previous
+// backup stays until the new one is complete. The expansion stops at the
+// first write error.
 #pragma once
 
 #include <cstdint>
@@ -21,13 +24,21 @@ enum class Language { C, Pascal, None };
 
 enum class BuildStatus {
     kWritten,           // the output holds the expansion
-    kTemplateMissing,   // the template could not be opened or read; nothing written
-    kOutputNotWritten,  // the template was expanded but the output could not be stored
+    kTemplateMissing,   // the template was refused, could not be opened or read; nothing written
+    kOutputNotWritten,  // the output (or its backup) could not be stored; old files unchanged
 };
+
+// The file a failure belongs to, for the message that names it.
+enum class FailedFile { kNone, kTemplate, kOutput, kBackup };
+
+// The error of a template that is not a regular file (a device, a FIFO, a
+// socket): below every errno, so that no system error is taken for it.
+constexpr int kNotAFile = -1;
 
 struct BuildOutcome {
     BuildStatus status;
-    int error;  // errno of the failure; 0 when written
+    int error;        // errno of the failure (or kNotAFile); 0 when written
+    FailedFile file;  // kNone when written
 };
 
 // Expands `templateName` into `outputName` (both relative to the current
@@ -35,5 +46,16 @@ struct BuildOutcome {
 BuildOutcome buildMenu(const char* templateName, const char* outputName, Language language);
 
 // A short lower-case reason for a failed outcome ("not found", "disk full"),
-// at most 17 characters; "written" for success.
+// at most 17 characters, 16 for a backup; "written" for success.
 const char* BuildReason(const BuildOutcome& outcome);
+
+// Test seam, null in the program: when set, it is called before each step
+// of storing the output named below, and a non-zero result is taken as that
+// step's errno, as if the system had refused it. Steps:
+//   "link backup"   hard-linking the old output to the backup's temporary name
+//   "copy backup"   each write of the copy made when the link is refused
+//   "place backup"  moving the new backup over the old one
+//   "place output"  moving the new output over the old one
+//   "unnamed temporary"  a non-zero result makes the temporaries named ones
+//                   from the start, as on systems without unnamed files
+extern int (*buildFault)(const char* step);

@@ -275,6 +275,7 @@ bool Directive(int code, Source& s, Sink& k, Language language) {
 End Finish(Source& s, Sink& k, End end) {
     Flush(k);
     if (end == End::kEndOfInput && s.error != 0) return End::kReadError;
+    if (k.error != 0) return End::kWriteError;
     return end;
 }
 
@@ -290,6 +291,8 @@ End Expand(Source& s, Sink& k, Language language) {
         if (p != run) Put(k, run, static_cast<size_t>(p - run));
         s.pos = static_cast<size_t>(p - s.data);
         if (s.pos == s.end) {
+            // Nothing more is read once the output cannot be written.
+            if (k.error != 0) return Finish(s, k, End::kWriteError);
             if (!Refill(s)) return Finish(s, k, End::kEndOfInput);
             continue;
         }

@@ -25,7 +25,8 @@ struct Source {
 
 // Output bytes. Either a file (fd >= 0), a string (memory), or nowhere (fd
 // -1 and no memory: the expansion still runs for its progress steps). The
-// first write error is kept and everything after it is dropped.
+// first write error is kept, everything after it is dropped, and the
+// expansion ends before its next read.
 struct Sink {
     int fd = -1;
     std::string* memory = nullptr;
@@ -34,7 +35,7 @@ struct Sink {
     unsigned char block[kWriteBlock];
 };
 
-enum class End { kEndDirective, kEndOfInput, kReadError };
+enum class End { kEndDirective, kEndOfInput, kReadError, kWriteError };
 
 // Expands the source into the sink with ScrItem's values, making the
 // progress steps, and flushes the sink.

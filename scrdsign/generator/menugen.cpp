@@ -17,14 +17,25 @@ struct Generated {
 constexpr Generated kCSource = {"cMenu.scr", "Menu.c", Language::C};
 constexpr Generated kPascalSource = {"pasMenu.scr", "Menu.pas", Language::Pascal};
 
+// Keys typed while the run worked (the window may have looked frozen) were
+// meant for nothing on the screen: they are dropped as a message appears,
+// so that only a key pressed while it shows dismisses it. An extended key's
+// second code goes with it, since kbhit reports it as waiting.
+void DropWaitingKeys() {
+    while (kbhit()) getch();
+}
+
 // Two lines of at most 30 characters: the file that failed with the
 // reason, then what was not written.
 void ReportFailure(const Generated& run, const BuildOutcome& outcome) {
     char first[40], second[40];
-    const char* culprit =
-        outcome.status == BuildStatus::kTemplateMissing ? run.templateName : run.outputName;
-    std::snprintf(first, sizeof first, "%s: %s", culprit, BuildReason(outcome));
+    const char* culprit = outcome.file == FailedFile::kTemplate ? run.templateName : run.outputName;
+    const char* suffix = outcome.file == FailedFile::kBackup ? ".bak" : "";
+    std::snprintf(first, sizeof first, "%s%s: %s", culprit, suffix, BuildReason(outcome));
     std::snprintf(second, sizeof second, "%s not written", run.outputName);
+    // The pop-up draws itself and then beeps for 100 ms before it reads a
+    // key: dropping just before it is dropping as it is drawn.
+    DropWaitingKeys();
     ErrMsg(first, second);
 }
 
@@ -51,6 +62,7 @@ void MenuGenerator() {
                                                     : "No source generated !";
     Shadow(message, 200, 250, 15);
 
+    DropWaitingKeys();
     getch();
     ClrbyLine();
 }

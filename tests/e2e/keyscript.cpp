@@ -14,6 +14,18 @@
 
 namespace {
 
+// Keys after Alt+N answer the generation run's messages, which drop keys
+// that were waiting before they appeared. A real user presses each while
+// it shows; here each is pressed a virtual second after the one before,
+// from an hour on, long after the run has drawn its first message.
+constexpr int64_t kAfterAltNMs = 3600000;
+int64_t g_nextPressMs = headless::kNow;  // kNow until Alt+N is scripted
+
+void Press(int key) {
+    headless::press(key, g_nextPressMs);
+    if (g_nextPressMs != headless::kNow) g_nextPressMs += 1000;
+}
+
 bool Script(const std::string& token) {
     const struct {
         const char* name;
@@ -31,12 +43,13 @@ bool Script(const std::string& token) {
         {"alt+n", support::kAltN},
     };
     if (token.rfind("t:", 0) == 0) {
-        for (int byte : cp437_from_utf8(token.substr(2))) headless::press(byte);
+        for (int byte : cp437_from_utf8(token.substr(2))) Press(byte);
         return true;
     }
     for (const auto& k : kKeys) {
         if (token == k.name) {
-            headless::press(k.key);
+            Press(k.key);
+            if (token == "alt+n" && g_nextPressMs == headless::kNow) g_nextPressMs = kAfterAltNMs;
             return true;
         }
     }
@@ -47,6 +60,7 @@ bool Script(const std::string& token) {
 }  // namespace
 
 bool ScriptKeys(const std::string& keys) {
+    g_nextPressMs = headless::kNow;
     std::stringstream list(keys);
     std::string token;
     while (std::getline(list, token, ','))

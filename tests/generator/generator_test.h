@@ -2,8 +2,15 @@
 // current directory, and small file helpers.
 #pragma once
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -51,6 +58,34 @@ inline std::string Listing() {
     return names;
 }
 
+// Runs `body` in a forked child, so that limits, mounts and exits stay
+// there, and returns the text it returned (its findings; "" when none). A
+// child that ends otherwise gives a line saying how it ended.
+inline std::string InChild(const std::function<std::string()>& body) {
+    int channel[2];
+    if (pipe(channel) != 0) return "no pipe";
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const std::string report = body();
+        std::fflush(nullptr);
+        const ssize_t put = write(channel[1], report.data(), report.size());
+        _exit(put == static_cast<ssize_t>(report.size()) ? 0 : 1);
+    }
+    close(channel[1]);
+    std::string report;
+    char block[512];
+    for (ssize_t got; (got = read(channel[0], block, sizeof block)) > 0;)
+        report.append(block, static_cast<size_t>(got));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        report += " (the child ended with status " + std::to_string(status) + ")";
+    return report;
+}
+
 }  // namespace generator_test
 
 // A fresh headless screen, the default record, the progress state at its
@@ -64,6 +99,14 @@ class GeneratorTest : public ScreenTest {
         dotX = 230;
         folder_.Enter("generator");
     }
+    // A fresh folder of its own for case `index` of a table, made the
+    // current directory; LeaveCaseFolder goes back to the test's folder.
+    void EnterCaseFolder(size_t index) {
+        const std::filesystem::path folder = folder_.path() / ("case" + std::to_string(index));
+        std::filesystem::create_directory(folder);
+        std::filesystem::current_path(folder);
+    }
+    void LeaveCaseFolder() { std::filesystem::current_path(folder_.path()); }
     void TearDown() override {
         folder_.Leave();
         ScreenTest::TearDown();

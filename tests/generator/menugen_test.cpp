@@ -4,14 +4,22 @@
 #include "menugen.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "buildmenu.h"
 #include "case.h"
+#include "key_codes.h"
 #include "console.h"
 #include "generator_test.h"
 #include "graphics.h"
@@ -28,7 +36,8 @@ using MenuGeneratorTest = GeneratorTest;
 namespace {
 
 constexpr int kDesignColor = 1;  // stands for the design screen under the pop-up
-constexpr int kEnter = 13;
+using support::kDown;
+using support::kEnter;
 const Rect kWorkArea = {29, 45, 601, 434};
 
 // A template of `directives` directives, the end directive last.
@@ -51,14 +60,39 @@ struct Popup {
 
 struct RunCase {
     const char* name;
-    int cDirectives;    // -1: no cMenu.scr
-    int pasDirectives;  // -1: no pasMenu.scr
-    bool pasOutputIsFolder;
-    std::vector<int> dots;  // x of every dot on row 230
+    std::function<void()> prepare;  // makes the case's files in its own folder
+    bool typedAhead;                // keys waiting from before the run, to be dropped
+    std::vector<int> dots;          // x of every dot on row 230
     int doneX;
     std::vector<Popup> popups;
     const char* message;
+    const char* listing;  // the folder afterwards
 };
+
+// Prepares cMenu.scr and pasMenu.scr with that many directives (-1: none).
+std::function<void()> Templates(int c, int pascal) {
+    return [c, pascal] {
+        if (c >= 0) WriteFile("cMenu.scr", TemplateOf(c));
+        if (pascal >= 0) WriteFile("pasMenu.scr", TemplateOf(pascal));
+    };
+}
+
+// A cMenu.scr made by `make`, and a pasMenu.scr of five directives.
+std::function<void()> HostileC(std::function<void()> make) {
+    return [make] {
+        make();
+        WriteFile("pasMenu.scr", TemplateOf(5));
+    };
+}
+
+void MakeSocket(const char* name) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", name);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(fd);
+}
 
 // The screen the run must show at each wait, drawn from the coordinates
 // and texts the run is defined by: during each error pop-up, then at the
@@ -87,68 +121,155 @@ std::vector<headless::Picture> ExpectedPictures(const RunCase& c) {
 }  // namespace
 
 TEST_F(MenuGeneratorTest, ShowsProgressOutcomesAndWipes) {
+    const Popup cNotAFile = {"cMenu.scr: not a file", "Menu.c not written"};
+    const Popup cNotFound = {"cMenu.scr: not found", "Menu.c not written"};
+    const Popup pasNotFound = {"pasMenu.scr: not found", "Menu.pas not written"};
+    const std::vector<int> fiveDots = {230, 238, 246};
+    const char* pasWritten = "Menu.pas cMenu.scr pasMenu.scr";
     const RunCase cases[] = {
         {"both templates, seven directives each",
-         7,
-         7,
+         Templates(7, 7),
          false,
          {230, 238, 246, 254, 262, 270, 278},
          286,
          {},
-         "Menu.C & Menu.PAS generated !"},
+         "Menu.C & Menu.PAS generated !",
+         "Menu.c Menu.pas cMenu.scr pasMenu.scr"},
+        {"both templates, keys typed during the run",
+         Templates(7, 7),
+         true,
+         {230, 238, 246, 254, 262, 270, 278},
+         286,
+         {},
+         "Menu.C & Menu.PAS generated !",
+         "Menu.c Menu.pas cMenu.scr pasMenu.scr"},
         {"neither template",
-         -1,
-         -1,
+         Templates(-1, -1),
          false,
          {},
          230,
-         {{"cMenu.scr: not found", "Menu.c not written"},
-          {"pasMenu.scr: not found", "Menu.pas not written"}},
-         "No source generated !"},
+         {cNotFound, pasNotFound},
+         "No source generated !",
+         ""},
+        {"neither template, keys typed during the run",
+         Templates(-1, -1),
+         true,
+         {},
+         230,
+         {cNotFound, pasNotFound},
+         "No source generated !",
+         ""},
         {"only pasMenu.scr",
-         -1,
-         5,
+         Templates(-1, 5),
          false,
-         {230, 238, 246},
+         fiveDots,
          254,
-         {{"cMenu.scr: not found", "Menu.c not written"}},
-         "Menu.PAS generated !"},
+         {cNotFound},
+         "Menu.PAS generated !",
+         "Menu.pas pasMenu.scr"},
         {"only cMenu.scr",
-         3,
-         -1,
+         Templates(3, -1),
          false,
          {230, 238},
          246,
-         {{"pasMenu.scr: not found", "Menu.pas not written"}},
-         "Menu.C generated !"},
+         {pasNotFound},
+         "Menu.C generated !",
+         "Menu.c cMenu.scr"},
         {"Menu.pas is a folder",
-         3,
-         3,
-         true,
+         [] {
+             Templates(3, 3)();
+             mkdir("Menu.pas", 0755);
+         },
+         false,
          {230, 238, 246},
          254,
          {{"Menu.pas: is a folder", "Menu.pas not written"}},
-         "Menu.C generated !"},
+         "Menu.C generated !",
+         "Menu.c Menu.pas cMenu.scr pasMenu.scr"},
+        {"Menu.c.bak is a folder",
+         [] {
+             Templates(3, 3)();
+             WriteFile("Menu.c", "an older Menu.c");
+             mkdir("Menu.c.bak", 0755);
+         },
+         false,
+         {230, 238, 246},
+         254,
+         {{"Menu.c.bak: is a folder", "Menu.c not written"}},
+         "Menu.PAS generated !",
+         "Menu.c Menu.c.bak Menu.pas cMenu.scr pasMenu.scr"},
+        // Templates that never end, or never open, are refused unread.
+        {"cMenu.scr a link to /dev/zero",
+         HostileC([] { symlink("/dev/zero", "cMenu.scr"); }),
+         false,
+         fiveDots,
+         254,
+         {cNotAFile},
+         "Menu.PAS generated !",
+         pasWritten},
+        {"cMenu.scr a link to /dev/urandom",
+         HostileC([] { symlink("/dev/urandom", "cMenu.scr"); }),
+         false,
+         fiveDots,
+         254,
+         {cNotAFile},
+         "Menu.PAS generated !",
+         pasWritten},
+        {"cMenu.scr a FIFO with no writer",
+         HostileC([] { mkfifo("cMenu.scr", 0644); }),
+         false,
+         fiveDots,
+         254,
+         {cNotAFile},
+         "Menu.PAS generated !",
+         pasWritten},
+        {"cMenu.scr a socket",
+         HostileC([] { MakeSocket("cMenu.scr"); }),
+         false,
+         fiveDots,
+         254,
+         {cNotAFile},
+         "Menu.PAS generated !",
+         pasWritten},
+        {"cMenu.scr a folder",
+         HostileC([] { mkdir("cMenu.scr", 0755); }),
+         false,
+         fiveDots,
+         254,
+         {{"cMenu.scr: is a folder", "Menu.c not written"}},
+         "Menu.PAS generated !",
+         pasWritten},
     };
+    // Should a hostile template be read after all, the run fails here
+    // instead of filling the disk or hanging the test.
+    const auto oldXfsz = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit oldLimit;
+    getrlimit(RLIMIT_FSIZE, &oldLimit);
+    const rlimit limit = {16 << 20, oldLimit.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    alarm(60);
+    size_t index = 0;
     for (const RunCase& c : cases) {
         SCOPED_TRACE(support::Case(c.name));
-        std::filesystem::remove_all("Menu.pas");
-        for (const char* name : {"cMenu.scr", "pasMenu.scr", "Menu.c"})
-            std::filesystem::remove(name);
-        if (c.cDirectives >= 0) WriteFile("cMenu.scr", TemplateOf(c.cDirectives));
-        if (c.pasDirectives >= 0) WriteFile("pasMenu.scr", TemplateOf(c.pasDirectives));
-        if (c.pasOutputIsFolder) mkdir("Menu.pas", 0755);
+        EnterCaseFolder(index++);
+        c.prepare();
         dot = 1;
         dotX = 230;
 
         // One key per error pop-up, then the final one, a second apart; a
-        // picture is taken half-way through each wait.
+        // picture is taken half-way through each wait. Keys typed ahead
+        // (one of them extended) wait from the start.
         closegraph();
         headless::reset();
         int driver = DETECT, mode;
         initgraph(&driver, &mode, "");
         PaintDesignScreen();
         const headless::Picture designScreen = Snapshot();
+        if (c.typedAhead) {
+            headless::press(kEnter);
+            headless::press(kDown);
+            headless::press(kEnter);
+        }
         const size_t waits = c.popups.size() + 1;
         for (size_t k = 1; k <= waits; ++k) {
             headless::press(kEnter, static_cast<int64_t>(1000 * k));
@@ -167,10 +288,7 @@ TEST_F(MenuGeneratorTest, ShowsProgressOutcomesAndWipes) {
             (kWorkArea.right - kWorkArea.left + 1) * (kWorkArea.bottom - kWorkArea.top + 1);
         EXPECT_EQ(CountColor(kWorkArea, 0), workPixels);
         EXPECT_EQ(DiffOutside(designScreen, Snapshot(), {kWorkArea}), "");
-
-        EXPECT_EQ(Exists("Menu.c"), c.cDirectives >= 0);
-        EXPECT_EQ(std::filesystem::is_regular_file("Menu.pas"),
-                  c.pasDirectives >= 0 && !c.pasOutputIsFolder);
+        EXPECT_EQ(generator_test::Listing(), c.listing);
         EXPECT_EQ(dotX, c.doneX);
 
         const std::vector<headless::Picture> expected = ExpectedPictures(c);
@@ -183,20 +301,33 @@ TEST_F(MenuGeneratorTest, ShowsProgressOutcomesAndWipes) {
             if (!diff.empty())
                 picture::write_png(SavePicture("-seen" + std::to_string(k)), seen[k]);
         }
+        LeaveCaseFolder();
     }
+    alarm(0);
+    setrlimit(RLIMIT_FSIZE, &oldLimit);
+    std::signal(SIGXFSZ, oldXfsz);
 }
 
 TEST_F(MenuGeneratorTest, ErrorLinesFitTheirPopup) {
-    // Every reason a run can report, for either file, stays within 30
-    // characters a line.
-    const int errors[] = {ENOENT, EACCES, EISDIR,       ENOTDIR, EROFS, ENOSPC,
-                          EFBIG,  EIO,    ENAMETOOLONG, EMFILE,  99999};
-    for (BuildStatus status : {BuildStatus::kTemplateMissing, BuildStatus::kOutputNotWritten}) {
+    // Every reason a run can report, for each file with the longest name it
+    // can have, stays within 30 characters a line.
+    const int errors[] = {ENOENT, EACCES,       EPERM,  EISDIR, ENOTDIR,   EROFS, ENOSPC,
+                          EFBIG,  ENAMETOOLONG, EMFILE, EIO,    kNotAFile, 99999};
+    const struct {
+        BuildStatus status;
+        FailedFile file;
+        const char* name;
+    } files[] = {
+        {BuildStatus::kTemplateMissing, FailedFile::kTemplate, "pasMenu.scr"},
+        {BuildStatus::kOutputNotWritten, FailedFile::kOutput, "Menu.pas"},
+        {BuildStatus::kOutputNotWritten, FailedFile::kBackup, "Menu.pas.bak"},
+    };
+    for (const auto& f : files) {
         for (int error : errors) {
-            const std::string reason = BuildReason({status, error});
-            SCOPED_TRACE(reason);
-            EXPECT_LE(reason.size(), 17u);
-            EXPECT_LE(std::string("pasMenu.scr: ").size() + reason.size(), 30u);
+            const std::string line =
+                std::string(f.name) + ": " + BuildReason({f.status, error, f.file});
+            SCOPED_TRACE(line);
+            EXPECT_LE(line.size(), 30u);
         }
     }
 }

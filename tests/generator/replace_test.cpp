@@ -1,13 +1,18 @@
 // The output is replaced safely: failures leave the old file as it was and
 // no temporary file behind; a changed file keeps one backup.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -34,7 +39,7 @@ const std::string kTemplate =
 BuildOutcome InChild(const char* templateName, const char* outputName,
                      const std::function<void()>& prepare) {
     int channel[2];
-    if (pipe(channel) != 0) return {BuildStatus::kWritten, -1};
+    if (pipe(channel) != 0) return {BuildStatus::kWritten, -1, FailedFile::kNone};
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
@@ -44,13 +49,13 @@ BuildOutcome InChild(const char* templateName, const char* outputName,
         _exit(put == sizeof outcome ? 0 : 1);
     }
     close(channel[1]);
-    BuildOutcome outcome{BuildStatus::kWritten, -1};
+    BuildOutcome outcome{BuildStatus::kWritten, -1, FailedFile::kNone};
     const ssize_t got = read(channel[0], &outcome, sizeof outcome);
     close(channel[0]);
     int status = 0;
     waitpid(child, &status, 0);
     if (got != sizeof outcome || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {BuildStatus::kWritten, -1};
+        return {BuildStatus::kWritten, -1, FailedFile::kNone};
     return outcome;
 }
 
@@ -190,4 +195,90 @@ TEST_F(ReplaceTest, FileModesFollowTheOldFileOrTheUmask) {
     ASSERT_EQ(stat("old.c", &kept), 0);
     EXPECT_EQ(fresh.st_mode & 07777, 0640u);
     EXPECT_EQ(kept.st_mode & 07777, 0604u);
+}
+
+namespace {
+
+// Bytes this process has read so far through read() and pread(), from
+// /proc/self/io; -1 where that cannot be had.
+long long BytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return -1;
+}
+
+}  // namespace
+
+TEST_F(ReplaceTest, AFullDiskStopsTheRunAndKeepsBothOldFiles) {
+    // The template is a sparse gigabyte of text with no end directive: a run
+    // that read on after its output failed would read all of it.
+    struct FullCase {
+        const char* name;
+        // In the child: makes the folder "disk" a place that fills after
+        // about 64 KiB; returns why it cannot, or "".
+        std::function<std::string()> limit;
+        const char* reason;
+    };
+    const FullCase cases[] = {
+        {"a 64 KiB tmpfs",
+         [] {
+             if (unshare(CLONE_NEWNS) != 0) return std::string("no mount namespace (not root?)");
+             if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                 mount("tmpfs", "disk", "tmpfs", 0, "size=64k") != 0)
+                 return std::string("tmpfs not mounted: ") + std::strerror(errno);
+             return std::string();
+         },
+         "disk full"},
+        {"a 64 KiB file-size limit",
+         [] {
+             std::signal(SIGXFSZ, SIG_IGN);
+             const rlimit limit = {65536, 65536};
+             return setrlimit(RLIMIT_FSIZE, &limit) == 0 ? std::string() : "no file-size limit";
+         },
+         "file too large"},
+    };
+    const std::string oldOutput(8000, 'o'), oldBackup(8000, 'k');
+    size_t index = 0;
+    for (const FullCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnterCaseFolder(index++);
+        { std::ofstream big("big.scr", std::ios::binary); }
+        ASSERT_EQ(truncate("big.scr", 1ll << 30), 0);
+        mkdir("disk", 0755);
+        const std::string report = generator_test::InChild([&] {
+            const std::string cannot = c.limit();
+            if (!cannot.empty()) return "skip: " + cannot;
+            if (chdir("disk") != 0) return std::string("no folder disk");
+            WriteFile("Menu.c", oldOutput);
+            WriteFile("Menu.c.bak", oldBackup);
+            const long long before = BytesRead();
+            const auto start = std::chrono::steady_clock::now();
+            const BuildOutcome outcome = buildMenu("../big.scr", "Menu.c", Language::C);
+            const auto took = std::chrono::steady_clock::now() - start;
+            const long long read = BytesRead() - before;
+            std::printf("%s: the run ended after %.1f ms, having read %lld bytes\n", c.name,
+                        std::chrono::duration<double, std::milli>(took).count(), read);
+            std::string found;
+            if (outcome.status != BuildStatus::kOutputNotWritten ||
+                outcome.file != FailedFile::kOutput)
+                found += "not reported as Menu.c not written; ";
+            if (std::string(BuildReason(outcome)) != c.reason)
+                found += std::string("reason ") + BuildReason(outcome) + "; ";
+            // A block or two past the failing write, never the gigabyte.
+            if (before >= 0 && read > (1 << 20)) found += "read on after the failure; ";
+            if (ReadFile("Menu.c") != oldOutput) found += "Menu.c changed; ";
+            if (ReadFile("Menu.c.bak") != oldBackup) found += "Menu.c.bak changed; ";
+            if (Listing() != "Menu.c Menu.c.bak") found += "files left: " + Listing();
+            return found;
+        });
+        if (report.rfind("skip: ", 0) == 0) {
+            std::printf("%s: case skipped, %s\n", c.name, report.c_str() + 6);
+        } else {
+            EXPECT_EQ(report, "");
+        }
+        LeaveCaseFolder();
+    }
 }

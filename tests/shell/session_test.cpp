@@ -95,7 +95,9 @@ TEST_F(SessionTest, EditsEveryFieldAndGeneratesBothFiles) {
     headless::press(kDown);
     headless::press(13);
     headless::press(kAltN);
-    headless::press('x');  // the key after the completion message
+    // The key after the completion message, pressed while it shows (an hour
+    // of virtual time on): one waiting before it is drawn would be dropped.
+    headless::press('x', 3600000);
 
     EXPECT_EQ(RunZentrello(), 0);
     EXPECT_EQ(headless::keys_left(), 0);

@@ -1,0 +1,402 @@
+// Storing one output safely. Sections:
+//   names in flight   the table the exit handler empties, and fresh names
+//   temporaries       Create, Discard, naming an unnamed file
+//   the backup        linking or copying the old output, putting it in place
+//   placing           Place: the order of the steps and their undoing
+//   stale names       RemoveStale
+//
+// The order of Place, with O the output, B its backup, T the new content
+// and N the new backup under a temporary name:
+//   1. T is written and synced; an unchanged O ends the run here.
+//   2. N is made: a hard link to O, or a copy of it where links are refused.
+//   3. N is swapped with B in one step (Linux renameat2 RENAME_EXCHANGE), so
+//      the old backup lives on under N's name; where the file system cannot
+//      swap, N is renamed over B.
+//   4. T is renamed over O. If that fails, step 3 is swapped back.
+//   5. N's name, now the old backup, is removed.
+// Each rename is atomic, so O and B are always complete files.
+#include "outputfile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+
+int (*buildFault)(const char* step) = nullptr;
+
+namespace outputfile {
+namespace {
+
+// --- names in flight -----------------------------------------------------------
+
+constexpr size_t kNameMax = 4096;  // bytes, the NUL included
+
+// Names that exist only while a run stores an output. Fixed buffers, so the
+// exit handler needs no allocation; an empty name is a free slot.
+struct InFlight {
+    char temp[kNameMax];       // the new output under its temporary name
+    char newBackup[kNameMax];  // the new backup before it is placed; after a swap, the old backup
+    char backup[kNameMax];     // "<output>.bak" while a swap is in force
+    bool swapped;              // newBackup and backup are swapped and the output not yet placed
+    bool handlerSet;           // the exit handler is registered
+};
+InFlight g_inFlight;
+
+int Fault(const char* step) {
+    return buildFault != nullptr ? buildFault(step) : 0;
+}
+
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+// Swaps two names in one step; 0 or the errno (EINVAL where the file
+// system cannot).
+int Swap(const char* a, const char* b) {
+    return renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE) == 0 ? 0 : errno;
+}
+#else
+int Swap(const char*, const char*) {
+    return EINVAL;
+}
+#endif
+
+// Run by exit(): whatever a run had in flight goes, and a swapped backup
+// is swapped back first, so the old backup keeps its name.
+void RemoveInFlight() {
+    if (g_inFlight.swapped) Swap(g_inFlight.newBackup, g_inFlight.backup);
+    if (g_inFlight.newBackup[0] != '\0') unlink(g_inFlight.newBackup);
+    if (g_inFlight.temp[0] != '\0') unlink(g_inFlight.temp);
+}
+
+void Forget(char* name) {
+    name[0] = '\0';
+}
+
+// "<output>.tmp" and six letters or digits, as mkstemp makes them.
+bool PatternFor(const char* output, char* name) {
+    const int n = std::snprintf(name, kNameMax, "%s.tmpXXXXXX", output);
+    return n > 0 && static_cast<size_t>(n) < kNameMax;
+}
+
+void FillRandom(char* name) {
+    static const char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static uint64_t state = 0;
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    state ^= static_cast<uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull ^
+             static_cast<uint64_t>(getpid()) << 32;
+    char* x = name + std::strlen(name) - 6;
+    for (int i = 0; i < 6; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        x[i] = kAlphabet[(state >> 33) % (sizeof kAlphabet - 1)];
+    }
+}
+
+// Gives `name` (a slot) a fresh name of the output's pattern by calling
+// `makeAt`, which makes a file at a name or returns its errno (EEXIST: try
+// another name).
+template <typename MakeAt>
+int MakeAtFreshName(const char* output, char* name, MakeAt makeAt) {
+    char fresh[kNameMax];
+    if (!PatternFor(output, fresh)) return ENAMETOOLONG;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        FillRandom(fresh);
+        std::memcpy(name, fresh, kNameMax);  // before the file exists: exit() may come any time
+        const int error = makeAt(fresh);
+        if (error == 0) return 0;
+        Forget(name);
+        if (error != EEXIST) return error;
+    }
+    return EEXIST;
+}
+
+// --- temporaries -----------------------------------------------------------------
+
+std::string FolderOf(const char* path) {
+    const std::string p(path);
+    const size_t slash = p.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return p.substr(0, slash);
+}
+
+int CreateIn(const char* output, mode_t mode, char* slot, Temporary& temp) {
+    if (!g_inFlight.handlerSet) {
+        std::atexit(RemoveInFlight);
+        g_inFlight.handlerSet = true;
+    }
+    temp.name = slot;
+    Forget(slot);
+#if defined(__linux__) && defined(O_TMPFILE)
+    // Without /proc the file could not be named later.
+    if (Fault("unnamed temporary") == 0 && access("/proc/self/fd", X_OK) == 0) {
+        temp.fd = open(FolderOf(output).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (temp.fd >= 0 && fchmod(temp.fd, mode) == 0) return 0;
+        if (temp.fd >= 0) close(temp.fd);
+        temp.fd = -1;
+        // Any refusal (a file system without O_TMPFILE among them): the
+        // named file below meets the same cause and reports it.
+    }
+#endif
+    if (!PatternFor(output, slot)) return ENAMETOOLONG;
+    temp.fd = mkostemp(slot, O_CLOEXEC);
+    if (temp.fd < 0) {
+        const int error = errno;
+        Forget(slot);
+        return error;
+    }
+    if (fchmod(temp.fd, mode) != 0) {
+        const int error = errno;
+        Discard(temp);
+        return error;
+    }
+    return 0;
+}
+
+// Gives an unnamed temporary a name of the output's pattern; 0 or errno.
+int Name(Temporary& temp, const char* output) {
+    if (temp.name[0] != '\0') return 0;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", temp.fd);
+    return MakeAtFreshName(output, temp.name, [&path](const char* at) {
+        return linkat(AT_FDCWD, path, AT_FDCWD, at, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    });
+}
+
+// Syncs, names and closes a written temporary; 0 or the errno, and on
+// failure the temporary is gone.
+int Finish(Temporary& temp, const char* output) {
+    int error = fsync(temp.fd) == 0 ? 0 : errno;
+    if (error == 0) error = Name(temp, output);
+    const int closed = close(temp.fd) == 0 ? 0 : errno;
+    temp.fd = -1;
+    if (error == 0) error = closed;
+    if (error != 0) Discard(temp);
+    return error;
+}
+
+ssize_t ReadFully(int fd, unsigned char* buffer, size_t count, off_t offset) {
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t got =
+            pread(fd, buffer + done, count - done, offset + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// Opens a file that must be regular for reading, never waiting on it.
+int OpenRegular(const char* path) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat info;
+    if (fd < 0) return -1;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+// True when the file at `path` holds exactly the bytes of `fd`. Any doubt
+// (an unreadable old file) counts as different, so that a backup is kept.
+bool SameContent(const char* path, const struct stat& old, int fd) {
+    struct stat fresh;
+    if (fstat(fd, &fresh) != 0 || fresh.st_size != old.st_size) return false;
+    FileHandle other(OpenRegular(path));
+    if (other.fd < 0) return false;
+    constexpr size_t kBlock = 1 << 16;
+    auto a = std::make_unique<unsigned char[]>(kBlock);
+    auto b = std::make_unique<unsigned char[]>(kBlock);
+    for (off_t offset = 0;; offset += static_cast<off_t>(kBlock)) {
+        const ssize_t na = ReadFully(fd, a.get(), kBlock, offset);
+        const ssize_t nb = ReadFully(other.fd, b.get(), kBlock, offset);
+        if (na < 0 || nb < 0 || na != nb) return false;
+        if (na == 0) return true;
+        if (std::memcmp(a.get(), b.get(), static_cast<size_t>(na)) != 0) return false;
+    }
+}
+
+// --- the backup ----------------------------------------------------------------------
+
+// Writes a copy of `output` into the temporary; 0 or the errno.
+int CopyInto(Temporary& copy, const char* output) {
+    FileHandle from(OpenRegular(output));
+    if (from.fd < 0) return errno;
+    constexpr size_t kBlock = 1 << 16;
+    auto block = std::make_unique<unsigned char[]>(kBlock);
+    for (off_t offset = 0;;) {
+        const ssize_t got = ReadFully(from.fd, block.get(), kBlock, offset);
+        if (got < 0) return errno;
+        if (got == 0) return 0;
+        for (ssize_t done = 0; done < got;) {
+            if (const int fault = Fault("copy backup"); fault != 0) return fault;
+            const ssize_t put = write(copy.fd, block.get() + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return put < 0 ? errno : EIO;
+            done += put;
+        }
+        offset += got;
+    }
+}
+
+// Makes the new backup, a complete copy of the old output, under a name of
+// the output's pattern in g_inFlight.newBackup; 0 or the errno.
+int MakeNewBackup(const char* output, const struct stat& old) {
+    char* slot = g_inFlight.newBackup;
+    int error = MakeAtFreshName(output, slot, [output](const char* at) {
+        if (const int fault = Fault("link backup"); fault != 0) return fault;
+        return link(output, at) == 0 ? 0 : errno;
+    });
+    if (error != EPERM && error != EXDEV && error != EOPNOTSUPP && error != EMLINK &&
+        error != ENOSYS)
+        return error;
+
+    // Links refused (another user's file, a file system without them): copy.
+    Temporary copy;
+    error = CreateIn(output, old.st_mode & 07777, slot, copy);
+    if (error != 0) return error;
+    error = CopyInto(copy, output);
+    if (error != 0) {
+        Discard(copy);
+        return error;
+    }
+    return Finish(copy, output);
+}
+
+// Puts the new backup in place of `backup`. Sets `swapped` when the old
+// backup now lives under the new backup's name, `added` when there was none.
+int PlaceBackup(const char* backup, bool hadBackup, bool& added) {
+    if (const int fault = Fault("place backup"); fault != 0) return fault;
+    added = false;
+    if (hadBackup) {
+        std::snprintf(g_inFlight.backup, kNameMax, "%s", backup);
+        const int error = Swap(g_inFlight.newBackup, backup);
+        if (error == 0) {
+            g_inFlight.swapped = true;
+            return 0;
+        }
+        if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP && error != ENOENT)
+            return error;
+        hadBackup = error != ENOENT;
+    }
+    // No swap: the old backup is replaced at once.
+    if (rename(g_inFlight.newBackup, backup) != 0) return errno;
+    Forget(g_inFlight.newBackup);
+    added = !hadBackup;
+    return 0;
+}
+
+void SyncFolder(const char* output) {
+    FileHandle dir(open(FolderOf(output).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd >= 0) fsync(dir.fd);  // durability only; the renames have happened
+}
+
+}  // namespace
+
+int Create(const char* output, mode_t mode, Temporary& temp) {
+    return CreateIn(output, mode, g_inFlight.temp, temp);
+}
+
+void Discard(Temporary& temp) {
+    if (temp.fd >= 0) close(temp.fd);
+    temp.fd = -1;
+    if (temp.name != nullptr && temp.name[0] != '\0') {
+        unlink(temp.name);
+        Forget(temp.name);
+    }
+}
+
+// --- placing -------------------------------------------------------------------------
+
+Failure Place(Temporary& temp, const char* output, const struct stat* old) {
+    if (old != nullptr) {
+        const int refusal = S_ISDIR(old->st_mode) ? EISDIR : S_ISREG(old->st_mode) ? 0 : kNotAFile;
+        if (refusal == 0 && SameContent(output, *old, temp.fd)) {
+            Discard(temp);
+            return {0, FailedFile::kNone};
+        }
+        if (refusal != 0) {
+            Discard(temp);
+            return {refusal, FailedFile::kOutput};
+        }
+    }
+    if (const int error = Finish(temp, output); error != 0) return {error, FailedFile::kOutput};
+
+    bool swapped = false, added = false;
+    const std::string backup = std::string(output) + ".bak";
+    if (old != nullptr) {
+        struct stat info;
+        const bool hadBackup = lstat(backup.c_str(), &info) == 0;
+        int error = !hadBackup                                       ? 0
+                    : S_ISDIR(info.st_mode)                          ? EISDIR
+                    : S_ISREG(info.st_mode) || S_ISLNK(info.st_mode) ? 0
+                                                                     : kNotAFile;
+        if (error == 0) error = MakeNewBackup(output, *old);
+        if (error == 0) {
+            error = PlaceBackup(backup.c_str(), hadBackup, added);
+            swapped = g_inFlight.swapped;
+        }
+        if (error != 0) {
+            if (g_inFlight.newBackup[0] != '\0') unlink(g_inFlight.newBackup);
+            Forget(g_inFlight.newBackup);
+            Discard(temp);
+            return {error, FailedFile::kBackup};
+        }
+    }
+
+    int error = Fault("place output");
+    if (error == 0 && rename(temp.name, output) != 0) error = errno;
+    if (error == 0) {
+        Forget(temp.name);
+    } else {
+        // Back to the old backup: swapped back, or the added one removed.
+        if (swapped) Swap(g_inFlight.newBackup, backup.c_str());
+        if (added) unlink(backup.c_str());
+        Discard(temp);
+    }
+    g_inFlight.swapped = false;
+    if (g_inFlight.newBackup[0] != '\0') unlink(g_inFlight.newBackup);
+    Forget(g_inFlight.newBackup);
+    if (error != 0) return {error, FailedFile::kOutput};
+    SyncFolder(output);
+    return {0, FailedFile::kNone};
+}
+
+// --- stale names ---------------------------------------------------------------------
+
+void RemoveStale(const char* output) {
+    const std::string folder = FolderOf(output);
+    const char* slash = std::strrchr(output, '/');
+    const std::string prefix = std::string(slash != nullptr ? slash + 1 : output) + ".tmp";
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir) return;
+    const time_t now = time(nullptr);
+    while (const dirent* entry = readdir(dir.get())) {
+        const char* name = entry->d_name;
+        if (std::strlen(name) != prefix.size() + 6 ||
+            std::strncmp(name, prefix.c_str(), prefix.size()) != 0)
+            continue;
+        bool pattern = true;
+        for (const char* x = name + prefix.size(); *x != '\0'; ++x)
+            if (!std::isalnum(static_cast<unsigned char>(*x))) pattern = false;
+        struct stat info;
+        if (!pattern || fstatat(dirfd(dir.get()), name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+            now - info.st_mtime > kStaleSeconds)
+            unlinkat(dirfd(dir.get()), name, 0);
+    }
+}
+
+}  // namespace outputfile
