@@ -19,11 +19,11 @@
 
 #include "buildmenu.h"
 #include "case.h"
-#include "key_codes.h"
 #include "console.h"
 #include "generator_test.h"
 #include "graphics.h"
 #include "headless.h"
+#include "key_codes.h"
 #include "picture.h"
 #include "screen_test.h"
 #include "toolkit.h"
