@@ -2,7 +2,7 @@
 //
 // The core does all drawing into one 640 x 480 surface of colour indices; a
 // backend only shows that surface and supplies keys, time and tones. Each
-// backend (sdl2/, headless/) implements every function below in files of the
+// backend (sdl2/, web/, headless/) implements every function below in files of the
 // same names: display.cpp, input.cpp, clock.cpp, sound.cpp. Nothing else in
 // the program may depend on which backend is linked.
 //
@@ -44,6 +44,15 @@ int backend_key_ready();
 // Must block until a key is queued, then remove and return the oldest one.
 // Must wait without spinning (a blocking event wait), and keep presenting.
 int backend_read_key();
+
+// The program is busy and will not wait for a while (a long expansion):
+// called about once per display frame, after a backend_present when the
+// surface changed. Must not block and must take no key: takes in the input
+// that has arrived (a close request ends the process here, as in the waits),
+// and shows a deferred picture when its frame has come. A backend whose
+// screen is drawn only when the program yields (the browser's) yields here,
+// as briefly as it can.
+void backend_service();
 
 // --- clock.cpp -----------------------------------------------------------
 

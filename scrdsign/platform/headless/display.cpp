@@ -1,5 +1,6 @@
 // PLATFORM     headless: no window; the surface stays in memory for tests.
-// LIMITATIONS  nothing is shown; a "present" is only counted. Pictures are
+// LIMITATIONS  nothing is shown; a "present" and a service are only counted,
+//              and a service takes in nothing. Pictures are
 //              written as PNG on request, never by themselves.
 // DEPENDENCIES libpng, for write_png.
 #include <png.h>
@@ -12,11 +13,13 @@
 namespace {
 
 struct DisplayState {
-    bool open;        // between backend_open and backend_close
-    int open_result;  // what the next backend_open returns
-    int presents;     // backend_present calls since reset
+    bool open;             // between backend_open and backend_close
+    int open_result;       // what the next backend_open returns
+    int presents;          // backend_present calls since reset
+    int services;          // backend_service calls since reset
+    uint32_t serviced_ms;  // virtual time of the latest backend_service
 };
-DisplayState g_display = {false, grOk, 0};
+DisplayState g_display = {false, grOk, 0, 0, 0};
 
 }  // namespace
 
@@ -35,6 +38,12 @@ void backend_present(const uint8_t* pixels) {
     ++g_display.presents;
 }
 
+void backend_service() {
+    // Scripted keys are already queued; nothing to take in or show.
+    ++g_display.services;
+    g_display.serviced_ms = headless::now();
+}
+
 namespace headless {
 
 void reset() {
@@ -46,6 +55,12 @@ void reset() {
 
 int present_count() {
     return g_display.presents;
+}
+int service_count() {
+    return g_display.services;
+}
+uint32_t last_service_ms() {
+    return g_display.serviced_ms;
 }
 void set_open_result(int code) {
     g_display.open_result = code;
@@ -99,5 +114,5 @@ bool write_png(const std::string& path) {
 }  // namespace headless
 
 void headless::internal::reset_display() {
-    g_display = {false, grOk, 0};
+    g_display = {false, grOk, 0, 0, 0};
 }
