@@ -44,14 +44,19 @@ make_long_template "$templates/cMenu.scr" "$work/long.scr"
 dark_grey=555555 white=FFFFFF
 # Inside the pop-up's panel, under the completion line: dark grey all over
 # while the pop-up shows. The heading's row and the completion line's row.
-panel_rect="180 262 440 270"
-heading_rect="200 210 415 218"
-done_rect="200 250 431 258"
+panel_rect=(180 262 440 270)
+heading_rect=(200 210 415 218)
+done_rect=(200 250 431 258)
 panel_pixels=$(((440 - 180 + 1) * (270 - 262 + 1)))
 
-count() { "$probe" "$WINDOW" "$1" $2 2>/dev/null || echo -1; }
-popup_shows() { [ "$(count $dark_grey "$panel_rect")" = "$panel_pixels" ]; }
-completion_shows() { [ "$(count $white "$done_rect")" -gt 0 ] 2>/dev/null; }
+# count COLOUR LEFT TOP RIGHT BOTTOM: that colour's pixels there, -1 when
+# the window cannot be read.
+count() { "$probe" "$WINDOW" "$@" 2>/dev/null || echo -1; }
+popup_shows() {
+    [ "$(count $dark_grey "${panel_rect[@]}")" = "$panel_pixels" ] &&
+        [ "$(count $white "${heading_rect[@]}")" -gt 0 ]
+}
+completion_shows() { [ "$(count $white "${done_rect[@]}")" -gt 0 ]; }
 
 # Fresh folder: the long template, the shipped Pascal one, and an old Menu.c
 # and Menu.pas that a stopped run must leave as they are.
@@ -68,14 +73,15 @@ prepare_run() {
 # Starts the program in $RUN, finds its window and starts a generation run;
 # returns 1 (having said why) when the pop-up does not show within 5 s.
 start_generation() {
+    # Started in a subshell that execs it: a plain "command &" of a script
+    # would start it with SIGINT ignored, which the program then keeps.
     (cd "$RUN" && exec env ZENTRELLO_SCALE=1 "$zentrello" >stdout.txt 2>stderr.txt </dev/null) &
     APP_PID=$!
     find_window || { fail "no window within 10 s"; return 1; }
     sleep 0.3
     popup_shows && { fail "the design screen already looks like the pop-up"; return 1; }
     xdotool key --clearmodifiers alt+n
-    local i
-    for i in $(seq 250); do
+    for _ in $(seq 250); do
         popup_shows && return 0
         sleep 0.02
     done
@@ -122,8 +128,14 @@ stop)
         [ "$ENDED_RC" = 0 ] || { fail "$how: exit code $ENDED_RC, want 0"; show_stderr; }
         cmp -s "$RUN/Menu.c" "$work/old.c" || fail "$how: the old Menu.c was changed"
         cmp -s "$RUN/Menu.pas" "$work/old.pas" || fail "$how: the old Menu.pas was changed"
-        left=$(cd "$RUN" && ls -A | grep -vxE 'cMenu.scr|pasMenu.scr|Menu.c|Menu.pas|stdout.txt|stderr.txt')
-        [ -z "$left" ] || fail "$how: files left behind: $left"
+        left=
+        for file in "$RUN"/* "$RUN"/.[!.]*; do
+            case ${file##*/} in
+                cMenu.scr | pasMenu.scr | Menu.c | Menu.pas | stdout.txt | stderr.txt | '.[!.]*') ;;
+                *) left="$left ${file##*/}" ;;
+            esac
+        done
+        [ -z "$left" ] || fail "$how: files left behind:$left"
         rm -rf "$RUN"
     done
     ;;
@@ -137,7 +149,7 @@ typeahead)
         if completion_shows; then
             fail "the run ended before the keys were typed; raise LONG_RUN_MB"
         fi
-        for i in $(seq 1200); do
+        for _ in $(seq 1200); do
             completion_shows && break
             kill -0 "$APP_PID" 2>/dev/null || break
             sleep 0.05

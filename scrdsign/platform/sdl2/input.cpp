@@ -1,7 +1,8 @@
 // PLATFORM      SDL2: keys from the window's key and text events, queued in
 //               the order they arrive and taken one by one by getch. A close
 //               request, SIGTERM, SIGINT or SIGHUP ends the process with exit
-//               code 0 at the next event pump.
+//               code 0 at the next event pump; waits look for a stop signal
+//               every kStopCheckMs.
 // LIMITATIONS   characters come only from SDL text input and only where code
 //               page 437 has them; everything else typed is dropped. A key
 //               press with Ctrl or Alt never types a character. Keypad keys
@@ -179,10 +180,9 @@ void sdl2::pump_events() {
 }
 
 void sdl2::wait_events(int timeout_ms) {
+    if (timeout_ms < 0 || timeout_ms > kStopCheckMs) timeout_ms = kStopCheckMs;
     SDL_Event event;
-    const int got =
-        timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms);
-    if (got) handle_event(event);
+    if (SDL_WaitEventTimeout(&event, timeout_ms)) handle_event(event);
     pump_events();
 }
 

@@ -47,7 +47,10 @@ void catch_stop_signals();
 void release_stop_signals();
 
 // Blocks until an event arrives or `timeout_ms` passes (-1: no limit), then
-// takes in that event and every other one waiting. Never spins.
+// takes in that event and every other one waiting. Never spins. May return
+// early: a wait lasts at most kStopCheckMs, since a stop signal does not end
+// SDL's event wait (it resumes its poll), so callers loop on their condition.
+constexpr int kStopCheckMs = 50;
 void wait_events(int timeout_ms);
 
 // Window side (display.cpp).
