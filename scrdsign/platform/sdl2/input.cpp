@@ -182,8 +182,12 @@ void sdl2::pump_events() {
 void sdl2::wait_events(int timeout_ms) {
     if (timeout_ms < 0 || timeout_ms > kStopCheckMs) timeout_ms = kStopCheckMs;
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeout_ms)) handle_event(event);
-    pump_events();
+    if (SDL_WaitEventTimeout(&event, timeout_ms)) {
+        handle_event(event);
+        pump_events();
+    } else if (g_stop.asked) {
+        stop_now();  // nothing else arrived; the callers pump anyway
+    }
 }
 
 void backend_service() {
