@@ -13,13 +13,12 @@
 namespace {
 
 struct DisplayState {
-    bool open;             // between backend_open and backend_close
-    int open_result;       // what the next backend_open returns
-    int presents;          // backend_present calls since reset
-    int services;          // backend_service calls since reset
-    uint32_t serviced_ms;  // virtual time of the latest backend_service
+    bool open;        // between backend_open and backend_close
+    int open_result;  // what the next backend_open returns
+    int presents;     // backend_present calls since reset
+    int services;     // backend_service calls since reset
 };
-DisplayState g_display = {false, grOk, 0, 0, 0};
+DisplayState g_display = {false, grOk, 0, 0};
 
 }  // namespace
 
@@ -41,7 +40,6 @@ void backend_present(const uint8_t* pixels) {
 void backend_service() {
     // Scripted keys are already queued; nothing to take in or show.
     ++g_display.services;
-    g_display.serviced_ms = headless::now();
 }
 
 namespace headless {
@@ -58,9 +56,6 @@ int present_count() {
 }
 int service_count() {
     return g_display.services;
-}
-uint32_t last_service_ms() {
-    return g_display.serviced_ms;
 }
 void set_open_result(int code) {
     g_display.open_result = code;
@@ -114,5 +109,5 @@ bool write_png(const std::string& path) {
 }  // namespace headless
 
 void headless::internal::reset_display() {
-    g_display = {false, grOk, 0, 0, 0};
+    g_display = {false, grOk, 0, 0};
 }

@@ -67,10 +67,8 @@ const std::vector<Tone>& tones();
 
 // How many times the core presented a changed surface.
 int present_count();
-// How many times keepalive() serviced the backend (backend_service), and
-// the virtual time of the latest one (0 before any).
+// How many times keepalive() serviced the backend (backend_service).
 int service_count();
-uint32_t last_service_ms();
 
 // The next backend_open returns `code` (grOk, or grNotDetected to play a
 // machine without a display).
