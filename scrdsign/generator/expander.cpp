@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "console.h"
 #include "menurecord.h"
 #include "toolkit.h"
 
@@ -283,6 +284,7 @@ End Finish(Source& s, Sink& k, End end) {
 
 End Expand(Source& s, Sink& k, Language language) {
     for (;;) {
+        keepalive();
         // Copy the run of ordinary bytes in one go.
         const unsigned char* run = s.data + s.pos;
         const unsigned char* stop = s.data + s.end;

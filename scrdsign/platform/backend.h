@@ -45,6 +45,15 @@ int backend_key_ready();
 // Must wait without spinning (a blocking event wait), and keep presenting.
 int backend_read_key();
 
+// The program is busy and will not wait for a while (a long expansion):
+// called about once per display frame, after a backend_present when the
+// surface changed. Must not block and must take no key: takes in the input
+// that has arrived (a close request ends the process here, as in the waits),
+// and shows a deferred picture when its frame has come. A backend whose
+// screen is drawn only when the program yields (the browser's) yields here,
+// as briefly as it can.
+void backend_service();
+
 // --- clock.cpp -----------------------------------------------------------
 
 // Milliseconds on a monotonic clock; only differences are meaningful.

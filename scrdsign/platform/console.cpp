@@ -1,5 +1,6 @@
-// Keys, delays and tones over the backend contract, plus the text-mode key
-// read used before graphics starts (the graphics error path).
+// Keys, delays, tones and the busy program's keepalive over the backend
+// contract, plus the text-mode key read used before graphics starts (the
+// graphics error path).
 #include "console.h"
 
 #include <termios.h>
@@ -56,6 +57,32 @@ int kbhit() {
 void delay(unsigned ms) {
     core_present_if_dirty();
     backend_sleep_ms(ms);
+}
+
+void keepalive() {
+    KeepaliveState& k = g_platform.keepalive;
+    if (k.countdown > 1) {
+        --k.countdown;
+        return;
+    }
+    // Aim at about one clock reading a millisecond: a call may stand for one
+    // short line or for a 64 KiB block, so the stride follows what the calls
+    // cost, within its bounds.
+    const uint32_t now = backend_clock_ms();
+    const uint32_t since = now - k.read_ms;
+    k.read_ms = now;
+    if (k.stride < kKeepaliveMinStride) {
+        k.stride = kKeepaliveMinStride;
+    } else if (since == 0 && k.stride < kKeepaliveMaxStride) {
+        k.stride *= 2;
+    } else if (since > 1 && k.stride > kKeepaliveMinStride) {
+        k.stride /= 2;
+    }
+    k.countdown = k.stride;
+    if (!g_platform.graphics_on || now - k.serviced_ms < kKeepaliveFrameMs) return;
+    k.serviced_ms = now;
+    core_present_if_dirty();
+    backend_service();
 }
 
 void sound(unsigned hz) {

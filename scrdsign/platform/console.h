@@ -14,6 +14,14 @@ int getch();
 int kbhit();
 // Waits ms milliseconds. Keys typed meanwhile are kept.
 void delay(unsigned ms);
+// Says that the program is working without waiting; call it in every step
+// of a long loop that neither draws much nor waits (the template expander's).
+// About once per display frame it lets the latest picture reach the screen
+// and the window take in its events, so the window stays alive and a close
+// request is acted on. Costs a counter between clock readings: the clock is
+// read once per some thousands of calls (fewer when each call stands for
+// more work, so a reading still comes every millisecond or so). Takes no key.
+void keepalive();
 // Starts a square-wave tone of hz hertz; nosound() stops it.
 void sound(unsigned hz);
 void nosound();

@@ -10,6 +10,19 @@
 // program never changes it.
 extern const uint32_t kPalette[16];
 
+// How keepalive() paces itself (console.cpp). Zero is a valid start.
+struct KeepaliveState {
+    uint32_t countdown;    // calls left before the next clock reading
+    uint32_t stride;       // calls between two readings, kKeepaliveMinStride to Max once set
+    uint32_t read_ms;      // backend_clock_ms() at the last reading
+    uint32_t serviced_ms;  // backend_clock_ms() when the backend was last serviced
+};
+constexpr uint32_t kKeepaliveMinStride = 16;
+constexpr uint32_t kKeepaliveMaxStride = 4096;
+// keepalive() services the backend at most once per this many milliseconds,
+// a display frame at 60 Hz.
+constexpr uint32_t kKeepaliveFrameMs = 16;
+
 // Everything the core keeps, in one place.
 struct PlatformState {
     uint8_t pixels[kScreenHeight][kScreenWidth];  // colour indices 0-15, row by row
@@ -20,11 +33,12 @@ struct PlatformState {
     int fill_pattern;                             // only SOLID_FILL is drawn; others fill solid too
     int fill_color;                               // 0-15
     int font;                                     // DEFAULT_FONT, SMALL_FONT or GOTHIC_FONT
-    int charsize;            // as given to settextstyle; 0 means the user scale 1:1
-    bool driver_registered;  // registerbgidriver(&EGAVGA_driver) was called
-    bool small_registered;   // registerbgifont(&small_font) was called
-    bool gothic_registered;  // registerbgifont(&gothic_font) was called
-    int pending_scan;        // second code of an extended key getch owes, or -1
+    int charsize;              // as given to settextstyle; 0 means the user scale 1:1
+    bool driver_registered;    // registerbgidriver(&EGAVGA_driver) was called
+    bool small_registered;     // registerbgifont(&small_font) was called
+    bool gothic_registered;    // registerbgifont(&gothic_font) was called
+    int pending_scan;          // second code of an extended key getch owes, or -1
+    KeepaliveState keepalive;  // console.cpp's pacing of keepalive()
 };
 extern PlatformState g_platform;
 

@@ -67,6 +67,7 @@ void initgraph(int* graphdriver, int* graphmode, const char* pathtodriver) {
     std::memset(g_platform.pixels, 0, sizeof g_platform.pixels);
     g_platform.graphics_on = true;
     g_platform.dirty = true;
+    g_platform.keepalive = KeepaliveState{};
     g_platform.color = 15;
     g_platform.fill_pattern = SOLID_FILL;
     g_platform.fill_color = 15;

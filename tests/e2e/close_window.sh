@@ -28,7 +28,11 @@ for keys in "" "Down Down Down Return"; do
     wait_exit "$APP_PID" 5
     rc=$EXIT_RC
     APP_PID=
-    [ "$rc" = 0 ] || { echo "FAIL: closed after keys '$keys': exit code $rc, want 0"; exit 1; }
+    if [ "$rc" != 0 ]; then
+        echo "FAIL: closed after keys '$keys': exit code $rc, want 0; the program's standard error:"
+        sed 's/^/  /' stderr.txt
+        exit 1
+    fi
     [ ! -e Menu.c ] && [ ! -e Menu.pas ] || { echo "FAIL: a file was written"; exit 1; }
     echo "ok: closed after keys '${keys:-none}', exit code 0, nothing written"
 done

@@ -1,7 +1,7 @@
 // PLATFORM     headless: no window; the surface stays in memory for tests.
-// LIMITATIONS  nothing is shown; a "present" is only counted. Pictures of
-//              the surface are written by tests (platform/picture), never
-//              by the backend.
+// LIMITATIONS  nothing is shown; a "present" and a service are only counted,
+//              and a service takes in nothing. Pictures of the surface are
+//              written by tests (platform/picture), never by the backend.
 // DEPENDENCIES none.
 #include "../core.h"
 #include "headless.h"
@@ -12,8 +12,9 @@ struct DisplayState {
     bool open;        // between backend_open and backend_close
     int open_result;  // what the next backend_open returns
     int presents;     // backend_present calls since reset
+    int services;     // backend_service calls since reset
 };
-DisplayState g_display = {false, grOk, 0};
+DisplayState g_display = {false, grOk, 0, 0};
 
 }  // namespace
 
@@ -32,6 +33,11 @@ void backend_present(const uint8_t* pixels) {
     ++g_display.presents;
 }
 
+void backend_service() {
+    // Scripted keys are already queued; nothing to take in or show.
+    ++g_display.services;
+}
+
 namespace headless {
 
 void reset() {
@@ -44,6 +50,9 @@ void reset() {
 int present_count() {
     return g_display.presents;
 }
+int service_count() {
+    return g_display.services;
+}
 void set_open_result(int code) {
     g_display.open_result = code;
 }
@@ -54,5 +63,5 @@ bool is_open() {
 }  // namespace headless
 
 void headless::internal::reset_display() {
-    g_display = {false, grOk, 0};
+    g_display = {false, grOk, 0, 0};
 }

@@ -66,6 +66,8 @@ const std::vector<Tone>& tones();
 
 // How many times the core presented a changed surface.
 int present_count();
+// How many times keepalive() serviced the backend (backend_service).
+int service_count();
 
 // The next backend_open returns `code` (grOk, or grNotDetected to play a
 // machine without a display).

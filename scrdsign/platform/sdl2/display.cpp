@@ -2,7 +2,8 @@
 //               640 x 480 surface at an integer scale, nearest neighbour,
 //               black borders around it when the window is larger.
 // LIMITATIONS   the surface reaches the window only while the program waits
-//               (getch, kbhit, delay), and at most once per display frame.
+//               (getch, kbhit, delay) or says it is busy (keepalive), and at
+//               most once per display frame.
 //               No vertical sync, so a present never blocks on the display.
 //               Where a present is slow, frames come less often, so that
 //               presents take at most a twentieth of the time. SDL's
@@ -120,6 +121,7 @@ int backend_open() {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // input.cpp catches the stop signals
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return grNotDetected;
     if (!user_named_driver && is_invisible_driver(SDL_GetCurrentVideoDriver())) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -166,6 +168,7 @@ int backend_open() {
         SDL_UnlockTexture(g_display.texture);
     }
     show(nullptr);
+    sdl2::catch_stop_signals();
     return grOk;
 }
 
@@ -174,6 +177,7 @@ void backend_close() {
     SDL_StopTextInput();
     destroy_all();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl2::release_stop_signals();
 }
 
 void backend_present(const uint8_t* pixels) {

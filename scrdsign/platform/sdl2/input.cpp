@@ -1,14 +1,21 @@
 // PLATFORM      SDL2: keys from the window's key and text events, queued in
-//               the order they arrive and taken one by one by getch.
+//               the order they arrive and taken one by one by getch. A close
+//               request, SIGTERM, SIGINT or SIGHUP ends the process with exit
+//               code 0 at the next event pump; waits look for a stop signal
+//               every kStopCheckMs.
 // LIMITATIONS   characters come only from SDL text input and only where code
 //               page 437 has them; everything else typed is dropped. A key
 //               press with Ctrl or Alt never types a character. Keypad keys
-//               move only while Num Lock is off.
+//               move only while Num Lock is off. A signal that was ignored
+//               when the window opened (nohup) stays ignored.
 // CONFIGURATION none.
-// DEPENDENCIES  SDL2.
+// DEPENDENCIES  SDL2; POSIX sigaction.
 //
 // Index: [KEYS] SDL key codes to the shared PC key table; [QUEUE] the key
-// queue and the event loop that feeds it.
+// queue and the event loop that feeds it; [STOP] close requests and stop
+// signals.
+#include <signal.h>
+
 #include <cstdlib>
 #include <deque>
 
@@ -76,7 +83,64 @@ void queue_text(const char* utf8) {
     for (int byte : cp437_from_utf8(utf8)) g_input.keys.push_back(byte);
 }
 
+// --- [STOP] -------------------------------------------------------------------
+
+// The signals that ask the program to stop, handled alike.
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kStopSignalCount = sizeof kStopSignals / sizeof kStopSignals[0];
+
+struct StopState {
+    volatile sig_atomic_t asked = 0;                   // a stop signal arrived; set by the handler
+    bool catching = false;                             // our handlers are installed
+    struct sigaction previous[kStopSignalCount] = {};  // what each signal did before
+};
+StopState g_stop;
+
+void on_stop_signal(int) {
+    g_stop.asked = 1;
+}
+
+// Ends the process as a finished run ends it, with exit code 0, so that the
+// atexit handlers run (the generator's removes its temporary file). The
+// window is not torn down first: the system frees it with the process, and
+// tearing it down raced with SDL's own wake-up message. SDL 2.26 sends that
+// message to the window over a second X connection whenever an event
+// arrives during an event wait, as the close request does; when the X
+// server takes the window's destruction first, closing that connection
+// reads back a BadWindow error, and Xlib's default handler, which SDL has
+// put back by then, ends the process with exit code 1.
+[[noreturn]] void stop_now() {
+    std::exit(0);
+}
+
 }  // namespace
+
+void sdl2::catch_stop_signals() {
+    if (g_stop.catching) return;
+    struct sigaction action = {};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a signal ends a blocking event wait, whose caller then
+    // pumps and sees the flag.
+    action.sa_flags = 0;
+    for (int i = 0; i < kStopSignalCount; ++i) {
+        sigaction(kStopSignals[i], nullptr, &g_stop.previous[i]);
+        if (g_stop.previous[i].sa_handler == SIG_IGN) continue;
+        sigaction(kStopSignals[i], &action, nullptr);
+    }
+    g_stop.catching = true;
+}
+
+void sdl2::release_stop_signals() {
+    if (!g_stop.catching) return;
+    for (int i = 0; i < kStopSignalCount; ++i) {
+        if (g_stop.previous[i].sa_handler == SIG_IGN) continue;
+        sigaction(kStopSignals[i], &g_stop.previous[i], nullptr);
+    }
+    g_stop.catching = false;
+    // A signal taken in but not yet acted on is acted on now.
+    if (g_stop.asked) stop_now();
+}
 
 int sdl2::translate_key(SDL_Keycode key, uint16_t mods) {
     KeyMods pressed;
@@ -104,24 +168,33 @@ void sdl2::handle_event(const SDL_Event& event) {
             break;
         case SDL_QUIT:
             // Closing the window ends the run at once, as a finished run does.
-            backend_close();
-            std::exit(0);
+            stop_now();
         default:
             break;
     }
 }
 
 void sdl2::pump_events() {
+    if (g_stop.asked) stop_now();
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle_event(event);
 }
 
 void sdl2::wait_events(int timeout_ms) {
+    if (timeout_ms < 0 || timeout_ms > kStopCheckMs) timeout_ms = kStopCheckMs;
     SDL_Event event;
-    const int got =
-        timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms);
-    if (got) handle_event(event);
-    pump_events();
+    if (SDL_WaitEventTimeout(&event, timeout_ms)) {
+        handle_event(event);
+        pump_events();
+    } else if (g_stop.asked) {
+        stop_now();  // nothing else arrived; the callers pump anyway
+    }
+}
+
+void backend_service() {
+    if (!sdl2::display_open()) return;
+    sdl2::pump_events();
+    sdl2::present_due();
 }
 
 int backend_key_ready() {

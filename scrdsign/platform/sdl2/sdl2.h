@@ -36,11 +36,22 @@ uint64_t now_us();
 // process here, with exit code 0.
 void handle_event(const SDL_Event& event);
 
-// Takes in every event waiting, without blocking.
+// Takes in every event waiting, without blocking. A stop signal that has
+// arrived ends the process here, with exit code 0, as a close request does.
 void pump_events();
 
+// SIGTERM, SIGINT and SIGHUP, while the window is open, only set a flag that
+// the next pump_events acts on; SDL's own handlers are turned off
+// (SDL_HINT_NO_SIGNAL_HANDLERS) since they leave SIGHUP out. release puts
+// the previous handlers back and acts on a flag that is still set.
+void catch_stop_signals();
+void release_stop_signals();
+
 // Blocks until an event arrives or `timeout_ms` passes (-1: no limit), then
-// takes in that event and every other one waiting. Never spins.
+// takes in that event and every other one waiting. Never spins. May return
+// early: a wait lasts at most kStopCheckMs, since a stop signal does not end
+// SDL's event wait (it resumes its poll), so callers loop on their condition.
+constexpr int kStopCheckMs = 50;
 void wait_events(int timeout_ms);
 
 // Window side (display.cpp).

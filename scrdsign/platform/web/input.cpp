@@ -103,3 +103,30 @@ int backend_read_key() {
     g_input.keys.pop_front();
     return key;
 }
+
+// --- The busy program's turn ---------------------------------------------------
+
+namespace {
+// clang-format off
+// Resolves at the browser's next task, through a message the page posts to
+// itself: unlike setTimeout(0), which browsers hold to 4 ms once nested, it
+// gives the browser its turn at no cost of its own.
+EM_ASYNC_JS(void, js_yield_turn, (), {
+    await new Promise(function(resolve) {
+        var channel = new MessageChannel();
+        channel.port1.onmessage = function() {
+            channel.port1.close();
+            resolve();
+        };
+        channel.port2.postMessage(0);
+    });
+});
+// clang-format on
+}  // namespace
+
+void backend_service() {
+    // Keys reach the listener, and the picture that backend_present asked
+    // for reaches the canvas in its animation frame, only while the browser
+    // has its turn.
+    js_yield_turn();
+}
