@@ -83,6 +83,21 @@ self.addEventListener("activate", function (event) {
   );
 });
 
+// Every answer goes out marked "no-cache": the browser's own caches (the
+// memory cache a new page shares with the one before it included) would
+// otherwise take a file of the last build as still fresh, going by its
+// age, and never ask this worker for the new one.
+function uncached(response) {
+  if (!response || response.type === "opaque") return response;
+  var headers = new Headers(response.headers);
+  headers.set("Cache-Control", "no-cache");
+  return new Response(response.body, {
+    status: response.status,
+    statusText: response.statusText,
+    headers: headers,
+  });
+}
+
 function isPage(url) {
   var path = url.split(/[?#]/)[0];
   return path === SCOPE || path === INDEX;
@@ -125,11 +140,11 @@ self.addEventListener("fetch", function (event) {
   var request = event.request;
   if (request.method !== "GET" || !request.url.startsWith(SCOPE)) return;
   if (request.mode === "navigate") {
-    if (isPage(request.url)) event.respondWith(loadPage(event));
+    if (isPage(request.url)) event.respondWith(loadPage(event).then(uncached));
     return;
   }
   if (fromServer.has(event.clientId)) {
-    event.respondWith(fetch(request, { cache: "no-cache" }));
+    event.respondWith(fetch(request, { cache: "no-cache" }).then(uncached));
     return;
   }
   event.respondWith(
@@ -139,7 +154,7 @@ self.addEventListener("fetch", function (event) {
         return cache.match(request, { ignoreSearch: true });
       })
       .then(function (hit) {
-        return hit || fetch(request);
+        return uncached(hit) || fetch(request).then(uncached);
       })
   );
 });
