@@ -148,8 +148,8 @@
 
   var compiled = null; // the WebAssembly module, compiled once for every run
 
-  // Compiles the .wasm while it streams in (the page's <head> asked for it
-  // at once); a host that serves it without the type application/wasm gets
+  // The .wasm compiled while it streams in (the page's <head> starts that);
+  // a host that serves it without the type application/wasm gets
   // it compiled from its bytes instead.
   function compile() {
     if (compiled) return compiled;
@@ -163,9 +163,11 @@
           return WebAssembly.compile(buffer);
         });
     };
-    compiled = WebAssembly.compileStreaming
-      ? WebAssembly.compileStreaming(fetch("zentrello.wasm")).catch(bytes)
-      : bytes();
+    var streamed = window.zentrelloWasm; // started by index.html's <head>
+    if (!streamed && WebAssembly.compileStreaming) {
+      streamed = WebAssembly.compileStreaming(fetch("zentrello.wasm"));
+    }
+    compiled = streamed ? streamed.catch(bytes) : bytes();
     return compiled;
   }
 

@@ -79,14 +79,15 @@
     if (document.fullscreenElement === stage) {
       room = { w: stage.clientWidth, h: stage.clientHeight };
     } else {
+      // Measured in the arrangement without the column, whose heights the
+      // other one needs; the column's room needs only the window's size.
       var root = document.documentElement;
       if (!aside) aside = asideWidth();
-      body.classList.add("beside");
-      var beside = { w: root.clientWidth - aside, h: root.clientHeight, beside: true };
       body.classList.remove("beside");
       var above = intro.getBoundingClientRect().height;
       var below = controls.getBoundingClientRect().height;
       var under = { w: root.clientWidth, h: root.clientHeight - above - below, beside: false };
+      var beside = { w: window.innerWidth - aside, h: window.innerHeight, beside: true };
       var wins = sizeFor("fit", beside.w, beside.h, ratio).width >
         sizeFor("fit", under.w, under.h, ratio).width;
       room = wins ? beside : under;
