@@ -1,11 +1,13 @@
 // Build tool: draws the design screen's menu preview, with the record's
 // defaults, through the program's own drawing code on the headless backend,
 // and writes it as the desktop icon: square RGBA PNGs, transparent above and
-// below the preview, at the sizes the hicolor icon theme looks for.
-// Usage: make_icon DIR   (writes DIR/NxN/apps/zentrello.png)
+// below the preview, at the sizes the hicolor icon theme looks for, or at
+// the sizes asked for (the web page's favicon, touch and app icons).
+// Usage: make_icon DIR [SIDE...]   (writes DIR/NxN/apps/zentrello.png)
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -96,8 +98,18 @@ std::vector<uint8_t> Bytes(const Image& image) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_icon DIR\n");
+    std::vector<int> sides = {16, 32, 48, 64, 128, 256};
+    if (argc > 2) sides.clear();
+    for (int i = 2; i < argc; ++i) {
+        const int side = std::atoi(argv[i]);
+        if (side < 1 || side > 1024) {
+            std::fprintf(stderr, "make_icon: %s is not a side from 1 to 1024\n", argv[i]);
+            return 2;
+        }
+        sides.push_back(side);
+    }
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: make_icon DIR [SIDE...]\n");
         return 2;
     }
     // As the program does: the preview's texts are in the Small font, and
@@ -116,7 +128,6 @@ int main(int argc, char** argv) {
     const Image square = PreviewSquare();
     closegraph();
 
-    const int sides[] = {16, 32, 48, 64, 128, 256};
     for (int side : sides) {
         std::string dir =
             std::string(argv[1]) + "/" + std::to_string(side) + "x" + std::to_string(side);

@@ -5,19 +5,8 @@
 # Usage: cmake -DREADME=... -DTEMPLATE=... -DOUTPUT=... -DVERSION=...
 #              -DDATADIR=... -P manpage.cmake
 cmake_minimum_required(VERSION 3.16)
-file(READ "${README}" readme)
-# CMake lists split on semicolons and square brackets bind them: stand-ins
-# keep both out of the way until the text is written.
-string(REPLACE ";" "@SEMICOLON@" readme "${readme}")
-string(REPLACE "[" "@OPEN@" readme "${readme}")
-string(REPLACE "]" "@CLOSE@" readme "${readme}")
-string(REGEX MATCH "\n## Keys\n(.*)" keys "${readme}")
-if(NOT keys)
-    message(FATAL_ERROR "${README} has no '## Keys' section")
-endif()
-set(keys "${CMAKE_MATCH_1}")
-string(REGEX REPLACE "\n## .*" "" keys "${keys}")
-string(REPLACE "\n" ";" lines "${keys}")
+include(${CMAKE_CURRENT_LIST_DIR}/readme_keys.cmake)
+readme_keys("${README}" entries)
 
 # Roff text of one line of Markdown: backslashes escaped, a leading dot or
 # quote defused, `code` in bold.
@@ -30,27 +19,22 @@ function(roff_text out text)
 endfunction()
 
 set(roff "")
-set(state none)  # none, text (inside a plain paragraph) or table
-foreach(line IN LISTS lines)
-    if(line MATCHES "^[ \t]*$")
-        set(state none)
-    elseif(line MATCHES "^\\|[- |:]*\\|$")
-        # the line under a table's header
-    elseif(line MATCHES "^\\|(.*)\\|(.*)\\|$")
-        if(NOT state STREQUAL "table")
-            set(state table)  # the first row is the header: the tags speak for themselves
-        else()
-            roff_text(tag "${CMAKE_MATCH_1}")
-            roff_text(body "${CMAKE_MATCH_2}")
-            string(APPEND roff ".TP\n${tag}\n${body}\n")
-        endif()
-    else()
-        if(NOT state STREQUAL "text")
+set(in_text OFF)  # inside a plain paragraph
+foreach(entry IN LISTS entries)
+    if(entry MATCHES "^row\\|([^|]*)\\|(.*)$")
+        roff_text(tag "${CMAKE_MATCH_1}")
+        roff_text(body "${CMAKE_MATCH_2}")
+        string(APPEND roff ".TP\n${tag}\n${body}\n")
+        set(in_text OFF)
+    elseif(entry MATCHES "^text\\|(.*)$")
+        if(NOT in_text)
             string(APPEND roff ".PP\n")
-            set(state text)
+            set(in_text ON)
         endif()
-        roff_text(text "${line}")
+        roff_text(text "${CMAKE_MATCH_1}")
         string(APPEND roff "${text}\n")
+    else()
+        set(in_text OFF)
     endif()
 endforeach()
 string(REGEX REPLACE "^\\.PP\n" "" roff "${roff}")
@@ -63,7 +47,5 @@ string(REPLACE "@DATADIR@" "${DATADIR}" page "${page}")
 # The date of the README's last change would need git; the page carries the
 # version instead, and no date that would differ from build to build.
 string(REPLACE "\"@DATE@\" " "\"\" " page "${page}")
-string(REPLACE "@SEMICOLON@" ";" page "${page}")
-string(REPLACE "@OPEN@" "[" page "${page}")
-string(REPLACE "@CLOSE@" "]" page "${page}")
+readme_keys_restore(page)
 file(WRITE "${OUTPUT}" "${page}")

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the browser edition into build-web/site/ (installing what is missing
 # first) and serves it on http://127.0.0.1:8000/ until Ctrl+C. With --build it
-# only builds. The site is static: index.html, page.css, page.js,
-# zentrello.js and zentrello.wasm, with the templates inside the .wasm.
+# only builds. The site is static: the page's files, its icons, manifest and
+# service worker, zentrello.js and zentrello.wasm (the templates inside it).
 . "$(dirname "$0")/lib.sh"
 build_only=false
 case "${1:-}" in

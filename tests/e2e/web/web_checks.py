@@ -261,7 +261,7 @@ class Checks:
     def focus_hint(self, driver):
         """The screen loses the focus to the panel and gets it back by a
         click."""
-        driver.find_element("css selector", "#panel .help").click()
+        driver.find_element("css selector", "#intro h1").click()
         driver.execute_script("document.getElementById('screen').blur()")
         shown = browser.wait_for(driver, "!document.getElementById('focus-hint').hidden", 5,
                                  "the focus hint")
@@ -273,19 +273,26 @@ class Checks:
             print("ok: the hint shows while the screen lacks the focus; a click gives it back")
 
     def full_screen(self, driver):
+        """Alt+Enter puts the stage in full screen, where the screen is as
+        large as fits it (the default size rule), and takes it out again."""
         browser.press(driver, "alt+Return")
         browser.wait_for(driver, "document.fullscreenElement && "
                          "document.fullscreenElement.id == 'stage'", 5, "full screen")
-        scale = driver.execute_script(
-            "var c = document.getElementById('screen');"
-            "return c.getBoundingClientRect().width * devicePixelRatio / 640")
+        time.sleep(0.2)  # the arrangement follows the fullscreenchange event
+        got = driver.execute_script(
+            "var c = document.getElementById('screen').getBoundingClientRect();"
+            "var s = document.getElementById('stage');"
+            "return [c.width, c.height, s.clientWidth, s.clientHeight, devicePixelRatio]")
         browser.press(driver, "alt+Return")
         browser.wait_for(driver, "!document.fullscreenElement", 5, "the end of full screen")
-        if abs(scale - round(scale)) > 1e-6 or scale < 1:
-            self.fail("in full screen the screen is drawn at scale %r, want a whole number" %
-                      scale)
+        width, height, room_w, room_h, ratio = got
+        want = min(room_w, room_h * 4 / 3)
+        if abs(width - want) * ratio > 1 or abs(height - width * 3 / 4) * ratio > 1:
+            self.fail("in full screen (%r x %r) the screen is %r x %r, want the largest 4:3 "
+                      "that fits, %r wide" % (room_w, room_h, width, height, want))
         else:
-            print("ok: Alt+Enter toggles full screen; scale %d there" % round(scale))
+            print("ok: Alt+Enter toggles full screen; the screen fills it, %.0f x %.0f" %
+                  (width, height))
 
     def no_console_errors(self, driver):
         errors = [entry["message"] for entry in driver.get_log("browser")

@@ -1,14 +1,20 @@
 #!/usr/bin/python3
 """Figures of the browser edition in headless Chromium, printed and never
-judged: the site's size, page load to the first frame, the CPU of the page's
+judged: the site's size with every file its service worker caches, page load
+to the first frame on a first visit side by side with a bare Emscripten page
+that draws one 640 x 480 canvas (built beside the site, in bare/), and from a
+warm cache (the service worker's), the CPU of the page's
 main thread while the marker blinks (DevTools Performance.getMetrics), the
 marker's and the line editor cursor's blink as the canvas shows them, and the
 wipe's length from the completion key to the end of the program.
 
-Usage: web_measure.py --site DIR. Exit 0 once the figures are printed, 77
+Usage: web_measure.py --site DIR [--bare DIR]. Exit 0 once the figures are printed, 77
 (skipped) when Chromium, chromedriver or selenium is missing."""
 import argparse
+import json
 import os
+import re
+import statistics
 import sys
 import time
 
@@ -52,22 +58,83 @@ def halves(driver, seconds):
     return mean(odd), mean(even), len(gaps)
 
 
+# Loads, each way, for the medians of the start-up figures.
+LOADS = 7
+
+
+def cached_files(site):
+    """The files the service worker caches (its list), and the worker."""
+    with open(os.path.join(site, "sw.js")) as f:
+        names = json.loads(re.search(r"var FILES = (\[.*?\]);", f.read()).group(1))
+    return names + ["sw.js"]
+
+
+def first_visit(driver, url, first_frame):
+    """Page load to the first frame on a first visit: no HTTP cache, no
+    service worker, no compiled code kept."""
+    driver.get("about:blank")
+    origin = url.split("/", 3)[:3]
+    driver.execute_cdp_cmd("Network.clearBrowserCache", {})
+    driver.execute_cdp_cmd("Storage.clearDataForOrigin",
+                           {"origin": "/".join(origin), "storageTypes": "all"})
+    driver.get(url)
+    return browser.wait_for(driver, first_frame, 20, "the first frame")
+
+
+def start_up(driver, url, bare):
+    site = "window.zentrello && zentrello.firstFrameAt()"
+    bare_frame = "window.bareFirstFrameAt"
+    firsts, bares = [], []
+    for _ in range(LOADS):
+        firsts.append(first_visit(driver, url, site))
+        if bare:
+            bares.append(first_visit(driver, bare, bare_frame))
+    first = statistics.median(firsts)
+    print("page load to first frame, first visit: %.0f ms (median of %d, from navigation "
+          "start; %s)" % (first, LOADS, " ".join("%.0f" % t for t in firsts)))
+    if bare:
+        reference = statistics.median(bares)
+        print("bare Emscripten page, load to first frame: %.0f ms (median of %d; %s); the "
+              "site takes %.2fx as long (aim: 1.3x)" %
+              (reference, LOADS, " ".join("%.0f" % t for t in bares), first / reference))
+    else:
+        print("bare Emscripten page: not built, no comparison")
+
+    # Warm: the service worker holds the site; each load after it.
+    driver.get(url)
+    browser.wait_for(driver, "navigator.serviceWorker.controller", 20,
+                     "the service worker to take over")
+    warms = []
+    for _ in range(LOADS):
+        driver.get(url)
+        warms.append(browser.wait_for(driver, site, 20, "the first frame"))
+    print("page load to first frame, warm cache (service worker): %.0f ms (median of %d; %s)" %
+          (statistics.median(warms), LOADS, " ".join("%.0f" % t for t in warms)))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--site", required=True)
+    parser.add_argument("--bare", help="the bare reference page's folder")
     args = parser.parse_args()
     if not os.path.exists("/usr/bin/chromium") or not browser.find_chromedriver():
         print("skipped: Debian's chromium and chromium-driver are needed")
         return 77
-    size = sum(os.path.getsize(os.path.join(args.site, name)) for name in os.listdir(args.site))
-    print("site size: %d bytes in %s (%s)" % (size, args.site, ", ".join(sorted(
-        "%s %d" % (n, os.path.getsize(os.path.join(args.site, n)))
-        for n in os.listdir(args.site)))))
+    names = cached_files(args.site)
+    sizes = {name: os.path.getsize(os.path.join(args.site, name)) for name in names}
+    print("site size with everything it caches: %d bytes = %.0f KB (aim: under 300 KB; %s)" %
+          (sum(sizes.values()), sum(sizes.values()) / 1024.0,
+           ", ".join("%s %d" % item for item in sorted(sizes.items()))))
+    bare = args.bare if args.bare and os.path.exists(os.path.join(args.bare, "index.html")) \
+        else None
 
     with browser.serve(args.site) as url, browser.chromium() as driver:
+        if bare:
+            with browser.serve(bare) as bare_url:
+                start_up(driver, url, bare_url)
+        else:
+            start_up(driver, url, None)
         browser.open_page(driver, url)
-        first = driver.execute_script("return zentrello.firstFrameAt()")
-        print("page load to first frame: %.0f ms (from navigation start)" % first)
 
         driver.execute_cdp_cmd("Performance.enable", {})
         time.sleep(1)

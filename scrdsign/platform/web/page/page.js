@@ -1,5 +1,5 @@
-// The page around the program: starts it on the canvas, keeps the screen at a
-// whole-number scale, hands it the templates, offers the files it wrote, and
+// The page around the program: starts it on the canvas (scale.js sizes it),
+// hands it the templates, offers the files it wrote, and
 // starts it afresh after it ends. The program itself is zentrello.js and
 // zentrello.wasm (the web backend); each run is a new instance, so it starts
 // as the desktop program does, with nothing left from the run before.
@@ -39,23 +39,6 @@
       return display && display.drawn ? display.firstAt : 0;
     },
   });
-
-  // --- The screen's scale ---------------------------------------------------
-
-  // The largest whole number of device pixels per program pixel that fits
-  // the stage, so that every program pixel is the same square.
-  function fit() {
-    var ratio = window.devicePixelRatio || 1;
-    var scale = Math.floor(
-      Math.min((stage.clientWidth * ratio) / 640, (stage.clientHeight * ratio) / 480)
-    );
-    scale = Math.max(1, scale);
-    canvas.style.width = (640 * scale) / ratio + "px";
-    canvas.style.height = (480 * scale) / ratio + "px";
-  }
-  new ResizeObserver(fit).observe(stage);
-  window.addEventListener("resize", fit);
-  document.addEventListener("fullscreenchange", fit);
 
   // --- Focus ------------------------------------------------------------------
 
@@ -165,18 +148,31 @@
 
   var compiled = null; // the WebAssembly module, compiled once for every run
 
-  function instantiate(imports, receive) {
-    if (!compiled) {
-      compiled = fetch("zentrello.wasm")
+  // The .wasm compiled while it streams in (the page's <head> starts that);
+  // a host that serves it without the type application/wasm gets
+  // it compiled from its bytes instead.
+  function compile() {
+    if (compiled) return compiled;
+    var bytes = function () {
+      return fetch("zentrello.wasm")
         .then(function (response) {
           if (!response.ok) throw new Error("zentrello.wasm: " + response.status);
           return response.arrayBuffer();
         })
-        .then(function (bytes) {
-          return WebAssembly.compile(bytes);
+        .then(function (buffer) {
+          return WebAssembly.compile(buffer);
         });
+    };
+    var streamed = window.zentrelloWasm; // started by index.html's <head>
+    if (!streamed && WebAssembly.compileStreaming) {
+      streamed = WebAssembly.compileStreaming(fetch("zentrello.wasm"));
     }
-    compiled
+    compiled = streamed ? streamed.catch(bytes) : bytes();
+    return compiled;
+  }
+
+  function instantiate(imports, receive) {
+    compile()
       .then(function (module) {
         return WebAssembly.instantiate(module, imports).then(function (instance) {
           receive(instance, module);
@@ -265,12 +261,12 @@
 
   document.getElementById("restart").addEventListener("click", start);
 
-  fit();
   if (typeof WebAssembly !== "object") {
     // No WebAssembly: the program cannot run, and says what it would say.
     print("Graphics error: Graphics hardware not detected");
     return;
   }
+  compile();
   var script = document.createElement("script");
   script.src = "zentrello.js";
   script.onload = start;

@@ -1,0 +1,311 @@
+#!/usr/bin/python3
+"""The page around the program in headless Chromium: the screen's size and
+place in windows of many sizes, and what the page says about itself.
+
+Usage: web_layout.py CASE --site DIR --readme FILE --pictures DIR
+  CASE: layout | page
+  layout: for each viewport of a table, with the Fit rule and the Sharp
+          rule, the canvas against the rule; a screenshot of each in
+          --pictures (web_layout_*.png).
+  page:   title, description, icons, manifest, and the key list against the
+          README's Keys section.
+Exit 0 when every check holds, 1 when one fails, 77 (skipped) when
+Chromium, chromedriver or selenium is missing."""
+import argparse
+import json
+import os
+import re
+import struct
+import sys
+import time
+import urllib.request
+
+try:
+    import browser
+except ImportError as missing:
+    print("skipped: %s" % missing)
+    sys.exit(77)
+
+# Viewports (CSS pixels, device pixels per CSS pixel, mobile) and the least
+# height the Fit rule must give the screen there: 1x wherever the page's
+# own parts leave room for it, the full width on a phone.
+FIT_CASES = [
+    # name       width height ratio mobile  least canvas height
+    ("1920x937", 1920, 937, 1, False, 900),
+    ("1366x768", 1366, 768, 1, False, 700),
+    ("1024x600", 1024, 600, 1, False, 480),
+    ("800x600", 800, 600, 1, False, 480),
+    ("700x500", 700, 500, 1, False, 330),
+    ("390x844@3", 390, 844, 3, True, 292),
+]
+
+# The Sharp rule: a whole number of device pixels per program pixel, the
+# largest that fits, at least 1x even where 1x does not fit.
+SHARP_CASES = [
+    # name            width height ratio mobile  scale
+    ("1366x768@2", 1366, 768, 2, False, 3),
+    ("1920x937", 1920, 937, 1, False, 1),
+    ("700x500", 700, 500, 1, False, 1),
+]
+
+MEASURE = """
+    var box = function (id) {
+        var r = document.getElementById(id).getBoundingClientRect();
+        return [r.left, r.top, r.width, r.height];
+    };
+    var canvas = document.getElementById('screen');
+    var probe = document.createElement('div');
+    probe.style.cssText = 'position:absolute;width:var(--aside)';
+    document.body.append(probe);
+    var aside = probe.getBoundingClientRect().width;
+    probe.remove();
+    return {canvas: box('screen'), stage: box('stage'), intro: box('intro'),
+            controls: box('controls'), vw: document.documentElement.clientWidth,
+            vh: document.documentElement.clientHeight, ratio: devicePixelRatio,
+            beside: document.body.classList.contains('beside'), aside: aside,
+            rendering: getComputedStyle(canvas).imageRendering,
+            rule: zentrelloScale.rule(),
+            checked: document.querySelector('#size input:checked').value};
+"""
+
+
+def inside(rect, vw, vh, slack=0.01):
+    left, top, width, height = rect
+    return (left >= -slack and top >= -slack and left + width <= vw + slack and
+            top + height <= vh + slack)
+
+
+def clip(a, b):
+    """The part of rectangle a inside rectangle b (what a scrolling stage
+    shows of a larger canvas)."""
+    left, top = max(a[0], b[0]), max(a[1], b[1])
+    right, bottom = min(a[0] + a[2], b[0] + b[2]), min(a[1] + a[3], b[1] + b[3])
+    return [left, top, max(0, right - left), max(0, bottom - top)]
+
+
+def overlap(a, b):
+    return (a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and
+            a[1] < b[1] + b[3] and b[1] < a[1] + a[3])
+
+
+class Checks:
+    def __init__(self, args):
+        self.args = args
+        self.failures = 0
+
+    def fail(self, what):
+        print("FAIL: " + what)
+        self.failures += 1
+
+    def show(self, driver, url, width, height, ratio, mobile):
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": mobile})
+        browser.open_page(driver, url)
+        time.sleep(0.3)  # a late re-arrangement (fonts, a scroll bar) would come by now
+        return driver.execute_script(MEASURE)
+
+    def picture(self, driver, name):
+        path = os.path.join(self.args.pictures, "web_layout_%s.png" % name)
+        driver.save_screenshot(path)
+        return path
+
+    def common(self, what, m):
+        """What holds under either rule: the page's own parts are in the
+        window and never over the screen; pixelated from 1x up."""
+        dev = 1.0 / m["ratio"]
+        width, height = m["canvas"][2], m["canvas"][3]
+        if abs(width * 3 - height * 4) > 4 * dev:
+            self.fail("%s: the screen is %r x %r, not 4:3" % (what, width, height))
+        for part in ("controls", "intro"):
+            if not inside(m[part], m["vw"], m["vh"]):
+                self.fail("%s: the %s %r are not wholly in the %d x %d window" %
+                          (what, part, m[part], m["vw"], m["vh"]))
+            shown = clip(m["canvas"], m["stage"])
+            if overlap(m[part], shown):
+                self.fail("%s: the %s %r cover the screen %r" % (what, part, m[part], shown))
+        scale = width * m["ratio"] / 640
+        want = "pixelated" if scale >= 1 - 1e-9 else "auto"
+        if m["rendering"] != want:
+            self.fail("%s: at %.2fx the canvas is drawn %r, want %r" %
+                      (what, scale, m["rendering"], want))
+        return scale
+
+    def layout(self):
+        with browser.serve(self.args.site) as url, browser.chromium() as driver:
+            for name, width, height, ratio, mobile, least in FIT_CASES:
+                m = self.show(driver, url, width, height, ratio, mobile)
+                what = "Fit in %s" % name
+                picture = self.picture(driver, "fit_" + name)
+                failures = self.failures
+                scale = self.common(what, m)
+                canvas, dev = m["canvas"], 1.0 / m["ratio"]
+                if not inside(canvas, m["vw"], m["vh"]):
+                    self.fail("%s: the screen %r is not wholly in the %d x %d window" %
+                              (what, canvas, m["vw"], m["vh"]))
+                if canvas[3] < least - 1e-6:
+                    self.fail("%s: the screen is %.1f px tall, want at least %d" %
+                              (what, canvas[3], least))
+                if mobile and abs(canvas[2] - m["vw"]) > dev:
+                    self.fail("%s: the screen is %.2f px wide, want the full width %d" %
+                              (what, canvas[2], m["vw"]))
+                # The largest that fits: it meets the edge of its room in
+                # one direction. Beside the column (at least --aside wide)
+                # the room is the window's height and what the column
+                # leaves; under the heading, the window's width and the
+                # height that heading and controls leave.
+                if m["beside"]:
+                    room = (m["vw"] - m["aside"], m["vh"])
+                else:
+                    room = (m["vw"], m["vh"] - m["intro"][3] - m["controls"][3])
+                if canvas[2] > room[0] + dev or canvas[3] > room[1] + dev or (
+                        room[0] - canvas[2] > dev and room[1] - canvas[3] > dev):
+                    self.fail("%s: the screen %.1f x %.1f is not the largest 4:3 in its "
+                              "room %.1f x %.1f" % (what, canvas[2], canvas[3], *room))
+                if self.failures == failures:
+                    print("ok: %s: screen %.1f x %.1f at (%.1f, %.1f), %.2fx, %s, the text %s "
+                          "(%s)" % (what, canvas[2], canvas[3], canvas[0], canvas[1], scale,
+                                    m["rendering"], "beside" if m["beside"] else "around it",
+                                    picture))
+
+            # The choice is made with the control and kept across loads.
+            m = self.show(driver, url, *SHARP_CASES[0][1:5])
+            driver.find_element("css selector", "#size input[value=sharp]").click()
+            for name, width, height, ratio, mobile, want in SHARP_CASES:
+                m = self.show(driver, url, width, height, ratio, mobile)
+                what = "Sharp in %s" % name
+                picture = self.picture(driver, "sharp_" + name)
+                failures = self.failures
+                if m["rule"] != "sharp" or m["checked"] != "sharp":
+                    self.fail("%s: after a reload the rule is %r and %r is checked, want the "
+                              "chosen Sharp" % (what, m["rule"], m["checked"]))
+                scale = self.common(what, m)
+                if abs(scale - want) > 1e-6:
+                    self.fail("%s: scale %.3f, want %d" % (what, scale, want))
+                # Larger than the room, it starts at the stage's top left
+                # and scrolls, never reaching past the page's top.
+                canvas, stage = m["canvas"], m["stage"]
+                if canvas[0] < stage[0] - 0.01 or canvas[1] < stage[1] - 0.01 or canvas[1] < 0:
+                    self.fail("%s: the screen %r starts outside its stage %r" %
+                              (what, canvas, stage))
+                if self.failures == failures:
+                    print("ok: %s: screen %.1f x %.1f at (%.1f, %.1f), %dx, kept across loads "
+                          "(%s)" % (what, canvas[2], canvas[3], canvas[0], canvas[1], want,
+                                    picture))
+            driver.find_element("css selector", "#size input[value=fit]").click()
+            driver.refresh()
+            browser.wait_for(driver, "window.zentrelloScale && zentrelloScale.rule() == 'fit'",
+                             10, "Fit after choosing it again")
+
+    def page(self):
+        rows = readme_rows(self.args.readme)
+        with browser.serve(self.args.site) as url, browser.chromium() as driver:
+            browser.open_page(driver, url)
+            head = driver.execute_script("""
+                var meta = document.querySelector('meta[name=description]');
+                var link = function (rel) {
+                    var l = document.querySelector('link[rel="' + rel + '"]');
+                    return l ? l.href : ''; };
+                return {title: document.title, h1: document.querySelector('h1').textContent,
+                        intro: document.getElementById('intro').textContent,
+                        description: meta ? meta.content : '', icon: link('icon'),
+                        touch: link('apple-touch-icon'), manifest: link('manifest'),
+                        keys: Array.from(document.querySelectorAll('#keys dt')).map(
+                            function (dt) { return [dt.textContent,
+                                                    dt.nextElementSibling.textContent]; })};
+            """)
+            if "Zentrello" not in head["title"] or head["title"] == "Zentrello":
+                self.fail("the title %r says nothing but the name" % head["title"])
+            if head["h1"] != "Zentrello" or not all(
+                    word in head["intro"] for word in ("Menu.c", "Menu.pas", "Alt+N")):
+                self.fail("the heading %r and sentence %r" % (head["h1"], head["intro"]))
+            if len(head["description"]) < 40:
+                self.fail("the description %r" % head["description"])
+            for what, link, side in (("favicon", head["icon"], 32),
+                                     ("touch icon", head["touch"], 180)):
+                self.png(what, link, side)
+            manifest = json.loads(fetch(head["manifest"]))
+            want = {"display": "standalone", "background_color": "#000000",
+                    "start_url": "./", "scope": "./"}
+            got = {key: manifest.get(key) for key in want}
+            if got != want or not manifest.get("name"):
+                self.fail("manifest %r, want %r and a name" % (got, want))
+            sides = {}
+            for icon in manifest.get("icons", []):
+                sides[icon["sizes"]] = icon["src"]
+                side = int(icon["sizes"].split("x")[0])
+                self.png("manifest icon " + icon["sizes"],
+                         urllib.request.urljoin(head["manifest"], icon["src"]), side)
+            if not {"192x192", "512x512"} <= set(sides):
+                self.fail("the manifest's icons are %r, want 192x192 and 512x512" % sides)
+            errors = driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
+            if errors.get("installabilityErrors"):
+                self.fail("Chromium would not offer to install it: %r" %
+                          errors["installabilityErrors"])
+            else:
+                print("ok: title, description, favicon, touch icon and a manifest that makes "
+                      "it installable")
+            if head["keys"] != rows:
+                self.fail("the key list differs from the README's Keys section:\n  page   "
+                          "%r\n  README %r" % (head["keys"], rows))
+            else:
+                print("ok: the key list is the README's, %d keys" % len(rows))
+
+    def png(self, what, url, side):
+        data = fetch(url, binary=True)
+        if data[:8] != b"\x89PNG\r\n\x1a\n":
+            self.fail("%s %s is not a PNG" % (what, url))
+            return
+        width, height = struct.unpack(">II", data[16:24])
+        if (width, height) != (side, side):
+            self.fail("%s %s is %d x %d, want %d x %d" % (what, url, width, height, side, side))
+
+
+def fetch(url, binary=False):
+    with urllib.request.urlopen(url) as response:
+        data = response.read()
+    return data if binary else data.decode("utf-8")
+
+
+def readme_rows(path):
+    """(key, what it does) of every table row in the README's Keys section,
+    as text: backticks gone."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    section = text.split("\n## Keys\n", 1)[1].split("\n## ", 1)[0]
+    rows, in_table = [], False
+    for line in section.splitlines():
+        cells = re.match(r"^\|(.*)\|(.*)\|$", line)
+        if not cells:
+            in_table = False
+        elif not re.match(r"^\|[- |:]*\|$", line):
+            if in_table:  # the first row of each table is its header
+                rows.append([cells.group(i).strip().replace("`", "") for i in (1, 2)])
+            in_table = True
+    return rows
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=["layout", "page"])
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--readme", required=True)
+    parser.add_argument("--pictures", required=True)
+    args = parser.parse_args()
+    if not os.path.exists("/usr/bin/chromium") or not browser.find_chromedriver():
+        print("skipped: Debian's chromium and chromium-driver are needed")
+        return 77
+    if not os.path.exists(os.path.join(args.site, "index.html")):
+        print("FAIL: no site in %s (build it with bash scripts/web.sh --build)" % args.site)
+        return 1
+    os.makedirs(args.pictures, exist_ok=True)
+    checks = Checks(args)
+    getattr(checks, args.case)()
+    if checks.failures:
+        print("%d check(s) failed" % checks.failures)
+        return 1
+    print("PASS: " + args.case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
