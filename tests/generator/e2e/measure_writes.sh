@@ -40,11 +40,11 @@ for entry in "${programs[@]}"; do
         /^write\(1,/ { writes++ }
         /^read\(0,/ { screens[++n] = writes; writes = 0 }
         END {
-            printf "%s: %d writes for the first screen", name, screens[1]
+            printf "%s: write calls for the first screen: %d", name, screens[1]
             if (n > 1) {
                 total = 0
                 for (i = 2; i <= n; i++) total += screens[i]
-                printf ", %.1f for each screen drawn again (with its message)", total / (n - 1)
+                printf "; for each screen drawn again, with its message: %.1f", total / (n - 1)
             }
             printf "\n"
         }' "$trace"
