@@ -17,7 +17,7 @@ packages=(
     dpkg-dev file                  # the Debian package: dpkg-shlibdeps, dpkg-buildflags
     lintian desktop-file-utils     # ... and its checks
     groff man-db                   # the manual page's check
-    tmux                           # the generated programs run in a terminal
+    tmux strace                    # the generated programs run in a terminal; their writes counted
     gcc-mingw-w64-x86-64           # Menu.c compiled for Windows
     emscripten nodejs              # the browser edition (scripts/web.sh)
     chromium chromium-driver python3-selenium  # its checks in a real browser

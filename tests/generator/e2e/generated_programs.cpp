@@ -1,13 +1,17 @@
 // End to end: generates Menu.c and Menu.pas from the real templates for the
 // records of programs.cpp, compiles each with every compiler named on the
-// command line, runs the programs with piped input and checks exit codes,
-// colours and the texts they print, as the UTF-8 a terminal must show.
+// command line, runs the programs with their output in a file and checks
+// exit codes and the plain menu they print, as the UTF-8 a terminal must
+// show. For the default design it also runs one table of input lines over
+// every program (the same outcomes, the same bytes), broken output and
+// input streams, and a student's first edit.
 //
 // Usage: generated_programs <templates folder> <work folder> <compiler>...
 // where a compiler is gcc, clang, fpc (compiled and run), mingw or
 // fpc-windows (compiled only, see programs.h). Exit code 0 when every check
 // holds.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,13 +38,6 @@ size_t BadUtf8(const std::string& bytes) {
     return std::string::npos;
 }
 
-// The SGR sequence the programs use for a pair of PC colours.
-std::string Sgr(int foreground, int background) {
-    static const int kCodes[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
-    return "\033[0;" + std::to_string(kCodes[foreground]) + ";" +
-           std::to_string(kCodes[background] + 10) + "m";
-}
-
 struct Input {
     const char* name;
     const char* bytes;
@@ -55,41 +52,189 @@ const Input kInputs[] = {
     {"all stubs", "2\n3\n4\n 5 \n", "View: write the code"},
 };
 
+// Runs `program` with `input` on its standard input and its output into a
+// file; returns the exit code and leaves the output in `out`.
+int RunWith(const std::filesystem::path& program, const std::filesystem::path& folder,
+            const std::string& input, std::string& out, const std::string& environment = "") {
+    WriteAll(folder / "input.txt", input);
+    const int code =
+        Run(environment + "timeout 10 " + program.string() + " < " +
+            (folder / "input.txt").string() + " > " + (folder / "output.txt").string());
+    out = ReadAll(folder / "output.txt");
+    return code;
+}
+
+// Output to a file is the plain menu: the design's texts as UTF-8, the menu
+// lines, and not one escape sequence.
 void CheckRuns(const Record& r, const std::string& label, const std::filesystem::path& program,
                const std::filesystem::path& folder) {
-    const std::string restore = "\033[0m\033[2J\033[H\033[?25h";
     for (const Input& input : kInputs) {
-        const std::string what =
-            label + ", input \"" + Visible(input.bytes) + "\" (" + input.name + ")";
-        WriteAll(folder / "input.txt", input.bytes);
-        const int code =
-            Run("timeout 10 " + program.string() + " < " + (folder / "input.txt").string() + " > " +
-                (folder / "output.txt").string());
-        if (code != 0) Fail(what + ": exit code " + std::to_string(code));
-        const std::string out = ReadAll(folder / "output.txt");
-        if (const size_t bad = BadUtf8(out); bad != std::string::npos)
-            Fail(what + ": the output is not UTF-8 from byte " + std::to_string(bad) + ": " +
-                 Visible(out.substr(bad, 16)));
-        for (int text = 0; text < 3; ++text) {
-            if (out.find(Shown(r, text)) == std::string::npos)
-                Fail(what + ": the text \"" + Visible(Bytes(text)) + "\" is not printed as \"" +
-                     Shown(r, text) + "\"");
+        for (const char* environment : {"", "TERM=dumb "}) {
+            const std::string what = label + ", " + environment + "input \"" +
+                                     Visible(input.bytes) + "\" (" + input.name + ")";
+            std::string out;
+            const int code = RunWith(program, folder, input.bytes, out, environment);
+            if (code != 0) Fail(what + ": exit code " + std::to_string(code));
+            if (const size_t bad = BadUtf8(out); bad != std::string::npos)
+                Fail(what + ": the output is not UTF-8 from byte " + std::to_string(bad) + ": " +
+                     Visible(out.substr(bad, 16)));
+            if (const size_t escape = out.find('\033'); escape != std::string::npos)
+                Fail(what + ": an escape sequence in a file: " + Visible(out.substr(escape, 16)));
+            for (int text = 0; text < 3; ++text) {
+                if (out.find(Shown(r, text)) == std::string::npos)
+                    Fail(what + ": the text \"" + Visible(Bytes(text)) + "\" is not printed as \"" +
+                         Shown(r, text) + "\"");
+            }
+            if (out.find("\nMain Menu\n1. Add New\n2. Modify\n3. Delete\n4. View\n5. Quit\n") ==
+                std::string::npos)
+                Fail(what + ": the plain menu lines are missing:\n" + out);
+            if (input.mustShow != nullptr && out.find(input.mustShow) == std::string::npos)
+                Fail(what + ": \"" + input.mustShow + "\" is not printed");
+            if (out.empty() || out.back() != '\n')
+                Fail(what + ": the output does not end with a line end");
         }
-        if (out.find(Sgr(ScrItem.borderTextColor, ScrItem.borderColor)) == std::string::npos)
-            Fail(what + ": no border colours " +
-                 Visible(Sgr(ScrItem.borderTextColor, ScrItem.borderColor)));
-        if (out.find(Sgr(ScrItem.menuTextColor, ScrItem.menuColor)) == std::string::npos)
-            Fail(what + ": no menu colours");
-        if (out.find(Sgr(ScrItem.menuTextColor, ScrItem.backColor)) == std::string::npos)
-            Fail(what + ": no background colour");
-        if (out.find("Main Menu") == std::string::npos || out.find("5. Quit") == std::string::npos)
-            Fail(what + ": menu lines missing");
-        if (input.mustShow != nullptr && out.find(input.mustShow) == std::string::npos)
-            Fail(what + ": \"" + input.mustShow + "\" is not printed");
-        if (out.size() < restore.size() ||
-            out.compare(out.size() - restore.size(), restore.size(), restore) != 0)
-            Fail(what + ": the terminal is not restored at the end");
     }
+}
+
+// The lines that both programs must take alike. Outcome: one letter for
+// each message shown, in order: A, M, D, V for the four procedures, ? for
+// a refused line.
+struct Lines {
+    const char* name;
+    std::string bytes;
+    const char* outcome;
+};
+
+std::string Repeated(char c, size_t n) {
+    return std::string(n, c);
+}
+
+const std::vector<Lines> kLines = {
+    {"NUL after a choice", std::string("1\0\n2\n5\n", 7), "?M"},
+    {"NUL alone, then a choice", std::string("\0\n3\n5\n", 6), "?D"},
+    {"NUL in a line of 79", Repeated(' ', 40) + std::string("\0", 1) + Repeated(' ', 38) + "\n4\n",
+     "?V"},
+    {"78 blanks then 1: 79 characters", Repeated(' ', 78) + "1\n5\n", "A"},
+    {"79 blanks then 1: 80 characters", Repeated(' ', 79) + "1\n5\n", "?"},
+    {"1, 77 blanks, x: two choices", "1" + Repeated(' ', 77) + "x\n5\n", "?"},
+    {"1, 78 blanks, x: too long", "1" + Repeated(' ', 78) + "x\n5\n", "?"},
+    {"79 characters and CR LF", Repeated(' ', 78) + "2\r\n5\r\n", "M"},
+    {"80 characters and CR LF", Repeated(' ', 79) + "2\r\n5\r\n", "?"},
+    {"CR LF line ends", "2\r\n3\r\n4\r\n5\r\n", "MDV"},
+    {"a CR inside a line", "1\r2\n5\n", "?"},
+    {"blanks, tabs and CRs around a choice", " \t4 \t\r\r\n5\n", "V"},
+    {"10,000 characters, then a choice", Repeated('x', 10000) + "\n3\n5\n", "?D"},
+    {"10,000 blanks, then a choice", Repeated(' ', 10000) + "\n3\n5\n", "?D"},
+    {"no line end at the end", "2\n5", "M"},
+    {"end of input without 5", "1\n", "A"},
+    {"nothing at all", "", ""},
+    {"empty lines", "\n\n5\n", "??"},
+    {"0, 6, abc, 3x, -1, 20 digits", "0\n6\nabc\n3x\n-1\n12345678901234567890\n5\n", "??????"},
+    {"after 5 nothing is read", "5\n1\n", ""},
+};
+
+// The outcome letters of a plain menu's output.
+std::string Outcome(const std::string& out) {
+    static const struct {
+        const char* start;
+        char letter;
+    } kMessages[] = {{"Add New: ", 'A'},
+                     {"Modify: ", 'M'},
+                     {"Delete: ", 'D'},
+                     {"View: ", 'V'},
+                     {"Please choose 1, 2, 3, 4 or 5.", '?'}};
+    std::string outcome;
+    for (size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        for (const auto& m : kMessages) {
+            if (out.compare(start, std::strlen(m.start), m.start) == 0) outcome += m.letter;
+        }
+    }
+    return outcome;
+}
+
+// One table of lines over every program that runs: each gives its outcome,
+// and the programs print the very same bytes.
+void CheckSameLines(const std::vector<std::pair<std::string, std::filesystem::path>>& programs,
+                    const std::filesystem::path& folder) {
+    for (const Lines& lines : kLines) {
+        std::string first;
+        for (size_t i = 0; i < programs.size(); ++i) {
+            const std::string what = programs[i].first + ", lines \"" + lines.name + "\"";
+            std::string out;
+            const int code = RunWith(programs[i].second, folder, lines.bytes, out);
+            if (code != 0) Fail(what + ": exit code " + std::to_string(code));
+            if (Outcome(out) != lines.outcome)
+                Fail(what + ": outcome \"" + Outcome(out) + "\", not \"" + lines.outcome + "\"");
+            if (i == 0) {
+                first = out;
+            } else if (out != first) {
+                Fail(what + ": prints other bytes than " + programs[0].first + ":\n" +
+                     Visible(out) + "\n--- against:\n" + Visible(first));
+            }
+        }
+    }
+}
+
+// Where the output cannot be written: a full disk, a closed output. The
+// program must end with an exit code other than 0 and say so in one line
+// on standard error; a closed input is the end of the input.
+void CheckBrokenStreams(const std::string& label, const std::filesystem::path& program,
+                        const std::filesystem::path& folder) {
+    const std::string errors = (folder / "errors.txt").string();
+    const struct {
+        const char* name;
+        const char* redirection;
+        bool fails;
+    } kStreams[] = {
+        {"output to /dev/full", " < /dev/null > /dev/full", true},
+        {"output closed", " < /dev/null >&-", true},
+        {"input closed", " <&- > /dev/null", false},
+    };
+    for (const auto& s : kStreams) {
+        const std::string what = label + ", " + s.name;
+        const int code = Run("timeout 10 " + program.string() + s.redirection + " 2> " + errors);
+        const std::string said = ReadAll(errors);
+        if (s.fails) {
+            if (code == 0 || code == 124) Fail(what + ": exit code " + std::to_string(code));
+            if (said.find("cannot write") == std::string::npos ||
+                said.find('\n') != said.size() - 1)
+                Fail(what + ": standard error is not one line saying so: " + Visible(said));
+        } else if (code != 0 || !said.empty()) {
+            Fail(what + ": exit code " + std::to_string(code) + ", standard error " +
+                 Visible(said));
+        }
+    }
+}
+
+// A first edit: AddRecord asks for a name with ReadLine and shows it with
+// the routine for typed text; the Pascal one also calls System's Delete
+// and Insert, which no name of the program may hide.
+void CheckFirstEdit(const std::string& compiler, const std::filesystem::path& folder) {
+    const std::filesystem::path edited = folder / ("first-edit-" + compiler);
+    const bool pascal = compiler == "fpc";
+    const bool done =
+        pascal ? EditProgram(folder, edited, "Menu.pas", "procedure AddRecord;\r\nbegin\r\n",
+                             "procedure AddRecord;\r\nvar\r\n  Name: String;\r\nbegin\r\n"
+                             "  if ReadLine('Name: ', Name, 39) >= 0 then\r\n  begin\r\n"
+                             "    Insert('Dear ', Name, 1);\r\n    Delete(Name, 1, 5);\r\n"
+                             "    Write('[');\r\n    WriteTypedText(Name);\r\n"
+                             "    WriteLn(']');\r\n  end;\r\n")
+               : EditProgram(folder, edited, "Menu.c", "static void AddRecord(void)\r\n{\r\n",
+                             "static void AddRecord(void)\r\n{\r\n    char name[40];\r\n\r\n"
+                             "    if (ReadLine(\"Name: \", name, sizeof name) >= 0) {\r\n"
+                             "        printf(\"[\");\r\n        PutTypedText(name);\r\n"
+                             "        printf(\"]\\n\");\r\n    }\r\n");
+    if (!done) return;
+    const std::string label = "the first edit with " + compiler;
+    const std::filesystem::path program = Compile(compiler, edited, label);
+    if (program.empty()) return;
+    std::string out;
+    const int code = RunWith(program, edited, "1\nJ\xc3\xbcrgen \xe2\x95\x94\x1b[31m\n5\n", out);
+    if (code != 0) Fail(label + ": exit code " + std::to_string(code));
+    if (out.find("Name: J\xc3\xbcrgen \xe2\x95\x94?[31m\n[J\xc3\xbcrgen \xe2\x95\x94?[31m]\n"
+                 "Add New: ") == std::string::npos)
+        Fail(label + ": the typed name is not shown as typed:\n" + out);
 }
 
 // The first line of `text` without its line end.
@@ -124,11 +269,19 @@ void CheckCase(const Record& r, const std::filesystem::path& templates,
     const std::filesystem::path folder = work / r.name;
     if (!Generate(r, templates, folder)) return;
     CheckNotesVanish(templates, folder, r.name);
+    std::vector<std::pair<std::string, std::filesystem::path>> programs;
     for (const std::string& compiler : compilers) {
         const std::string label = std::string(r.name) + " with " + compiler;
         const std::filesystem::path program = Compile(compiler, folder, label);
-        if (!program.empty() && Runs(compiler)) CheckRuns(r, label, program, folder);
+        if (program.empty() || !Runs(compiler)) continue;
+        CheckRuns(r, label, program, folder);
+        programs.emplace_back(label, program);
+        if (r.title == nullptr) {
+            CheckBrokenStreams(label, program, folder);
+            CheckFirstEdit(compiler, folder);
+        }
     }
+    if (r.title == nullptr) CheckSameLines(programs, folder);
 }
 
 }  // namespace

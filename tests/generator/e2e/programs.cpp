@@ -155,6 +155,24 @@ bool Generate(const Record& r, const std::filesystem::path& templates,
     return written;
 }
 
+bool EditProgram(const std::filesystem::path& folder, const std::filesystem::path& into,
+                 const std::string& file, const std::string& from, const std::string& to) {
+    std::filesystem::create_directories(into);
+    for (const char* name : {"Menu.c", "Menu.pas"}) {
+        std::string text = ReadAll(folder / name);
+        if (name == file) {
+            const size_t at = text.find(from);
+            if (at == std::string::npos || text.find(from, at + 1) != std::string::npos) {
+                Fail(file + ": the text to edit is not there once: " + Visible(from));
+                return false;
+            }
+            text.replace(at, from.size(), to);
+        }
+        WriteAll(into / name, text);
+    }
+    return true;
+}
+
 bool Runs(const std::string& compiler) {
     return compiler == "gcc" || compiler == "clang" || compiler == "fpc";
 }
@@ -164,7 +182,9 @@ std::filesystem::path Compile(const std::string& compiler, const std::filesystem
     const std::string c = (folder / "Menu.c").string();
     const std::string pas = (folder / "Menu.pas").string();
     const std::string log = (folder / (compiler + ".log")).string();
-    const std::string strictC = " -std=c99 -Wall -Wextra -pedantic -Werror -o ";
+    const std::string strictC =
+        " -std=c99 -Wall -Wextra -pedantic -Wconversion -Wshadow -Wstrict-prototypes"
+        " -Wmissing-prototypes -Werror -o ";
     std::filesystem::path program = folder / ("menu_" + compiler);
     std::string command;
     if (compiler == "fpc") {

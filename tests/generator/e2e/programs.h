@@ -61,6 +61,12 @@ bool Generate(const Record& r, const std::filesystem::path& templates,
 std::filesystem::path Compile(const std::string& compiler, const std::filesystem::path& folder,
                               const std::string& label);
 
+// Copies Menu.c and Menu.pas from `folder` into `into`, replacing in `file`
+// the one occurrence of `from` by `to`: a user's edit. False (reported)
+// when `from` is not there exactly once.
+bool EditProgram(const std::filesystem::path& folder, const std::filesystem::path& into,
+                 const std::string& file, const std::string& from, const std::string& to);
+
 // True for the compilers whose program runs on this machine.
 bool Runs(const std::string& compiler);
 
