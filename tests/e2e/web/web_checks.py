@@ -377,19 +377,21 @@ class Checks:
             browser.wait_for(driver, "document.activeElement.id == 'screen'", 5,
                              "the screen taking the focus back")
             c_only = {"cMenu.scr": own["cMenu.scr"]}
-            # Audio is not allowed before the page has had a key; the
-            # pop-up's beep comes after one, so it sounds.
-            before = driver.execute_script("return zentrello.module.webAudio ? 'made' : 'none'")
+            # Sound may start only in a user gesture, and Alt+N is none: a
+            # click on the screen first lets the pop-up's beep sound.
+            audio_state = ("var a = zentrello.module.web.audio; "
+                           "return a ? a.state : 'none'")
+            before = driver.execute_script(audio_state)
+            driver.find_element("id", "screen").click()
             self.send(driver, "alt+n")
             self.screen_matches(driver, "templates_missing_popup", "alt+n",
                                 folder=self.folder_with(c_only))
-            audio = driver.execute_script(
-                "var a = zentrello.module.webAudio; return a ? a.context.state : 'none'")
+            audio = driver.execute_script(audio_state)
             if before != "none" or audio != "running":
-                self.fail("audio before the first key: %s, after it: %s; want none, running" %
-                          (before, audio))
+                self.fail("audio before the first gesture: %s, after a click: %s; "
+                          "want none, running" % (before, audio))
             else:
-                print("ok: no audio before the first key; running for the pop-up's beep")
+                print("ok: no audio before a gesture; running for the pop-up's beep")
             self.send(driver, "t:x")
             self.screen_matches(driver, "templates_missing_done", "alt+n,t:x",
                                 folder=self.folder_with(c_only))
