@@ -32,7 +32,9 @@ class LargeTemplate:
     def run(self):
         checks = self.checks
         shipped = checks.shipped()
-        big = shipped["cMenu.scr"] * (SIZE // len(shipped["cMenu.scr"]) + 1)
+        # The shipped template's body repeated, and its end directive once.
+        body, end = shipped["cMenu.scr"].rsplit(b"\x02#", 1)
+        big = body * (SIZE // len(body) + 1) + b"\x02#" + end
         folder = checks.folder_with({"cMenu.scr": big})
         print("template: %d bytes" % len(big))
         with browser.serve(checks.args.site) as url, \
@@ -66,6 +68,9 @@ class LargeTemplate:
             print("longest main-thread block outside generation: %.0f ms at %.0f ms "
                   "(%d blocks of 50 ms or more; aim: none over 200 ms)" %
                   (longest[1], longest[0], len(outside)))
+            print("blocks of 50 ms or more, ms from the page's start (generation %.0f-%.0f, "
+                  "end %.0f): %s" % (generation_from, generation_to, offered, ", ".join(
+                      "%.0f at %.0f" % (t[1], t[0]) for t in tasks)))
             print("longest block inside generation: %.0f ms (%d blocks)" %
                   (max([t[1] for t in inside], default=0), len(inside)))
             print("end of the program to the files offered: %.0f ms" %

@@ -133,6 +133,7 @@ class PageChecks(web_checks.Checks):
                 self.fail("the page says %r after a whole job" % summary)
             got = self.download_all(driver)
             self.compare_files(got, self.reference(templates, "alt+n,Return"), "Enter twice")
+            self.copy_button(driver, url, got)
 
             # Start again by the keyboard, once the guard time has passed.
             driver.execute_script("document.getElementById('restart').focus()")
@@ -183,6 +184,25 @@ class PageChecks(web_checks.Checks):
             else:
                 print("ok: leaving asks first only while a run has had a key")
             self.no_console_errors(driver)
+
+    def copy_button(self, driver, url, files):
+        """Copy puts the file's text on the clipboard, as the page shows it."""
+        driver.execute_cdp_cmd("Browser.grantPermissions", {
+            "origin": url.rstrip("/"),
+            "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        driver.find_element("css selector", '#outputs button[aria-label="Copy the text of '
+                            'Menu.pas"]').click()
+        browser.wait_for(driver, "document.querySelector('#outputs .output:nth-child(2) "
+                         ".copy').textContent != 'Copy'", 5, "the copy")
+        text = driver.execute_async_script(
+            "var done = arguments[0]; navigator.clipboard.readText().then(done, "
+            "function (e) { done('failed: ' + e); })")
+        want = files.get("Menu.pas", b"").decode("cp437").replace("\r\n", "\n")
+        if text != want:
+            self.fail("the clipboard holds %d characters (%r...), want Menu.pas's %d" %
+                      (len(text), text[:40], len(want)))
+        else:
+            print("ok: Copy puts the text of Menu.pas on the clipboard")
 
     def load(self, driver, name, path):
         row = '.template[data-name="%s"]' % name

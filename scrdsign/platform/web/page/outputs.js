@@ -60,7 +60,17 @@
     });
   }
 
-  function copy(button, name, bytes) {
+  // A file's bytes as the program's file system holds them, one typed array
+  // in memory, without a copy; the copy of a 100 MB file would hold up the
+  // page.
+  function bytesOf(module, path) {
+    var node = module.FS.lookupPath(path).node;
+    var contents = node.contents;
+    if (contents && contents.subarray) return contents.subarray(0, node.usedBytes);
+    return module.FS.readFile(path);
+  }
+
+  function copy(button, bytes) {
     var done = function (ok) {
       button.textContent = ok ? "Copied" : "Copy failed";
       setTimeout(function () {
@@ -69,28 +79,19 @@
     };
     var clipboard = navigator.clipboard;
     if (!clipboard) return done(false);
-    var written;
-    if (bytes.length <= SHOWN_BYTES || typeof ClipboardItem !== "function") {
-      var text = new TextDecoder().decode(utf8(bytes, 0, bytes.length));
-      written = clipboard.writeText(text);
-    } else {
-      written = clipboard.write([new ClipboardItem({ "text/plain": textBlob(bytes) })]);
-    }
-    written.then(
-      function () {
-        done(true);
-      },
-      function () {
-        done(false);
-      }
-    );
+    var written =
+      bytes.length <= SHOWN_BYTES || typeof ClipboardItem !== "function"
+        ? clipboard.writeText(new TextDecoder().decode(utf8(bytes, 0, bytes.length)))
+        : clipboard.write([new ClipboardItem({ "text/plain": textBlob(bytes) })]);
+    written.then(done.bind(null, true), done.bind(null, false));
   }
 
-  function fileBlock(module, name, bytes) {
+  // A file's download link, Copy button and text. The link gets its
+  // address later (linkFiles).
+  function fileBlock(name, bytes) {
     var block = document.createElement("div");
     block.className = "output";
     var link = document.createElement("a");
-    link.href = URL.createObjectURL(new Blob([bytes], { type: "text/plain" }));
     link.download = name;
     link.textContent = "Download " + name;
     var copyButton = document.createElement("button");
@@ -99,7 +100,7 @@
     copyButton.textContent = "Copy";
     copyButton.setAttribute("aria-label", "Copy the text of " + name);
     copyButton.addEventListener("click", function () {
-      copy(copyButton, name, bytes);
+      copy(copyButton, bytes);
     });
     var pre = document.createElement("pre");
     var end = shownEnd(bytes);
@@ -138,6 +139,20 @@
     return said.join(" ");
   }
 
+  // Gives each link a Blob of its file's bytes, then the focus to the first.
+  // The Blob copies every byte, so it is made in a task of its own once the
+  // text is on the page, and neither holds the page up for long.
+  function linkFiles(files) {
+    requestAnimationFrame(function () {
+      setTimeout(function () {
+        files.forEach(function (file) {
+          file[0].href = URL.createObjectURL(new Blob([file[1]], { type: "text/plain" }));
+        });
+        if (files[0][0].isConnected) files[0][0].focus();
+      }, 0);
+    });
+  }
+
   // Offers the files of the run that has ended; `printed` is what the
   // program wrote on its standard output.
   function offer(module, printed) {
@@ -148,21 +163,25 @@
       said.textContent = printed;
       outputs.append(said);
     }
-    var written = [], missing = [];
+    var written = [], missing = [], files = [];
     page.templates.list.forEach(function (t) {
       var path = page.templates.folder + "/" + t.output;
       if (!module.FS.analyzePath(path).exists) return missing.push(t);
+      var bytes = bytesOf(module, path), block = fileBlock(t.output, bytes);
       written.push(t.output);
-      outputs.append(fileBlock(module, t.output, module.FS.readFile(path)));
+      files.push([block.querySelector("a"), bytes]);
+      outputs.append(block);
     });
     summary.textContent = sentences(written, missing);
-    var first = outputs.querySelector("a[download]");
-    (first || heading).focus();
+    // Until the first link can take it, the focus is on the heading, where
+    // no key starts anything.
+    heading.focus();
+    if (files.length) linkFiles(files);
   }
 
   function clear() {
     outputs.querySelectorAll("a[download]").forEach(function (link) {
-      URL.revokeObjectURL(link.href);
+      if (link.href) URL.revokeObjectURL(link.href);
     });
     outputs.textContent = "";
     summary.textContent = "";

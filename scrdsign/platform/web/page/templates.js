@@ -115,7 +115,9 @@
       var t = chosen[template.name];
       var path = RUN_FOLDER + "/" + template.name;
       if (module.FS.analyzePath(path).exists) module.FS.unlink(path);
-      if (t.use === "file") module.FS.writeFile(path, t.bytes);
+      // The program only reads its templates, so the file system may keep the
+      // loaded bytes themselves rather than a copy of them.
+      if (t.use === "file") module.FS.writeFile(path, t.bytes, { canOwn: true });
       if (t.use === "built-in") {
         module.FS.writeFile(path, module.FS.readFile(BUILT_IN_FOLDER + "/" + template.name));
       }
