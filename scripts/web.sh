@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser edition into build-web/site/ (installing what is missing
 # first) and serves it on http://127.0.0.1:8000/ until Ctrl+C. With --build it
-# only builds. The site is static: index.html, page.css, page.js,
+# only builds. The site is static: index.html, page.css, the page's scripts,
 # zentrello.js and zentrello.wasm, with the templates inside the .wasm.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
