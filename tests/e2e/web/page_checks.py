@@ -257,11 +257,15 @@ class PageChecks(web_checks.Checks):
         Touch(self).session()
 
     def console(self):
-        """A session that starts with Alt+N logs nothing at all."""
+        """A session that starts with Alt+N logs nothing at all, and makes no
+        audio context before a gesture (headless Chromium lets any context
+        start, so the browser's own warning about one cannot show here)."""
         with browser.serve(self.args.site) as url, browser.chromium(self.downloads) as driver:
             browser.open_page(driver, url)
             self.send(driver, "alt+n")
             time.sleep(1.5)
+            if driver.execute_script("return zentrello.module.web.audio !== null"):
+                self.fail("Alt+N, which is no user gesture, made the audio context")
             self.send(driver, "t:x")
             self.wait_end(driver, "after Alt+N")
             entries = driver.get_log("browser")
