@@ -34,18 +34,19 @@ PacingState g_pacing = {false, 0, 0};
 
 // clang-format off
 // Resolves when the timer fires or, with wake_on_key, when the key listener
-// (input.cpp) calls the waiter, whichever is first. No timer at all for a
-// wait on keys alone.
+// (state.js's press) calls the waiter, whichever is first. No timer at all
+// for a wait on keys alone.
 EM_ASYNC_JS(void, js_wait, (double ms, int wake_on_key), {
+    var web = Module["web"];
     await new Promise(function(resolve) {
         var timer = 0;
         var done = function() {
             if (timer) clearTimeout(timer);
-            Module["webKeyWaiter"] = null;
+            web.keyWaiter = null;
             resolve();
         };
         if (ms >= 0) timer = setTimeout(done, Math.ceil(ms));
-        if (wake_on_key) Module["webKeyWaiter"] = done;
+        if (wake_on_key) web.keyWaiter = done;
     });
 });
 // clang-format on

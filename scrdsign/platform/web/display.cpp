@@ -33,6 +33,7 @@ DisplayState g_display;
 
 // clang-format off
 EM_JS(int, js_open_canvas, (), {
+    var web = Module["web"];
     var canvas = Module["canvas"];
     var context = canvas && canvas.getContext && canvas.getContext("2d", {alpha: false});
     if (!context) return 0;
@@ -40,40 +41,38 @@ EM_JS(int, js_open_canvas, (), {
     canvas.height = 480;
     context.fillStyle = "#000";
     context.fillRect(0, 0, 640, 480);
-    Module["webDisplay"] = {
-        context: context,
-        image: context.createImageData(640, 480),
-        frame: 0,   // the requested animation frame, 0 when none
-        drawn: 0,   // pictures put on the canvas
-        firstAt: 0  // performance.now() of the first one
-    };
+    web.context = context;
+    web.image = context.createImageData(640, 480);
+    web.frame = 0;
     return 1;
 });
 
 // Back to black, as the screen goes when graphics mode ends.
 EM_JS(void, js_close_canvas, (), {
-    var display = Module["webDisplay"];
-    if (!display) return;
-    if (display.frame) cancelAnimationFrame(display.frame);
-    display.frame = 0;
-    display.context.fillStyle = "#000";
-    display.context.fillRect(0, 0, 640, 480);
+    var web = Module["web"];
+    if (!web.context) return;
+    if (web.frame) cancelAnimationFrame(web.frame);
+    web.frame = 0;
+    web.context.fillStyle = "#000";
+    web.context.fillRect(0, 0, 640, 480);
+    web.context = null;
+    web.image = null;
 });
 
 // At the next animation frame, asks the backend for the rows that changed
 // and puts them on the canvas. The frame comes only while the program waits.
 EM_JS(void, js_request_frame, (), {
-    var display = Module["webDisplay"];
-    if (!display || display.frame) return;
-    display.frame = requestAnimationFrame(function() {
-        display.frame = 0;
+    var web = Module["web"];
+    if (!web.context || web.frame) return;
+    web.frame = requestAnimationFrame(function() {
+        web.frame = 0;
         var rows = Module["_web_frame"]();
-        if (!rows) return;
+        if (!rows || !web.context) return;
         var first = rows >> 16, count = rows & 0xFFFF, rowBytes = 640 * 4;
         var rgba = Module["_web_frame_rgba"]() + first * rowBytes;
-        display.image.data.set(HEAPU8.subarray(rgba, rgba + count * rowBytes), first * rowBytes);
-        display.context.putImageData(display.image, 0, 0, 0, first, 640, count);
-        if (!display.drawn++) display.firstAt = performance.now();
+        web.image.data.set(HEAPU8.subarray(rgba, rgba + count * rowBytes), first * rowBytes);
+        web.context.putImageData(web.image, 0, 0, 0, first, 640, count);
+        if (!web.framesDrawn++) web.firstFrameAt = performance.now();
     });
 });
 
@@ -146,6 +145,7 @@ int backend_open() {
 void backend_close() {
     if (!g_display.open) return;
     web::input_detach();
+    web::close_audio();
     js_close_canvas();
     g_display.open = false;
     g_display.pending = false;

@@ -76,6 +76,9 @@ web::KeyAction web::translate_dom_key(const DomKeyDown& event) {
     // Cmd shortcuts belong to the browser and the system.
     if (event.meta) return action;
     const PcKey key = pc_key_of(event.code);
+    // Tab moves the page's focus, as on any page; no screen of the program
+    // reads it, and Ctrl+I still gives the program its code 9.
+    if (key == PcKey::kTab) return action;
     KeyMods mods;
     mods.shift = event.shift;
     // AltGr reaches the page as AltGraph, and on some systems as Ctrl+Alt

@@ -1,6 +1,7 @@
-// PLATFORM      web: keydown events on the canvas, translated at once
-//               (dom_keys.cpp) and queued in the order they arrive; getch
-//               takes them one by one.
+// PLATFORM      web: keydown events on the canvas, and the keys the page
+//               hands over (its touch keys and text input, through state.js),
+//               translated at once (dom_keys.cpp) and queued in the order
+//               they arrive; getch takes them one by one.
 // LIMITATIONS   keys reach the program only while the canvas has the focus;
 //               the page shows a hint when it has lost it. Characters come
 //               from KeyboardEvent.key and only where code page 437 has
@@ -32,41 +33,44 @@ enum KeyFlag {
 };
 
 // clang-format off
-// The listener wakes a waiting getch (clock.cpp's wait) after the key is
-// queued; preventDefault only for the keys the backend takes.
+// The keydown listener hands each key to the state object's press
+// (state.js), which queues it and wakes a waiting getch; preventDefault only
+// for the keys the backend takes. A printable key or Enter, and a pointer
+// pressed on the screen, are the user gestures that may start sound.
 EM_JS(void, js_attach_keys, (), {
+    var web = Module["web"];
     var canvas = Module["canvas"];
-    var listener = function(event) {
+    var onKey = function(event) {
         var chars = Array.from(event.key || "");
         var character = chars.length == 1 ? chars[0].codePointAt(0) : 0;
         var flags = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
                     (event.metaKey ? 8 : 0) |
                     (event.getModifierState && event.getModifierState("AltGraph") ? 16 : 0) |
                     (event.repeat ? 32 : 0);
-        var top = stackSave();
-        var taken = Module["_web_key_down"](allocateUTF8OnStack(event.code || ""), character, flags);
-        stackRestore(top);
-        if (taken) event.preventDefault();
-        if (Module["webKeyWaiter"]) Module["webKeyWaiter"]();
+        var printable = character && !event.ctrlKey && !event.altKey && !event.metaKey;
+        if (printable || event.key == "Enter") web.unlockAudio();
+        if (web.press(event.code || "", character, flags)) event.preventDefault();
     };
-    Module["webKeyListener"] = listener;
-    canvas.addEventListener("keydown", listener);
+    var onPointer = function() { web.unlockAudio(); };
+    web.listeners = [[canvas, "keydown", onKey], [canvas, "pointerdown", onPointer]];
+    web.listeners.forEach(function(l) { l[0].addEventListener(l[1], l[2]); });
 });
 
 EM_JS(void, js_detach_keys, (), {
-    var listener = Module["webKeyListener"];
-    if (listener) Module["canvas"].removeEventListener("keydown", listener);
-    Module["webKeyListener"] = null;
+    var web = Module["web"];
+    web.listeners.forEach(function(l) { l[0].removeEventListener(l[1], l[2]); });
+    web.listeners = [];
+    web.keyWaiter = null;
 });
 // clang-format on
 
 }  // namespace
 
-// Called by the page's keydown listener, inside the event: queues the key,
-// toggles full screen, unlocks audio. Returns 1 when the page should not act
-// on the key itself.
+// Called by the state object's press (state.js), for keydowns on the screen
+// and the page's touch keys alike: queues the key and toggles full screen.
+// Returns bit 0 set when the page should not act on the key itself, bit 1
+// set when a key was queued.
 extern "C" EMSCRIPTEN_KEEPALIVE int web_key_down(const char* code, int character, int flags) {
-    web::unlock_audio();
     web::DomKeyDown event;
     event.code = code;
     event.character = static_cast<uint32_t>(character);
@@ -79,7 +83,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_key_down(const char* code, int character
     const web::KeyAction action = web::translate_dom_key(event);
     if (action.key > 0) g_input.keys.push_back(action.key);
     if (action.full_screen) web::toggle_full_screen();
-    return action.take ? 1 : 0;
+    return (action.take ? 1 : 0) | (action.key > 0 ? 2 : 0);
 }
 
 void web::input_attach() {

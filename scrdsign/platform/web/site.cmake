@@ -6,7 +6,8 @@
 # ${CMAKE_BINARY_DIR}/bare, which is not part of the site.
 #
 # The site's files (the one list; the service worker precaches all of them):
-#   copied from page/    page.css, page.js, scale.js, offline.js, manifest
+#   copied from page/    page.css, the page's scripts (page.js, templates.js,
+#                        outputs.js, touch.js, scale.js, offline.js), manifest
 #   drawn by make_icon   icon-32.png (favicon), icon-180.png (touch icon),
 #                        icon-192.png and icon-512.png (the manifest's)
 #   linked               zentrello.js, zentrello.wasm
@@ -16,7 +17,8 @@
 # The functions are called from the program's folder; the lists live here,
 # as cache entries, since a folder's variables do not reach its siblings.
 set(ZENTRELLO_WEB_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "The web backend's folder")
-set(ZENTRELLO_WEB_PAGE_FILES page.css page.js scale.js offline.js manifest.webmanifest
+set(ZENTRELLO_WEB_PAGE_FILES page.css templates.js outputs.js touch.js page.js scale.js offline.js
+    manifest.webmanifest
     CACHE INTERNAL "The page's files in page/, copied into the site as they are")
 set(ZENTRELLO_WEB_ICON_SIDES 32 180 192 512 CACHE INTERNAL "The sides of the site's icons")
 
@@ -66,6 +68,7 @@ function(zentrello_web_site target)
         target_link_options(${target} PRIVATE "SHELL:--embed-file ${file}@/templates/${template}")
         set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${file})
     endforeach()
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ZENTRELLO_WEB_PRE_JS})
 
     set(names ${ZENTRELLO_WEB_PAGE_FILES})
     set(copied "")

@@ -1,7 +1,8 @@
 // PLATFORM      web: the PC speaker as a square-wave oscillator through Web
-//               Audio. The audio context is made at the first key press,
-//               which is what browsers require before a page may play sound.
-// LIMITATIONS   until a key has been pressed on the screen, or where the
+//               Audio. The audio context is made at the first user gesture
+//               (state.js), which is what browsers require before a page may
+//               play sound, and closed with the screen.
+// LIMITATIONS   until a key has been typed or the screen touched, or where the
 //               browser has no Web Audio or keeps audio blocked, tones are
 //               silently skipped; the program is never told.
 // CONFIGURATION none.
@@ -13,48 +14,40 @@
 namespace {
 
 // clang-format off
-// The gain keeps the square wave at about a fifth of full scale: a speaker,
-// not an alarm.
-EM_JS(void, js_unlock_audio, (), {
-    var audio = Module["webAudio"];
-    if (!audio) {
-        var Context = window.AudioContext || window.webkitAudioContext;
-        if (!Context) return;
-        try {
-            var context = new Context();
-            var gain = context.createGain();
-            gain.gain.value = 0.2;
-            gain.connect(context.destination);
-            audio = Module["webAudio"] = {context: context, gain: gain, oscillator: null};
-        } catch (error) {
-            return;
-        }
-    }
-    if (audio.context.state == "suspended") audio.context.resume().catch(function() {});
-});
-
+// The context itself is made by the state object's unlockAudio (state.js),
+// inside a user gesture.
 EM_JS(void, js_tone, (int hz), {
-    var audio = Module["webAudio"];
-    if (!audio) return;
-    if (audio.oscillator) {
-        audio.oscillator.stop();
-        audio.oscillator.disconnect();
-        audio.oscillator = null;
+    var web = Module["web"];
+    if (!web.audio) return;
+    if (web.oscillator) {
+        web.oscillator.stop();
+        web.oscillator.disconnect();
+        web.oscillator = null;
     }
-    if (!hz || audio.context.state != "running") return;
-    var oscillator = audio.context.createOscillator();
+    if (!hz || web.audio.state != "running") return;
+    var oscillator = web.audio.createOscillator();
     oscillator.type = "square";
     oscillator.frequency.value = hz;
-    oscillator.connect(audio.gain);
+    oscillator.connect(web.gain);
     oscillator.start();
-    audio.oscillator = oscillator;
+    web.oscillator = oscillator;
+});
+
+// Silence, and the context closed: browsers allow a page only a few, and
+// each run of the program makes its own.
+EM_JS(void, js_close_audio, (), {
+    var web = Module["web"];
+    if (!web.audio) return;
+    if (web.oscillator) web.oscillator.stop();
+    web.audio.close().catch(function() {});
+    web.audio = web.gain = web.oscillator = null;
 });
 // clang-format on
 
 }  // namespace
 
-void web::unlock_audio() {
-    js_unlock_audio();
+void web::close_audio() {
+    js_close_audio();
 }
 
 void backend_tone(unsigned hz) {

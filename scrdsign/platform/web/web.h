@@ -4,7 +4,9 @@
 //               browser's events and gives them their turn only in its waits.
 //               Only display.cpp, input.cpp, clock.cpp, sound.cpp and
 //               dom_keys.cpp include this header, and the key tests.
-// CONFIGURATION none here; the page hands the canvas over (display.cpp).
+// CONFIGURATION none here; the page hands the canvas over (display.cpp). The
+//               backend's JavaScript side is one object, Module.web
+//               (state.js), that the page uses too.
 // DEPENDENCIES  none in this header; the backend's files need Emscripten.
 #pragma once
 
@@ -36,7 +38,8 @@ struct KeyAction {
 
 // Letters for Alt and Ctrl come from `code`, so they do not depend on the
 // keyboard layout; characters from `character`, in code page 437, dropped
-// where it has none. Keys with Meta (Cmd), F11 and the browser's Ctrl
+// where it has none. Tab in every combination moves the page's focus
+// instead. Keys with Meta (Cmd), F11 and the browser's Ctrl
 // shortcuts stay the browser's.
 KeyAction translate_dom_key(const DomKeyDown& event);
 
@@ -60,8 +63,9 @@ void input_detach();
 // screen; only works inside a key event (the Fullscreen API's rule).
 void toggle_full_screen();
 
-// Sound side (sound.cpp): lets audio start; called inside a key event, which
-// is what browsers ask of a page before it may play sound.
-void unlock_audio();
+// Sound side (sound.cpp): stops the tone and closes the audio context, at
+// backend_close. The context is made by the page's side (state.js), inside a
+// user gesture.
+void close_audio();
 
 }  // namespace web

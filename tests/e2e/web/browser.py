@@ -52,16 +52,18 @@ def find_chromedriver():
 
 
 @contextlib.contextmanager
-def chromium(downloads=None):
-    """Headless Debian Chromium with a fresh profile; yields the driver."""
+def chromium(downloads=None, flags=()):
+    """Headless Debian Chromium with a fresh profile and extra command-line
+    `flags`; yields the driver. The browser log keeps every level."""
     profile = tempfile.mkdtemp(prefix="zentrello-chromium-")
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
     for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update",
                  "--disable-sync", "--window-size=1280,1024",
-                 "--user-data-dir=" + profile):
+                 "--user-data-dir=" + profile) + tuple(flags):
         options.add_argument(flag)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
     if downloads:

@@ -106,6 +106,23 @@ class Checks:
         for token in keys.split(","):
             browser.press(driver, token)
 
+    def send_to_messages(self, driver, name, keys, templates):
+        """Sends `keys`, each key after Alt+N only once the canvas shows what
+        the program draws before it (in a folder holding `templates`): the
+        generation run drops keys typed before its pop-ups and its completion
+        line are drawn, as someone who has not seen them yet cannot mean them."""
+        done = []
+        generating = False
+        for token in keys.split(","):
+            if generating and not self.screen_matches(
+                    driver, "%s_%d" % (name, len(done)), ",".join(done),
+                    folder=self.folder_with(templates)):
+                return False
+            browser.press(driver, token)
+            done.append(token)
+            generating = generating or token == "alt+n"
+        return True
+
     # --- Runs to the end ------------------------------------------------------------
 
     def wait_end(self, driver, what):
@@ -384,19 +401,21 @@ class Checks:
             browser.wait_for(driver, "document.activeElement.id == 'screen'", 5,
                              "the screen taking the focus back")
             c_only = {"cMenu.scr": own["cMenu.scr"]}
-            # Audio is not allowed before the page has had a key; the
-            # pop-up's beep comes after one, so it sounds.
-            before = driver.execute_script("return zentrello.module.webAudio ? 'made' : 'none'")
+            # Sound may start only in a user gesture, and Alt+N is none: a
+            # click on the screen first lets the pop-up's beep sound.
+            audio_state = ("var a = zentrello.module.web.audio; "
+                           "return a ? a.state : 'none'")
+            before = driver.execute_script(audio_state)
+            driver.find_element("id", "screen").click()
             self.send(driver, "alt+n")
             self.screen_matches(driver, "templates_missing_popup", "alt+n",
                                 folder=self.folder_with(c_only))
-            audio = driver.execute_script(
-                "var a = zentrello.module.webAudio; return a ? a.context.state : 'none'")
+            audio = driver.execute_script(audio_state)
             if before != "none" or audio != "running":
-                self.fail("audio before the first key: %s, after it: %s; want none, running" %
-                          (before, audio))
+                self.fail("audio before the first gesture: %s, after a click: %s; "
+                          "want none, running" % (before, audio))
             else:
-                print("ok: no audio before the first key; running for the pop-up's beep")
+                print("ok: no audio before a gesture; running for the pop-up's beep")
             self.send(driver, "t:x")
             self.screen_matches(driver, "templates_missing_done", "alt+n,t:x",
                                 folder=self.folder_with(c_only))

@@ -1,148 +1,65 @@
-// The page around the program: starts it on the canvas (scale.js sizes it),
-// hands it the templates, offers the files it wrote, and
-// starts it afresh after it ends. The program itself is zentrello.js and
-// zentrello.wasm (the web backend); each run is a new instance, so it starts
-// as the desktop program does, with nothing left from the run before.
+// The page around the program: starts it on the canvas (scale.js sizes it)
+// and starts it afresh when the user asks once it has ended. Each run is a
+// new instance of zentrello.js and zentrello.wasm, so it starts as the
+// desktop program does; the page reaches it only through its `web` object
+// and its exported functions. templates.js, outputs.js and touch.js, loaded
+// first, make the template rows, the ended state and the touch keys.
 "use strict";
 
 (function () {
-  var TEMPLATES = ["cMenu.scr", "pasMenu.scr"];
-  var OUTPUTS = ["Menu.c", "Menu.pas"];
-  var RUN_FOLDER = "/menus";         // the program's current folder
-  var BUILT_IN_FOLDER = "/templates"; // where the site's templates are embedded
-
   var stage = document.getElementById("stage");
   var canvas = document.getElementById("screen");
   var hint = document.getElementById("focus-hint");
   var graphicsError = document.getElementById("graphics-error");
   var ended = document.getElementById("ended");
-  var outputs = document.getElementById("outputs");
+  var restart = document.getElementById("restart");
 
-  // What each template is for the next run: "built-in", "file" (bytes the
-  // user loaded, kept across runs) or "none" (the run finds no template).
-  var templates = {};
-  TEMPLATES.forEach(function (name) {
-    templates[name] = { use: "built-in", bytes: null, fileName: "" };
-  });
+  // A keyboard activation of "Start again" this soon after the end is taken
+  // for a key meant for the program, and ignored.
+  var RESTART_GUARD_MS = 1000;
 
-  // For tests and the curious: the current instance and when things happened
-  // (performance.now() milliseconds).
-  var page = (window.zentrello = {
-    module: null,
-    running: false,
-    runs: 0,
+  // For the other files, tests and the curious: the current instance and
+  // when things happened (performance.now() milliseconds).
+  var page = window.zentrello;
+  Object.assign(page, {
+    module: null, // the current run's instance, kept after it ends
+    running: false, // between the start of a run and its end
+    runs: 0, // runs started since the page loaded
     startedAt: 0,
     endedAt: 0,
     exitCode: null,
     firstFrameAt: function () {
-      var display = page.module && page.module.webDisplay;
-      return display && display.drawn ? display.firstAt : 0;
+      var web = page.module && page.module.web;
+      return web && web.framesDrawn ? web.firstFrameAt : 0;
     },
   });
 
+  // What the screen is, and the keys that drive it, for screen readers.
+  canvas.setAttribute("role", "application");
+  canvas.setAttribute("aria-label", "Zentrello's screen, a menu designer for the keyboard: " +
+    "Up and Down choose a field, Enter or Space changes it, Alt+N writes Menu.c and Menu.pas, " +
+    "Esc quits");
+
   // --- Focus ------------------------------------------------------------------
 
-  function showHint() {
-    hint.hidden = !page.running || document.activeElement === canvas;
-  }
+  var showHint = (page.showHint = function () {
+    var touch = page.touch && page.touch.shown();
+    hint.hidden = !page.running || touch || document.activeElement === canvas;
+  });
+  page.focusScreen = function () {
+    if (page.running) canvas.focus();
+  };
   canvas.addEventListener("focus", showHint);
   canvas.addEventListener("blur", showHint);
-  canvas.addEventListener("mousedown", function () {
-    canvas.focus();
+  canvas.addEventListener("mousedown", page.focusScreen);
+  hint.addEventListener("click", page.focusScreen);
+
+  // Leaving the page while the program has had a key would lose the work.
+  window.addEventListener("beforeunload", function (event) {
+    if (!page.running || !page.module || !page.module.web.keysQueued) return;
+    event.preventDefault();
+    event.returnValue = "";
   });
-  hint.addEventListener("click", function () {
-    canvas.focus();
-  });
-
-  // --- Templates --------------------------------------------------------------
-
-  function describe(name) {
-    var t = templates[name];
-    if (t.use === "file") return "your file " + t.fileName + " (" + t.bytes.length + " bytes)";
-    return t.use === "none" ? "none" : "built-in";
-  }
-
-  document.querySelectorAll("#panel .template").forEach(function (row) {
-    var name = row.dataset.name;
-    var state = row.querySelector(".state");
-    var input = row.querySelector("input[type=file]");
-    // A change counts for the run in progress too: the program reads its
-    // templates only at Alt+N.
-    var show = function () {
-      state.textContent = describe(name);
-      if (page.running && page.module) placeTemplates(page.module);
-      canvas.focus();
-    };
-    input.addEventListener("change", function () {
-      var file = input.files[0];
-      if (!file) return;
-      file.arrayBuffer().then(function (buffer) {
-        templates[name] = { use: "file", bytes: new Uint8Array(buffer), fileName: file.name };
-        input.value = "";
-        show();
-      });
-    });
-    row.querySelector(".builtin").addEventListener("click", function () {
-      templates[name] = { use: "built-in", bytes: null, fileName: "" };
-      show();
-    });
-    row.querySelector(".none").addEventListener("click", function () {
-      templates[name] = { use: "none", bytes: null, fileName: "" };
-      show();
-    });
-  });
-
-  // Puts the templates in the run's folder; a template that is missing there
-  // is what the program reports when it cannot read one.
-  function placeTemplates(module) {
-    TEMPLATES.forEach(function (name) {
-      var t = templates[name];
-      var path = RUN_FOLDER + "/" + name;
-      if (module.FS.analyzePath(path).exists) module.FS.unlink(path);
-      if (t.use === "file") module.FS.writeFile(path, t.bytes);
-      if (t.use === "built-in") module.FS.writeFile(path, module.FS.readFile(BUILT_IN_FOLDER + "/" + name));
-    });
-  }
-
-  // --- The program's files ------------------------------------------------------
-
-  // The bytes are code page 437 with CR LF line ends; the text shown uses
-  // the program's own code page table.
-  function textOf(module, bytes) {
-    var chars = [];
-    for (var i = 0; i < bytes.length; ++i) {
-      if (bytes[i] === 13 && bytes[i + 1] === 10) continue;
-      chars.push(bytes[i] < 128 ? bytes[i] : module._web_unicode_of_cp437(bytes[i]));
-    }
-    var text = "";
-    for (var start = 0; start < chars.length; start += 8192) {
-      text += String.fromCodePoint.apply(null, chars.slice(start, start + 8192));
-    }
-    return text;
-  }
-
-  function offerOutputs(module) {
-    outputs.textContent = "";
-    if (graphicsError.textContent) {
-      var said = document.createElement("pre");
-      said.textContent = graphicsError.textContent;
-      outputs.append(said);
-    }
-    OUTPUTS.forEach(function (name) {
-      var path = RUN_FOLDER + "/" + name;
-      if (!module.FS.analyzePath(path).exists) return;
-      var bytes = module.FS.readFile(path);
-      var block = document.createElement("div");
-      var link = document.createElement("a");
-      link.href = URL.createObjectURL(new Blob([bytes], { type: "text/plain" }));
-      link.download = name;
-      link.textContent = "Download " + name;
-      var pre = document.createElement("pre");
-      pre.textContent = textOf(module, bytes);
-      block.append(link, " (" + bytes.length + " bytes)", pre);
-      outputs.append(block);
-    });
-  }
 
   // --- Runs ---------------------------------------------------------------------
 
@@ -196,13 +113,8 @@
     page.endedAt = performance.now();
     showHint();
     if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
-    // Each run makes its own audio context at its first key, and browsers
-    // allow a page only a few.
-    var audio = page.module.webAudio;
-    if (audio) audio.context.close().catch(function () {});
-    offerOutputs(page.module);
     ended.hidden = false;
-    document.getElementById("restart").focus();
+    page.outputs.offer(page.module, graphicsError.textContent);
   }
 
   // Lines the program writes on standard output (only the graphics error)
@@ -216,7 +128,7 @@
   function start() {
     if (page.running) return;
     ended.hidden = true;
-    outputs.textContent = "";
+    page.outputs.clear();
     graphicsError.textContent = "";
     graphicsError.hidden = true;
     canvas.hidden = false;
@@ -240,9 +152,9 @@
       },
     }).then(function (module) {
       page.module = module;
-      module.FS.mkdir(RUN_FOLDER);
-      module.FS.chdir(RUN_FOLDER);
-      placeTemplates(module);
+      module.FS.mkdir(page.templates.folder);
+      module.FS.chdir(page.templates.folder);
+      page.templates.place(module);
       canvas.focus();
       showHint();
       var result;
@@ -259,7 +171,12 @@
     }, fail);
   }
 
-  document.getElementById("restart").addEventListener("click", start);
+  // A click, or Enter or Space on the button once the user has had time to
+  // see what the run made (event.detail is 0 for a keyboard activation).
+  restart.addEventListener("click", function (event) {
+    if (event.detail === 0 && performance.now() - page.endedAt < RESTART_GUARD_MS) return;
+    start();
+  });
 
   if (typeof WebAssembly !== "object") {
     // No WebAssembly: the program cannot run, and says what it would say.

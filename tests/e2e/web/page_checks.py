@@ -1,0 +1,312 @@
+#!/usr/bin/python3
+"""The page around the program in headless Chromium: the keyboard's way
+through its controls, what stays after a run ends and what the page says
+about it, odd and very large templates, a whole session by touch alone, and a
+quiet console. The files the page offers are checked byte for byte against
+what the desktop program writes for the same keys.
+
+Usage: page_checks.py CASE --site DIR --tools DIR --templates DIR --pictures DIR
+  CASE: keyboard | ended | odd-templates | touch | console | large-template
+  large-template is a measurement: it prints the longest main-thread block
+  outside the generation run and fails only when the page is wrong.
+Exit 0 when every check of the case holds, 1 when one fails, 77 (skipped)
+when Chromium, chromedriver or selenium is missing."""
+import argparse
+import os
+import shutil
+import sys
+import time
+
+try:
+    import browser
+    import web_checks
+except ImportError as missing:  # selenium not installed
+    print("skipped: %s" % missing)
+    sys.exit(77)
+
+from touch import Touch
+
+# The page's controls in their Tab order, by accessible name, while the
+# program runs and touch keys are not shown.
+CONTROLS = [
+    "Load your own C template (cMenu.scr)",
+    "Use the built-in C template",
+    "Use no C template (None)",
+    "Load your own Pascal template (pasMenu.scr)",
+    "Use the built-in Pascal template",
+    "Use no Pascal template (None)",
+]
+# The Tab order: the screen size's chosen option (a radio group is one stop),
+# then the template controls.
+TAB_ORDER = ["Fit"] + CONTROLS
+
+# Where the focus is, by a name a person would read.
+FOCUSED = """
+    var e = document.activeElement;
+    if (!e || e === document.body) return 'body';
+    if (e.id === 'screen') return 'screen';
+    if (e.labels && e.labels.length) return e.labels[0].textContent.trim();
+    return e.getAttribute('aria-label') || e.textContent.trim();"""
+
+SUMMARY = "return document.getElementById('ended-summary').textContent"
+
+
+class PageChecks(web_checks.Checks):
+    def focused(self, driver):
+        return driver.execute_script(FOCUSED)
+
+    def tab_walk(self, driver, shift, steps):
+        """The focus after each of `steps` presses of Tab, or of Shift+Tab."""
+        seen = []
+        for _ in range(steps):
+            actions = browser.ActionChains(driver)
+            if shift:
+                actions.key_down(browser.Keys.SHIFT)
+            actions.send_keys(browser.Keys.TAB)
+            if shift:
+                actions.key_up(browser.Keys.SHIFT)
+            actions.perform()
+            seen.append(self.focused(driver))
+        return seen
+
+    def keyboard(self):
+        with browser.serve(self.args.site) as url, browser.chromium() as driver:
+            browser.open_page(driver, url)
+            # Forward: every control in order, then (past the document's end,
+            # where the browser's own controls would be) the screen again.
+            forward = self.tab_walk(driver, False, len(TAB_ORDER) + 2)
+            back_at = forward.index("screen") if "screen" in forward else -1
+            if forward[:len(TAB_ORDER)] != TAB_ORDER or back_at < 0 or \
+                    any(f != "body" for f in forward[len(TAB_ORDER):back_at]):
+                self.fail("Tab order %r, want %r and then the screen" % (forward, TAB_ORDER))
+            else:
+                print("ok: Tab goes through every control and back to the screen")
+            backward = self.tab_walk(driver, True, len(TAB_ORDER) + 2)
+            if [f for f in backward if f != "body"][:len(TAB_ORDER) + 1] != \
+                    list(reversed(TAB_ORDER)) + ["screen"]:
+                self.fail("Shift+Tab order %r, want the controls backwards, then the screen" %
+                          backward)
+            else:
+                print("ok: Shift+Tab goes back the same way")
+            # Every control has a name of its own and shows where the focus is.
+            rings = driver.execute_script("""
+                return Array.from(document.querySelectorAll('#panel button')).map(function (b) {
+                    b.focus(); var s = getComputedStyle(b);
+                    return [b.getAttribute('aria-label'), s.outlineStyle, s.outlineWidth];
+                });""")
+            names = [r[0] for r in rings]
+            if sorted(names) != sorted(CONTROLS) or any(r[1] == "none" for r in rings):
+                self.fail("controls' names and focus rings: %r" % rings)
+            else:
+                print("ok: each control has its own name and a focus ring")
+            label = driver.execute_script(
+                "return document.getElementById('screen').getAttribute('aria-label')")
+            if "Alt+N" not in label or "Esc" not in label:
+                self.fail("the screen's name does not say which keys drive it: %r" % label)
+            # The program never saw the Tabs: the design screen is as it was.
+            driver.find_element("id", "screen").click()
+            self.screen_matches(driver, "keyboard_tabs_unseen", "")
+            self.no_console_errors(driver)
+
+    def ended(self):
+        templates = self.shipped()
+        with browser.serve(self.args.site) as url, \
+                browser.chromium(self.downloads) as driver:
+            browser.open_page(driver, url)
+            # The completion key, then Enter again 0.8 s later, as someone
+            # who missed the end would: the files stay.
+            self.send(driver, "alt+n")
+            self.screen_matches(driver, "ended_generated", "alt+n",
+                                folder=self.folder_with(templates))
+            self.send(driver, "Return")
+            self.wait_end(driver, "after the completion key")
+            first = self.focused(driver)
+            time.sleep(0.8)
+            self.send(driver, "Return")
+            time.sleep(0.5)
+            state = driver.execute_script(
+                "return [zentrello.runs, zentrello.running, "
+                "document.querySelectorAll('#outputs a[download]').length]")
+            if state != [1, False, 2] or first != "Download Menu.c":
+                self.fail("after Enter twice: runs, running, links %r (focus on %r); want "
+                          "[1, False, 2] with the focus on Download Menu.c" % (state, first))
+            else:
+                print("ok: Enter twice at the end keeps the links; the focus is on the first")
+            summary = driver.execute_script(SUMMARY)
+            if "Menu.c and Menu.pas were written" not in summary:
+                self.fail("the page says %r after a whole job" % summary)
+            got = self.download_all(driver)
+            self.compare_files(got, self.reference(templates, "alt+n,Return"), "Enter twice")
+            self.copy_button(driver, url, got)
+
+            # Start again by the keyboard, once the guard time has passed.
+            driver.execute_script("document.getElementById('restart').focus()")
+            self.send(driver, "Return")
+            browser.wait_for(driver, "zentrello.runs == 2 && zentrello.firstFrameAt() > 0", 20,
+                             "a new run started from the keyboard")
+            cases = [
+                # what, templates set to None, keys, the summary wants, links
+                ("Esc on the form", [], "Escape", "Nothing was written.", 0),
+                ("both templates None", ["cMenu.scr", "pasMenu.scr"], "alt+n,t:x,t:x,t:x",
+                 "Nothing was written. Both templates are set to None.", 0),
+                ("no C template", ["cMenu.scr"], "alt+n,t:x,t:x",
+                 "Menu.pas was written. cMenu.scr: not found. Menu.c not written.", 1),
+            ]
+            for what, nones, keys, want, links in cases:
+                for name in ("cMenu.scr", "pasMenu.scr"):
+                    kind = ".none" if name in nones else ".builtin"
+                    driver.find_element("css selector", '.template[data-name="%s"] %s' %
+                                        (name, kind)).click()
+                present = {n: b for n, b in templates.items() if n not in nones}
+                if not self.send_to_messages(driver, "ended_" + what.replace(" ", "_"), keys,
+                                             present):
+                    continue
+                self.wait_end(driver, what)
+                summary = driver.execute_script(SUMMARY)
+                offered = len(driver.find_elements("css selector", "#outputs a[download]"))
+                focus = self.focused(driver)
+                want_focus = "Download Menu.pas" if links else "The program has ended"
+                if summary != want or offered != links or focus != want_focus:
+                    self.fail("%s: the page says %r with %d links, focus on %r; want %r, %d, %r" %
+                              (what, summary, offered, focus, want, links, want_focus))
+                else:
+                    print("ok: %s: the page says %r" % (what, summary))
+                self.restart(driver)
+
+            # Leaving asks first once a key has reached the program, not before
+            # and not after the run.
+            asked = []
+            for when in ("before a key", "after a key", "after the end"):
+                if when == "after a key":
+                    self.send(driver, "Down")
+                if when == "after the end":
+                    self.send(driver, "Escape")
+                    self.wait_end(driver, "for the leaving check")
+                asked.append(driver.execute_script(
+                    "var e = new Event('beforeunload', {cancelable: true});"
+                    "window.dispatchEvent(e); return e.defaultPrevented"))
+            if asked != [False, True, False]:
+                self.fail("leaving the page asks %r (before a key, after one, after the end); "
+                          "want [False, True, False]" % asked)
+            else:
+                print("ok: leaving asks first only while a run has had a key")
+            self.no_console_errors(driver)
+
+    def copy_button(self, driver, url, files):
+        """Copy puts the file's text on the clipboard, as the page shows it."""
+        driver.execute_cdp_cmd("Browser.grantPermissions", {
+            "origin": url.rstrip("/"),
+            "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        driver.find_element("css selector", '#outputs button[aria-label="Copy the text of '
+                            'Menu.pas"]').click()
+        browser.wait_for(driver, "document.querySelector('#outputs .output:nth-child(2) "
+                         ".copy').textContent != 'Copy'", 5, "the copy")
+        text = driver.execute_async_script(
+            "var done = arguments[0]; navigator.clipboard.readText().then(done, "
+            "function (e) { done('failed: ' + e); })")
+        want = files.get("Menu.pas", b"").decode("cp437").replace("\r\n", "\n")
+        if text != want:
+            self.fail("the clipboard holds %d characters (%r...), want Menu.pas's %d" %
+                      (len(text), text[:40], len(want)))
+        else:
+            print("ok: Copy puts the text of Menu.pas on the clipboard")
+
+    def load(self, driver, name, path):
+        row = '.template[data-name="%s"]' % name
+        before = driver.execute_script("return document.querySelector('%s .state')"
+                                       ".textContent" % row)
+        driver.find_element("css selector", row + " input[type=file]").send_keys(path)
+        browser.wait_for(driver, "document.querySelector('%s .state').textContent != %r" %
+                         (row, before), 60, "the page taking " + path)
+        return driver.execute_script("return document.querySelector('%s .warning')"
+                                     ".textContent" % row)
+
+    def odd_templates(self):
+        shipped = self.shipped()
+        cases = [
+            # what, file bytes, the warning beside its name
+            ("empty", b"", "this does not look like a template: it is empty"),
+            ("NUL bytes", shipped["cMenu.scr"][:200] + b"\0" + shipped["cMenu.scr"][200:],
+             "this does not look like a template: it holds NUL bytes"),
+            ("mostly control bytes", bytes(range(1, 32)) * 40 + b"\r\n",
+             "this does not look like a template: it is mostly control bytes"),
+            ("the shipped one", shipped["cMenu.scr"], ""),
+        ]
+        with browser.serve(self.args.site) as url, \
+                browser.chromium(self.downloads) as driver:
+            browser.open_page(driver, url)
+            for what, data, want in cases:
+                folder = self.folder_with({what.replace(" ", "_") + ".scr": data})
+                got = self.load(driver, "cMenu.scr", os.path.join(folder, os.listdir(folder)[0]))
+                if got != want:
+                    self.fail("%s: the warning is %r, want %r" % (what, got, want))
+                else:
+                    print("ok: %s: %s" % (what, want or "no warning"))
+            # A warned file is still used: an empty template gives an empty
+            # Menu.c, as the desktop program writes.
+            for what, data, _ in cases[:2]:
+                folder = self.folder_with({"t.scr": data})
+                self.load(driver, "cMenu.scr", os.path.join(folder, "t.scr"))
+                browser.wait_for(driver, "document.activeElement.id == 'screen'", 5,
+                                 "the screen taking the focus back")
+                self.send(driver, "alt+n")
+                time.sleep(1)
+                self.send(driver, "t:x")
+                self.wait_end(driver, "with the %s template" % what)
+                got = self.download_all(driver)
+                want = self.reference({"cMenu.scr": data, "pasMenu.scr": shipped["pasMenu.scr"]},
+                                      "alt+n,t:x")
+                self.compare_files(got, want, "the %s template" % what)
+                self.restart(driver)
+            self.no_console_errors(driver)
+
+    def touch(self):
+        Touch(self).session()
+
+    def console(self):
+        """A session that starts with Alt+N logs nothing at all, and makes no
+        audio context before a gesture (headless Chromium lets any context
+        start, so the browser's own warning about one cannot show here)."""
+        with browser.serve(self.args.site) as url, browser.chromium(self.downloads) as driver:
+            browser.open_page(driver, url)
+            self.send(driver, "alt+n")
+            time.sleep(1.5)
+            if driver.execute_script("return zentrello.module.web.audio !== null"):
+                self.fail("Alt+N, which is no user gesture, made the audio context")
+            self.send(driver, "t:x")
+            self.wait_end(driver, "after Alt+N")
+            entries = driver.get_log("browser")
+            for entry in entries:
+                self.fail("the console got %s: %s" % (entry["level"], entry["message"]))
+            if not entries:
+                print("ok: a session that starts with Alt+N logs nothing")
+
+    def large_template(self):
+        from large import LargeTemplate
+        LargeTemplate(self).run()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=["keyboard", "ended", "odd-templates", "touch",
+                                         "console", "large-template"])
+    for option in ("--site", "--tools", "--templates", "--pictures"):
+        parser.add_argument(option, required=True)
+    args = parser.parse_args()
+    if not os.path.exists("/usr/bin/chromium") or not browser.find_chromedriver():
+        print("skipped: Debian's chromium and chromium-driver are needed")
+        return 77
+    checks = PageChecks(args)
+    try:
+        getattr(checks, args.case.replace("-", "_"))()
+    finally:
+        shutil.rmtree(checks.work, ignore_errors=True)
+    if checks.failures:
+        print("%d check(s) failed" % checks.failures)
+        return 1
+    print("PASS: " + args.case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
