@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "case.h"
 #include "generator_test.h"
 #include "graphics.h"
 #include "menurecord.h"
@@ -74,8 +75,7 @@ TEST_F(ExpanderTest, TemplatesExpandByteForByte) {
         {"CR LF split over read blocks", big + "\r\nB", big + "\r\nB", 0},
     };
     for (const ExpandCase& c : cases) {
-        SCOPED_TRACE(::testing::Message()
-                     << c.name << ": template \"" << Visible(c.bytes.substr(0, 120)) << "\"");
+        SCOPED_TRACE(support::Case(c.name).With("template", Visible(c.bytes.substr(0, 120))));
         dot = 1;
         dotX = 230;
         WriteFile("t.scr", c.bytes);
@@ -141,8 +141,8 @@ TEST_F(ExpanderTest, TextFieldsAreStringLiteralBodies) {
     };
     WriteFile("t.scr", "[" + D + "5]" + D + "#");
     for (const EscapeCase& c : cases) {
-        SCOPED_TRACE(::testing::Message()
-                     << Name(c.language) << " title \"" << Visible(c.title) << "\"");
+        SCOPED_TRACE(
+            support::Case().With("language", Name(c.language)).With("title", Visible(c.title)));
         std::snprintf(ScrItem.title, sizeof ScrItem.title, "%s", c.title);
         ASSERT_EQ(buildMenu("t.scr", "out.txt", c.language).status, BuildStatus::kWritten);
         EXPECT_EQ(Visible(ReadFile("out.txt")), Visible("["s + c.written + "]"));
