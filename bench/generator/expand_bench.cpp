@@ -75,7 +75,7 @@ void BM_BuildMenu(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kDirectives * kLineLength);
 }
 BENCHMARK(BM_BuildMenu)
-    ->Arg(static_cast<int>(Language::None))
+    ->Arg(static_cast<int>(Language::Verbatim))
     ->Arg(static_cast<int>(Language::C))
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
@@ -122,13 +122,13 @@ int main(int argc, char** argv) {
     const std::string compare = "cmp -s " + Path("build.out") + " " + Path("sed.out");
     dot = 1;
     dotX = 230;
-    buildMenu(Path("big.scr").c_str(), Path("build.out").c_str(), Language::None);
+    buildMenu(Path("big.scr").c_str(), Path("build.out").c_str(), Language::Verbatim);
     std::system(SedCommand().c_str());
     const bool same = std::system(compare.c_str()) == 0;
     std::printf("outputs of buildMenu and sed %s\n", same ? "are identical" : "DIFFER");
 
     const double sed = reporter.times["BM_Sed/iterations:3/real_time"];
-    const std::pair<Language, const char*> languages[] = {{Language::None, "plain copy"},
+    const std::pair<Language, const char*> languages[] = {{Language::Verbatim, "plain copy"},
                                                           {Language::C, "C escaping"}};
     for (const auto& [language, label] : languages) {
         const double ours =

@@ -1,4 +1,6 @@
-// The one menu record, ScrItem, and its defaults.
+// The one menu record, ScrItem, and its defaults: a library of its own
+// (menurecord), shared by the designer, which edits the record, and the
+// generator, which only reads it.
 #include "menurecord.h"
 
 #include <cstring>

@@ -19,8 +19,9 @@ extern int16_t dot;
 extern int16_t dotX;
 
 // How text fields are written: as the body of a string literal of the
-// output's language, or byte for byte.
-enum class Language { C, Pascal, None };
+// output's language, or byte for byte (a line end still goes out as CR LF).
+// The expander keeps one rule a language, in this order.
+enum class Language { C, Pascal, Verbatim };
 
 enum class BuildStatus {
     kWritten,           // the output holds the expansion

@@ -35,35 +35,35 @@ constexpr SpecialBytes kSpecial;
 
 // --- reading -----------------------------------------------------------------
 
-bool Refill(Source& s) {
-    if (s.finished || s.fd < 0) {
-        s.finished = true;
+bool Refill(Source& source) {
+    if (source.finished || source.fd < 0) {
+        source.finished = true;
         return false;
     }
     for (;;) {
-        const ssize_t got = read(s.fd, s.block, kReadBlock);
+        const ssize_t got = read(source.fd, source.block, kReadBlock);
         if (got > 0) {
-            s.data = s.block;
-            s.pos = 0;
-            s.end = static_cast<size_t>(got);
+            source.data = source.block;
+            source.pos = 0;
+            source.end = static_cast<size_t>(got);
             return true;
         }
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) s.error = errno;
-        s.finished = true;
+        if (got < 0) source.error = errno;
+        source.finished = true;
         return false;
     }
 }
 
 // The next character after the text-mode handling, or -1 at the end.
-int Next(Source& s) {
+int Next(Source& source) {
     for (;;) {
-        if (s.pos == s.end && !Refill(s)) return -1;
-        const unsigned char c = s.data[s.pos++];
+        if (source.pos == source.end && !Refill(source)) return -1;
+        const unsigned char c = source.data[source.pos++];
         if (c == '\r') continue;
         if (c == kEndOfText) {
-            s.finished = true;
-            s.pos = s.end;
+            source.finished = true;
+            source.pos = source.end;
             return -1;
         }
         return c;
@@ -72,18 +72,18 @@ int Next(Source& s) {
 
 // --- writing -----------------------------------------------------------------
 
-void WriteOut(Sink& k, const unsigned char* bytes, size_t count) {
-    if (k.error != 0) return;
-    if (k.memory != nullptr) {
-        k.memory->append(reinterpret_cast<const char*>(bytes), count);
+void WriteOut(Sink& sink, const unsigned char* bytes, size_t count) {
+    if (sink.error != 0) return;
+    if (sink.memory != nullptr) {
+        sink.memory->append(reinterpret_cast<const char*>(bytes), count);
         return;
     }
-    if (k.fd < 0) return;
+    if (sink.fd < 0) return;
     while (count > 0) {
-        const ssize_t put = write(k.fd, bytes, count);
+        const ssize_t put = write(sink.fd, bytes, count);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
-            k.error = put < 0 ? errno : EIO;
+            sink.error = put < 0 ? errno : EIO;
             return;
         }
         bytes += put;
@@ -91,33 +91,33 @@ void WriteOut(Sink& k, const unsigned char* bytes, size_t count) {
     }
 }
 
-void Flush(Sink& k) {
-    WriteOut(k, k.block, k.used);
-    k.used = 0;
+void Flush(Sink& sink) {
+    WriteOut(sink, sink.block, sink.used);
+    sink.used = 0;
 }
 
-void Put(Sink& k, const unsigned char* bytes, size_t count) {
-    if (k.used + count > kWriteBlock) {
-        Flush(k);
+void Put(Sink& sink, const unsigned char* bytes, size_t count) {
+    if (sink.used + count > kWriteBlock) {
+        Flush(sink);
         if (count > kWriteBlock / 2) {
-            WriteOut(k, bytes, count);
+            WriteOut(sink, bytes, count);
             return;
         }
     }
-    std::memcpy(k.block + k.used, bytes, count);
-    k.used += count;
+    std::memcpy(sink.block + sink.used, bytes, count);
+    sink.used += count;
 }
 
-void Put(Sink& k, const char* text) {
-    Put(k, reinterpret_cast<const unsigned char*>(text), std::strlen(text));
+void Put(Sink& sink, const char* text) {
+    Put(sink, reinterpret_cast<const unsigned char*>(text), std::strlen(text));
 }
 
 // Every LF that reaches the output goes out as CR LF.
-void PutLineEnd(Sink& k) {
-    Put(k, reinterpret_cast<const unsigned char*>("\r\n"), 2);
+void PutLineEnd(Sink& sink) {
+    Put(sink, reinterpret_cast<const unsigned char*>("\r\n"), 2);
 }
 
-void PutDecimal(Sink& k, int value) {
+void PutDecimal(Sink& sink, int value) {
     char digits[12];
     int n = 0;
     unsigned magnitude =
@@ -129,7 +129,7 @@ void PutDecimal(Sink& k, int value) {
     if (value < 0) digits[n++] = '-';
     char text[12];
     for (int i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
-    Put(k, reinterpret_cast<const unsigned char*>(text), static_cast<size_t>(n));
+    Put(sink, reinterpret_cast<const unsigned char*>(text), static_cast<size_t>(n));
 }
 
 bool Printable(unsigned char c) {
@@ -140,20 +140,20 @@ bool Printable(unsigned char c) {
 // literal, start an escape, form a trigraph or depend on the source
 // character set. Octal escapes always have three digits, so a digit after
 // one is never taken into it.
-void PutCText(Sink& k, const unsigned char* text) {
+void PutCText(Sink& sink, const unsigned char* text) {
     unsigned char previous = 0;
     for (; *text != 0; previous = *text, ++text) {
         const unsigned char c = *text;
         if (c == '"' || c == '\\' || (c == '?' && previous == '?')) {
             const unsigned char escaped[2] = {'\\', c};
-            Put(k, escaped, 2);
+            Put(sink, escaped, 2);
         } else if (!Printable(c)) {
             const unsigned char octal[4] = {'\\', static_cast<unsigned char>('0' + (c >> 6)),
                                             static_cast<unsigned char>('0' + ((c >> 3) & 7)),
                                             static_cast<unsigned char>('0' + (c & 7))};
-            Put(k, octal, 4);
+            Put(sink, octal, 4);
         } else {
-            Put(k, &c, 1);
+            Put(sink, &c, 1);
         }
     }
 }
@@ -161,11 +161,11 @@ void PutCText(Sink& k, const unsigned char* text) {
 // A text field as the body of a Pascal string literal: a quote doubled, any
 // other byte outside printable ASCII closed off as 'text'#NNN'text', which
 // splices into whatever literal surrounds it.
-void PutPascalText(Sink& k, const unsigned char* text) {
+void PutPascalText(Sink& sink, const unsigned char* text) {
     for (; *text != 0; ++text) {
         const unsigned char c = *text;
         if (c == '\'') {
-            Put(k, "''");
+            Put(sink, "''");
         } else if (!Printable(c)) {
             const unsigned char code[6] = {'\'',
                                            '#',
@@ -173,24 +173,43 @@ void PutPascalText(Sink& k, const unsigned char* text) {
                                            static_cast<unsigned char>('0' + c / 10 % 10),
                                            static_cast<unsigned char>('0' + c % 10),
                                            '\''};
-            Put(k, code, 6);
+            Put(sink, code, 6);
         } else {
-            Put(k, &c, 1);
+            Put(sink, &c, 1);
         }
     }
 }
 
-void PutPlainText(Sink& k, const unsigned char* text) {
+void PutVerbatimText(Sink& sink, const unsigned char* text) {
     for (; *text != 0; ++text) {
         if (*text == '\n') {
-            PutLineEnd(k);
+            PutLineEnd(sink);
         } else {
-            Put(k, text, 1);
+            Put(sink, text, 1);
         }
     }
 }
 
-void PutText(Sink& k, const char* field, size_t capacity, Language language) {
+// How each language writes a text field: one row a language, in the order
+// of the enumeration, so that the language's value is its row.
+struct TextRule {
+    Language language;
+    void (*put)(Sink& sink, const unsigned char* text);
+};
+constexpr TextRule kTextRules[] = {
+    {Language::C, PutCText},
+    {Language::Pascal, PutPascalText},
+    {Language::Verbatim, PutVerbatimText},
+};
+
+constexpr bool RowsInEnumOrder() {
+    for (size_t i = 0; i < sizeof kTextRules / sizeof kTextRules[0]; ++i)
+        if (static_cast<size_t>(kTextRules[i].language) != i) return false;
+    return true;
+}
+static_assert(RowsInEnumOrder(), "kTextRules is indexed by Language");
+
+void PutText(Sink& sink, const char* field, size_t capacity, Language language) {
     // The record's arrays are NUL-terminated by contract; a copy bounded by
     // the array keeps a broken record from reading past it.
     unsigned char text[64];
@@ -200,17 +219,7 @@ void PutText(Sink& k, const char* field, size_t capacity, Language language) {
         ++n;
     }
     text[n] = 0;
-    switch (language) {
-        case Language::C:
-            PutCText(k, text);
-            break;
-        case Language::Pascal:
-            PutPascalText(k, text);
-            break;
-        case Language::None:
-            PutPlainText(k, text);
-            break;
-    }
+    kTextRules[static_cast<size_t>(language)].put(sink, text);
 }
 
 // --- directives ----------------------------------------------------------------
@@ -226,46 +235,46 @@ void ProgressStep() {
 }
 
 // Discards up to kSkipLimit characters, stopping after the first line end.
-void Skip(Source& s) {
+void Skip(Source& source) {
     for (int i = 0; i < kSkipLimit; ++i) {
-        const int c = Next(s);
+        const int c = Next(source);
         if (c < 0 || c == '\n') return;
     }
 }
 
 // Carries out the directive whose code is `code` (-1: the input ended).
 // Returns true for the end directive.
-bool Directive(int code, Source& s, Sink& k, Language language) {
+bool Directive(int code, Source& source, Sink& sink, Language language) {
     const MenuSpec& record = ScrItem;
     switch (code) {
         case '#':
             return true;
         case '*':
-            Skip(s);
+            Skip(source);
             break;
         case '1':
-            PutDecimal(k, record.backColor);
+            PutDecimal(sink, record.backColor);
             break;
         case '2':
-            PutDecimal(k, record.borderColor);
+            PutDecimal(sink, record.borderColor);
             break;
         case '3':
-            PutDecimal(k, record.menuColor);
+            PutDecimal(sink, record.menuColor);
             break;
         case '4':
-            PutDecimal(k, record.borderTextColor);
+            PutDecimal(sink, record.borderTextColor);
             break;
         case '5':
-            PutText(k, record.title, sizeof record.title, language);
+            PutText(sink, record.title, sizeof record.title, language);
             break;
         case '6':
-            PutText(k, record.author, sizeof record.author, language);
+            PutText(sink, record.author, sizeof record.author, language);
             break;
         case '7':
-            PutDecimal(k, record.menuTextColor);
+            PutDecimal(sink, record.menuTextColor);
             break;
         case '8':
-            PutText(k, record.prompt, sizeof record.prompt, language);
+            PutText(sink, record.prompt, sizeof record.prompt, language);
             break;
         default:
             break;  // both bytes vanish
@@ -273,45 +282,45 @@ bool Directive(int code, Source& s, Sink& k, Language language) {
     return false;
 }
 
-End Finish(Source& s, Sink& k, End end) {
-    Flush(k);
-    if (end == End::kEndOfInput && s.error != 0) return End::kReadError;
-    if (k.error != 0) return End::kWriteError;
+End Finish(Source& source, Sink& sink, End end) {
+    Flush(sink);
+    if (end == End::kEndOfInput && source.error != 0) return End::kReadError;
+    if (sink.error != 0) return End::kWriteError;
     return end;
 }
 
 }  // namespace
 
-End Expand(Source& s, Sink& k, Language language) {
+End Expand(Source& source, Sink& sink, Language language) {
     for (;;) {
         keepalive();
         // Copy the run of ordinary bytes in one go.
-        const unsigned char* run = s.data + s.pos;
-        const unsigned char* stop = s.data + s.end;
+        const unsigned char* run = source.data + source.pos;
+        const unsigned char* stop = source.data + source.end;
         const unsigned char* p = run;
         while (p < stop && !kSpecial.table[*p]) ++p;
-        if (p != run) Put(k, run, static_cast<size_t>(p - run));
-        s.pos = static_cast<size_t>(p - s.data);
-        if (s.pos == s.end) {
+        if (p != run) Put(sink, run, static_cast<size_t>(p - run));
+        source.pos = static_cast<size_t>(p - source.data);
+        if (source.pos == source.end) {
             // Nothing more is read once the output cannot be written.
-            if (k.error != 0) return Finish(s, k, End::kWriteError);
-            if (!Refill(s)) return Finish(s, k, End::kEndOfInput);
+            if (sink.error != 0) return Finish(source, sink, End::kWriteError);
+            if (!Refill(source)) return Finish(source, sink, End::kEndOfInput);
             continue;
         }
 
-        const unsigned char c = s.data[s.pos++];
+        const unsigned char c = source.data[source.pos++];
         if (c == '\r') continue;
         if (c == '\n') {
-            PutLineEnd(k);
+            PutLineEnd(sink);
             continue;
         }
         if (c == kEndOfText) {
-            s.finished = true;
-            return Finish(s, k, End::kEndOfInput);
+            source.finished = true;
+            return Finish(source, sink, End::kEndOfInput);
         }
-        const bool ended = Directive(Next(s), s, k, language);
+        const bool ended = Directive(Next(source), source, sink, language);
         ProgressStep();
-        if (ended) return Finish(s, k, End::kEndDirective);
+        if (ended) return Finish(source, sink, End::kEndDirective);
     }
 }
 

@@ -1,21 +1,17 @@
+// MenuGenerator: the pop-up, one expansion per target (targets.h) with the
+// progress dots between them, a message for each failure, the completion
+// message, one key and the wipe.
 #include "menugen.h"
 
 #include <cstdio>
+#include <string>
 
 #include "buildmenu.h"
 #include "console.h"
+#include "targets.h"
 #include "toolkit.h"
 
 namespace {
-
-struct Generated {
-    const char* templateName;
-    const char* outputName;
-    Language language;
-};
-
-constexpr Generated kCSource = {"cMenu.scr", "Menu.c", Language::C};
-constexpr Generated kPascalSource = {"pasMenu.scr", "Menu.pas", Language::Pascal};
 
 // Keys typed while the run worked (the window may have looked frozen) were
 // meant for nothing on the screen: they are dropped as a message appears,
@@ -27,16 +23,29 @@ void DropWaitingKeys() {
 
 // Two lines of at most 30 characters: the file that failed with the
 // reason, then what was not written.
-void ReportFailure(const Generated& run, const BuildOutcome& outcome) {
+void ReportFailure(const Target& target, const BuildOutcome& outcome) {
     char first[40], second[40];
-    const char* culprit = outcome.file == FailedFile::kTemplate ? run.templateName : run.outputName;
+    const char* culprit =
+        outcome.file == FailedFile::kTemplate ? target.templateName : target.outputName;
     const char* suffix = outcome.file == FailedFile::kBackup ? ".bak" : "";
     std::snprintf(first, sizeof first, "%s%s: %s", culprit, suffix, BuildReason(outcome));
-    std::snprintf(second, sizeof second, "%s not written", run.outputName);
+    std::snprintf(second, sizeof second, "%s not written", target.outputName);
     // The pop-up draws itself and then beeps for 100 ms before it reads a
     // key: dropping just before it is dropping as it is drawn.
     DropWaitingKeys();
     ErrMsg(first, second);
+}
+
+// The written targets' names joined by " & ", then " generated !"
+// ("Menu.C & Menu.PAS generated !"); "No source generated !" when none was.
+std::string CompletionMessage(const BuildOutcome (&outcomes)[kTargetCount]) {
+    std::string names;
+    for (size_t i = 0; i < kTargetCount; ++i) {
+        if (outcomes[i].status != BuildStatus::kWritten) continue;
+        if (!names.empty()) names += " & ";
+        names += kTargets[i].shownName;
+    }
+    return names.empty() ? "No source generated !" : names + " generated !";
 }
 
 }  // namespace
@@ -47,20 +56,15 @@ void MenuGenerator() {
     Box3D(172, 197, 281, 76, 0);
     Shadow("Generating Menu Soure code ", 200, 210, 15);
 
-    const BuildOutcome c = buildMenu(kCSource.templateName, kCSource.outputName, kCSource.language);
-    const BuildOutcome pascal =
-        buildMenu(kPascalSource.templateName, kPascalSource.outputName, kPascalSource.language);
+    BuildOutcome outcomes[kTargetCount];
+    for (size_t i = 0; i < kTargetCount; ++i)
+        outcomes[i] =
+            buildMenu(kTargets[i].templateName, kTargets[i].outputName, kTargets[i].language);
     Shadow(" [ Done ]", dotX, 230, 15);
 
-    const bool cWritten = c.status == BuildStatus::kWritten;
-    const bool pascalWritten = pascal.status == BuildStatus::kWritten;
-    if (!cWritten) ReportFailure(kCSource, c);
-    if (!pascalWritten) ReportFailure(kPascalSource, pascal);
-    const char* message = cWritten && pascalWritten ? "Menu.C & Menu.PAS generated !"
-                          : cWritten                ? "Menu.C generated !"
-                          : pascalWritten           ? "Menu.PAS generated !"
-                                                    : "No source generated !";
-    Shadow(message, 200, 250, 15);
+    for (size_t i = 0; i < kTargetCount; ++i)
+        if (outcomes[i].status != BuildStatus::kWritten) ReportFailure(kTargets[i], outcomes[i]);
+    Shadow(CompletionMessage(outcomes).c_str(), 200, 250, 15);
 
     DropWaitingKeys();
     getch();

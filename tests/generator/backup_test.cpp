@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "buildmenu.h"
+#include "case.h"
 #include "generator_test.h"
 #include "menurecord.h"
 
@@ -145,8 +146,7 @@ TEST_F(BackupTest, EveryFailingStepLeavesBothOldFiles) {
     size_t index = 0;
     for (bool named : {false, true}) {
         for (const BackupCase& c : cases) {
-            SCOPED_TRACE(::testing::Message()
-                         << c.name << (named ? ", named temporaries" : ", unnamed temporaries"));
+            SCOPED_TRACE(support::Case(c.name).With("named temporaries", named));
             g_injection = {named, c.faults, nullptr};
             EnterCaseFolder(index++);
             MakeOldFiles(c.backup);
@@ -195,9 +195,8 @@ TEST_F(BackupTest, AnExitDuringTheRunLeavesTheOldFilesAndNoTemporary) {
     size_t index = 0;
     for (bool named : {false, true}) {
         for (const ExitCase& c : cases) {
-            SCOPED_TRACE(::testing::Message()
-                         << "exit " << c.name
-                         << (named ? ", named temporaries" : ", unnamed temporaries"));
+            SCOPED_TRACE(
+                support::Case("exit " + std::string(c.name)).With("named temporaries", named));
             EnterCaseFolder(index++);
             MakeOldFiles(OldBackup::kFile);
             if (c.exitAt == nullptr) WriteFile("t.scr", big);

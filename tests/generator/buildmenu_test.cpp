@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "case.h"
 #include "generator_test.h"
 #include "graphics.h"
 #include "menurecord.h"
@@ -74,12 +75,11 @@ TEST_F(ExpanderTest, TemplatesExpandByteForByte) {
         {"CR LF split over read blocks", big + "\r\nB", big + "\r\nB", 0},
     };
     for (const ExpandCase& c : cases) {
-        SCOPED_TRACE(::testing::Message()
-                     << c.name << ": template \"" << Visible(c.bytes.substr(0, 120)) << "\"");
+        SCOPED_TRACE(support::Case(c.name).With("template", Visible(c.bytes.substr(0, 120))));
         dot = 1;
         dotX = 230;
         WriteFile("t.scr", c.bytes);
-        const BuildOutcome outcome = buildMenu("t.scr", "out.txt", Language::None);
+        const BuildOutcome outcome = buildMenu("t.scr", "out.txt", Language::Verbatim);
         EXPECT_EQ(outcome.status, BuildStatus::kWritten) << BuildReason(outcome);
         const std::string out = ReadFile("out.txt");
         EXPECT_EQ(out.size(), c.expected.size());
@@ -105,8 +105,8 @@ const char* Name(Language language) {
             return "C";
         case Language::Pascal:
             return "Pascal";
-        case Language::None:
-            return "None";
+        case Language::Verbatim:
+            return "Verbatim";
     }
     return "?";
 }
@@ -136,13 +136,13 @@ TEST_F(ExpanderTest, TextFieldsAreStringLiteralBodies) {
         {Language::Pascal, "\x01\x7f\xff'", "'#001''#127''#255'''"},
         {Language::Pascal, "a\nb", "a'#010'b"},
         {Language::Pascal, "", ""},
-        {Language::None, "a\nb", "a\r\nb"},
-        {Language::None, "\"'\\%\x82\x01", "\"'\\%\x82\x01"},
+        {Language::Verbatim, "a\nb", "a\r\nb"},
+        {Language::Verbatim, "\"'\\%\x82\x01", "\"'\\%\x82\x01"},
     };
     WriteFile("t.scr", "[" + D + "5]" + D + "#");
     for (const EscapeCase& c : cases) {
-        SCOPED_TRACE(::testing::Message()
-                     << Name(c.language) << " title \"" << Visible(c.title) << "\"");
+        SCOPED_TRACE(
+            support::Case().With("language", Name(c.language)).With("title", Visible(c.title)));
         std::snprintf(ScrItem.title, sizeof ScrItem.title, "%s", c.title);
         ASSERT_EQ(buildMenu("t.scr", "out.txt", c.language).status, BuildStatus::kWritten);
         EXPECT_EQ(Visible(ReadFile("out.txt")), Visible("["s + c.written + "]"));
@@ -183,13 +183,13 @@ TEST_F(ExpanderTest, ProgressDotsCarryOverBetweenCalls) {
     // Five directives, the end directive included, then three more.
     WriteFile("five.scr", D + "1" + D + "*skip\n" + D + "x" + D + "5" + D + "#");
     WriteFile("three.scr", D + "2" + D + "3" + D + "#");
-    ASSERT_EQ(buildMenu("five.scr", "a.txt", Language::None).status, BuildStatus::kWritten);
+    ASSERT_EQ(buildMenu("five.scr", "a.txt", Language::Verbatim).status, BuildStatus::kWritten);
     EXPECT_EQ(dotX, 254);
     EXPECT_EQ(dot, 0);
     for (int x : {230, 238, 246}) EXPECT_TRUE(DotAt(x)) << "no dot at x " << x;
     EXPECT_FALSE(DotAt(254));
 
-    ASSERT_EQ(buildMenu("three.scr", "b.txt", Language::None).status, BuildStatus::kWritten);
+    ASSERT_EQ(buildMenu("three.scr", "b.txt", Language::Verbatim).status, BuildStatus::kWritten);
     // The second template's first directive finds the toggle at 0: its dot
     // comes with the second.
     EXPECT_TRUE(DotAt(254));

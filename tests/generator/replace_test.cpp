@@ -168,7 +168,7 @@ TEST_F(ReplaceTest, AChangedOutputKeepsOneBackup) {
         {"three", "title three\r\n", "title two\r\n"},  // unchanged: backup kept
     };
     for (const Step& s : steps) {
-        SCOPED_TRACE(::testing::Message() << "title " << s.title);
+        SCOPED_TRACE(support::Case().With("title", s.title));
         std::snprintf(ScrItem.title, sizeof ScrItem.title, "%s", s.title);
         const BuildOutcome outcome = buildMenu("t.scr", "Menu.c", Language::C);
         ASSERT_EQ(outcome.status, BuildStatus::kWritten) << BuildReason(outcome);

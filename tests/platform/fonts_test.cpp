@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "case.h"
 #include "graphics.h"
 #include "screen_test.h"
 
@@ -120,8 +121,10 @@ TEST_F(FontsTest, BitmapGlyphsHaveTheirRowsAndAdvanceEightPixels) {
     EXPECT_EQ(textwidth(text.c_str()), 8 * static_cast<int>(text.size()));
     for (size_t i = 0; i < std::size(cases); ++i) {
         const int x = x0 + 8 * static_cast<int>(i);
-        SCOPED_TRACE(::testing::Message() << "code " << int(cases[i].code) << " at x " << x << "\n"
-                                          << Dump({x, y0, x + 7, y0 + 7}));
+        SCOPED_TRACE(support::Case()
+                         .With("code", int(cases[i].code))
+                         .With("x", x)
+                         .Below(Dump({x, y0, x + 7, y0 + 7})));
         for (int row = 0; row < 8; ++row)
             for (int col = 0; col < 8; ++col)
                 EXPECT_EQ(getpixel(x + col, y0 + row), cases[i].rows[row][col] == 'X' ? 14 : 0)
@@ -168,7 +171,7 @@ TEST_F(FontsTest, TextIsClippedAtTheScreenEdges) {
         };
         const Place places[] = {{-w / 2, -h / 2}, {kScreenWidth - w / 2, kScreenHeight - h / 2}};
         for (Place p : places) {
-            SCOPED_TRACE(::testing::Message() << Name(s) << " at (" << p.x << ", " << p.y << ")");
+            SCOPED_TRACE(support::Case().With("style", Name(s)).With("x", p.x).With("y", p.y));
             const std::vector<bool> cut = LitMask(s, p.x, p.y, text);
             int wrong = 0, shown = 0;
             for (int y = 0; y < kScreenHeight; ++y)
@@ -190,7 +193,7 @@ TEST_F(FontsTest, GothicHeadingSitsCentredOverTheMainPanel) {
     setcolor(15);
     outtextxy(195, 10, "Main Menu Design");
     const Ink ink = InkIn({0, 0, kScreenWidth - 1, 60});
-    SCOPED_TRACE(::testing::Message() << "ink x " << ink.left << ".." << ink.right);
+    SCOPED_TRACE(support::Case().With("ink left", ink.left).With("ink right", ink.right));
     EXPECT_NEAR((ink.left + ink.right) / 2.0, 305.0, 3.0);
     EXPECT_NEAR(textwidth("Main Menu Design"), 220, 4);
 }
@@ -217,7 +220,7 @@ TEST_F(FontsTest, TextwidthMatchesWhatIsDrawn) {
     const char* texts[] = {"Main Menu Design", "Title", "mmm", "www.example.org"};
     for (Style s : kAllStyles) {
         for (const char* t : texts) {
-            SCOPED_TRACE(::testing::Message() << Name(s) << " \"" << t << "\"");
+            SCOPED_TRACE(support::Case().With("style", Name(s)).With("text", t));
             LitMask(s, 20, 100, t);
             const int w = textwidth(t);
             const Ink ink = InkIn({0, 50, kScreenWidth - 1, 200});
@@ -249,7 +252,7 @@ TEST_F(FontsTest, StrokedFontsCoverCodes32To254) {
             const int w = textwidth(text);
             outtextxy(100, 100, text);
             const Ink ink = InkIn({50, 50, 200, 200});
-            SCOPED_TRACE(::testing::Message() << "code " << code);
+            SCOPED_TRACE(support::Case().With("code", code));
             EXPECT_GT(w, 0);
             EXPECT_GT(ink.count, 0);
             EXPECT_GE(ink.left, 100 - 2);
@@ -270,7 +273,7 @@ TEST_F(FontsTest, AccentedLettersDrawBaseAndAccent) {
         {130, 'e', false}, {164, 'n', false}, {135, 'c', true}, {154, 'U', false}};
     for (Style s : {Style{2, 0}, Style{4, 0}, Style{4, 5}}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(::testing::Message() << Name(s) << " code " << int(c.code));
+            SCOPED_TRACE(support::Case().With("style", Name(s)).With("code", int(c.code)));
             const std::vector<bool> base = LitMask(s, 100, 100, std::string(1, c.base));
             const Ink base_ink = InkIn({0, 0, kScreenWidth - 1, kScreenHeight - 1});
             const std::vector<bool> whole =

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "case.h"
 #include "graphics.h"
 #include "screen_test.h"
 
@@ -33,9 +34,12 @@ TEST_F(PrimitivesTest, LinesDrawBothEndsAndNothingElse) {
         bar(0, 0, 20, 20);
         setcolor(12);
         line(c.x1, c.y1, c.x2, c.y2);
-        SCOPED_TRACE(::testing::Message()
-                     << "line(" << c.x1 << ", " << c.y1 << ", " << c.x2 << ", " << c.y2 << ")\n"
-                     << Dump({0, 0, 8, 6}));
+        SCOPED_TRACE(support::Case()
+                         .With("x1", c.x1)
+                         .With("y1", c.y1)
+                         .With("x2", c.x2)
+                         .With("y2", c.y2)
+                         .Below(Dump({0, 0, 8, 6})));
         for (auto [x, y] : c.lit) EXPECT_EQ(getpixel(x, y), 12) << "(" << x << ", " << y << ")";
         EXPECT_EQ(CountColor({0, 0, 20, 20}, 12), static_cast<int>(c.lit.size()));
     }

@@ -1,7 +1,8 @@
 // The one way table tests name a failing case: SCOPED_TRACE with a Case that
 // lists the case's inputs, so every table prints them alike, e.g.
 //   SCOPED_TRACE(support::Case(c.name).With("at ms", c.at_ms));
-// reads `case "Down twice": at ms = 120` above the failure.
+// reads `case "Down twice": at ms = 120` above the failure; Below adds a
+// picture of the pixels under that line.
 #pragma once
 
 #include <ostream>
@@ -33,10 +34,17 @@ class Case {
         return *this;
     }
 
-    const std::string& text() const { return text_; }
+    // Adds lines shown under the inputs, e.g. a dump of the pixels drawn.
+    Case& Below(const std::string& lines) {
+        below_ += "\n" + lines;
+        return *this;
+    }
+
+    std::string text() const { return text_ + below_; }
 
   private:
     std::string text_;
+    std::string below_;
     int inputs_ = 0;
 };
 

@@ -54,7 +54,7 @@ using ControlsTest = ScreenTest;
 TEST_F(ControlsTest, OptBoxShowsItsDotOnlyForStateOne) {
     const int x = 50, y = 60;
     for (int state : {1, 0, 2, -1}) {
-        SCOPED_TRACE(::testing::Message() << "state " << state);
+        SCOPED_TRACE(support::Case().With("state", state));
         Paint({40, 50, 70, 80}, kGround);
         OptBox(x, y, 1);  // drawn again over a selected box
         OptBox(x, y, state);
@@ -72,7 +72,7 @@ TEST_F(ControlsTest, OptBoxShowsItsDotOnlyForStateOne) {
 TEST_F(ControlsTest, CheckBoxShowsItsCrossOnlyForStateOne) {
     const int x = 50, y = 60;
     for (int state : {1, 0, 2, -1}) {
-        SCOPED_TRACE(::testing::Message() << "state " << state);
+        SCOPED_TRACE(support::Case().With("state", state));
         Paint({40, 50, 70, 80}, kGround);
         CheckBox(x, y, 1);
         CheckBox(x, y, state);
@@ -99,7 +99,7 @@ TEST_F(ControlsTest, ButtonFaceBevelAndLabel) {
     } cases[] = {{"", 1}, {"", 0}, {"OK", 1}, {"Cancel", 0}, {"Cancel", 2}};
     const int x = 40, y = 30;
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "\"" << c.label << "\" state " << c.state);
+        SCOPED_TRACE(support::Case().With("label", c.label).With("state", c.state));
         const Offsets label = TextPixels(c.label);
         Paint({0, 0, 200, 80}, kGround);
         Button(c.label, x, y, c.state);

@@ -1,6 +1,7 @@
 // Frames, panels, shadowed text and the wipe, checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include "case.h"
 #include "console.h"
 #include "graphics.h"
 #include "screen_test.h"
@@ -32,9 +33,11 @@ TEST_F(FramesTest, Box3DEdgesAndCornersFollowTheDrawingOrder) {
     for (const BevelCase& c : cases) {
         Paint({0, 0, 40, 40}, kGround);
         Box3D(x, y, c.width, c.height, c.state);
-        SCOPED_TRACE(::testing::Message()
-                     << "Box3D w " << c.width << " h " << c.height << " state " << c.state << "\n"
-                     << Dump({x - 1, y - 1, x + c.width + 1, y + c.height + 1}));
+        SCOPED_TRACE(support::Case("Box3D")
+                         .With("width", c.width)
+                         .With("height", c.height)
+                         .With("state", c.state)
+                         .Below(Dump({x - 1, y - 1, x + c.width + 1, y + c.height + 1})));
         for (int py = y - 1; py <= y + c.height + 1; ++py) {
             for (int px = x - 1; px <= x + c.width + 1; ++px) {
                 const bool left = px == x, top = py == y;
@@ -169,7 +172,7 @@ TEST_F(FramesTest, ClrbyLineWipesTheWorkAreaInOddThenEvenRows) {
     const auto& mid = headless::picture_at(389);
     ASSERT_FALSE(mid.empty());
     for (int y = 44; y <= 435; ++y) {
-        SCOPED_TRACE(::testing::Message() << "row " << y);
+        SCOPED_TRACE(support::Case().With("row", y));
         const int want = (y >= 45 && y <= 434 && y % 2 == 1) ? 0 : 5;
         EXPECT_EQ(mid[static_cast<size_t>(y) * kScreenWidth + 29], want);
         EXPECT_EQ(mid[static_cast<size_t>(y) * kScreenWidth + 601], want);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "case.h"
 #include "graphics.h"
 #include "screen_test.h"
 #include "toolkit.h"
@@ -71,7 +72,7 @@ TEST_F(IconsTest, PicturesMatchTheirTablesAndTouchNothingElse) {
         {"web", WebICO, &kWeb, 640, 100},
     };
     for (const IconCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.name << " at (" << c.x << ", " << c.y << ")");
+        SCOPED_TRACE(support::Case(c.name).With("x", c.x).With("y", c.y));
         PaintGround();
         const auto before = Snapshot();
         const int color = getcolor();

@@ -133,7 +133,7 @@ TEST_F(ReadStrTest, KeysGiveTheirResultAndLeaveTheTextShown) {
 TEST_F(ReadStrTest, TextColourFollowsTheGroundLeftOfTheText) {
     const struct { int ground, text; } cases[] = {{0, 15}, {6, 15}, {7, 0}, {8, 0}, {15, 0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "ground " << c.ground);
+        SCOPED_TRACE(support::Case().With("ground", c.ground));
         headless::reset();
         const std::string result = Run("Title", 33, {13}, c.ground);
         EXPECT_EQ(result, "Title");
@@ -176,7 +176,7 @@ TEST_F(ReadStrTest, CursorBlinksEighty_OnEightyOff) {
     // Enter, pressed during the third cycle's on half, is read at its second poll.
     EXPECT_EQ(headless::now(), 400u);
     for (const BlinkCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "at " << c.at_ms << " ms");
+        SCOPED_TRACE(support::Case().With("at ms", c.at_ms));
         const auto want = Expected(7, 0, c.text, c.glyph, c.cell, c.glyph_color);
         EXPECT_EQ(DiffOutside(want, headless::picture_at(c.at_ms)), "");
     }
@@ -201,7 +201,7 @@ TEST_F(ReadStrTest, EmptyAndFullFieldsPlaceTheirCursors) {
           {330, "abcd", "", 0, 0}}},
     };
     for (const Run& r : runs) {
-        SCOPED_TRACE("initial \"" + r.initial + "\"");
+        SCOPED_TRACE(support::Case().With("initial", r.initial));
         headless::reset();
         for (const BlinkCase& c : r.seen) headless::watch(c.at_ms);
         Paint(kField, 7);
@@ -209,7 +209,7 @@ TEST_F(ReadStrTest, EmptyAndFullFieldsPlaceTheirCursors) {
         char result[kReadStrMax + 1];
         ReadSTR(kX, kY, r.initial.c_str(), 5, result);
         for (const BlinkCase& c : r.seen) {
-            SCOPED_TRACE(::testing::Message() << "at " << c.at_ms << " ms");
+            SCOPED_TRACE(support::Case().With("at ms", c.at_ms));
             const auto want = Expected(7, 0, c.text, c.glyph, c.cell, c.glyph_color);
             EXPECT_EQ(DiffOutside(want, headless::picture_at(c.at_ms)), "");
         }

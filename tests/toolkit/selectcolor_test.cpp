@@ -144,7 +144,7 @@ TEST_F(SelectColorTest, AMoveRestoresTheOldFrameAndSinksTheNewHighlight) {
     headless::press(27, 50);
     EXPECT_EQ(SelectColor(kX, kY), -1);
     for (const auto& s : seen) {
-        SCOPED_TRACE(::testing::Message() << "at " << s.at << " ms");
+        SCOPED_TRACE(support::Case().With("at ms", s.at));
         EXPECT_EQ(PickerDiff(headless::picture_at(s.at), s.lit, s.raised), "");
     }
 }

@@ -39,40 +39,48 @@ void PutByte(std::string& out, int c) {
     out += static_cast<char>(c);
 }
 
-void PutField(std::string& out, const char* text, Language language) {
-    char previous = 0;
-    for (const char* p = text; *p != 0; previous = *p, ++p) {
+// How each language writes a text field, one row a language; the input's
+// first byte picks the row. A marked byte goes out after the mark, a byte
+// outside printable ASCII in the row's code format (when it has one), any
+// other byte as it is.
+struct FieldRule {
+    Language language;
+    bool (*marked)(unsigned char c, unsigned char previous);  // null: none is
+    char mark;
+    const char* code;  // printf format of one byte; null: bytes are copied
+};
+constexpr FieldRule kFieldRules[] = {
+    {Language::C,
+     [](unsigned char c, unsigned char previous) {
+         return c == '"' || c == '\\' || (c == '?' && previous == '?');
+     },
+     '\\', "\\%03o"},
+    {Language::Pascal, [](unsigned char c, unsigned char) { return c == '\''; }, '\'', "'#%03u'"},
+    {Language::Verbatim, nullptr, 0, nullptr},
+};
+constexpr size_t kLanguageCount = sizeof kFieldRules / sizeof kFieldRules[0];
+
+void PutField(std::string& out, const char* text, const FieldRule& rule) {
+    unsigned char previous = 0;
+    for (const char* p = text; *p != 0; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        const bool plain = c >= 32 && c < 127;
-        char code[8];
-        if (language == Language::None) {
-            PutByte(out, c);
-        } else if (language == Language::C) {
-            if (c == '"' || c == '\\' || (c == '?' && previous == '?')) {
-                out += '\\';
-                out += static_cast<char>(c);
-            } else if (!plain) {
-                std::snprintf(code, sizeof code, "\\%03o", c);
-                out += code;
-            } else {
-                out += static_cast<char>(c);
-            }
+        if (rule.marked != nullptr && rule.marked(c, previous)) {
+            out += rule.mark;
+            out += static_cast<char>(c);
+        } else if (rule.code != nullptr && (c < 32 || c >= 127)) {
+            char code[8];
+            std::snprintf(code, sizeof code, rule.code, c);
+            out += code;
         } else {
-            if (c == '\'') {
-                out += "''";
-            } else if (!plain) {
-                std::snprintf(code, sizeof code, "'#%03u'", c);
-                out += code;
-            } else {
-                out += static_cast<char>(c);
-            }
+            PutByte(out, c);
         }
+        previous = c;
     }
 }
 
 // The reference: one byte at a time, straight from the rules. Returns the
 // number of directives (progress steps).
-int Reference(const uint8_t* data, size_t size, Language language, std::string& out) {
+int Reference(const uint8_t* data, size_t size, const FieldRule& rule, std::string& out) {
     TextReader in{data, size};
     int directives = 0;
     for (int c = in.Next(); c >= 0; c = in.Next()) {
@@ -105,16 +113,16 @@ int Reference(const uint8_t* data, size_t size, Language language, std::string& 
                 std::snprintf(number, sizeof number, "%d", ScrItem.borderTextColor), out += number;
                 break;
             case '5':
-                PutField(out, ScrItem.title, language);
+                PutField(out, ScrItem.title, rule);
                 break;
             case '6':
-                PutField(out, ScrItem.author, language);
+                PutField(out, ScrItem.author, rule);
                 break;
             case '7':
                 std::snprintf(number, sizeof number, "%d", ScrItem.menuTextColor), out += number;
                 break;
             case '8':
-                PutField(out, ScrItem.prompt, language);
+                PutField(out, ScrItem.prompt, rule);
                 break;
             default:
                 break;
@@ -134,12 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         started = true;
     }
     InitDataStruc();
-    Language language = Language::None;
+    // An empty input expands to nothing in every language.
+    const FieldRule& rule = kFieldRules[size > 0 ? data[0] % kLanguageCount : 0];
     if (size > 0) {
-        language = data[0] % 3 == 0   ? Language::C
-                   : data[0] % 3 == 1 ? Language::Pascal
-                                      : Language::None;
-        size_t titleLength = (data[0] / 3) % (kTitleMax + 1);
+        size_t titleLength = (data[0] / kLanguageCount) % (kTitleMax + 1);
         if (titleLength > size - 1) titleLength = size - 1;
         std::memcpy(ScrItem.title, data + 1, titleLength);
         ScrItem.title[titleLength] = '\0';
@@ -150,9 +156,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dot = 1;
     dotX = 230;
     std::string out;
-    expander::ExpandBytes(data, size, language, out);
+    expander::ExpandBytes(data, size, rule.language, out);
     std::string expected;
-    const int directives = Reference(data, size, language, expected);
+    const int directives = Reference(data, size, rule, expected);
 
     if (out != expected) std::abort();
     if (dotX != static_cast<int16_t>(230 + 8 * ((directives + 1) / 2))) std::abort();
