@@ -174,15 +174,13 @@ int Name(Temporary& temp, const char* output) {
     });
 }
 
-// Bytes synced in one step before the final sync of a temporary.
-constexpr off_t kSyncStep = 8 << 20;
-
 // Syncs a written file. A sync cannot be interrupted, and a large output
 // can take the disk a good part of a second, so its data goes in steps
 // that the window keeps alive between (a close request or a stop signal is
 // acted on there); the final fsync then has only the metadata left.
 int Sync(int fd) {
 #if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
+    constexpr off_t kSyncStep = 8 << 20;  // bytes synced in one step
     struct stat info;
     if (fstat(fd, &info) == 0) {
         constexpr unsigned kWholeStep =
