@@ -47,6 +47,13 @@ int backend_key_ready();
 // Must wait without spinning (a blocking event wait), and keep presenting.
 int backend_read_key();
 
+// Outside graphics mode (the graphics error path, before backend_open or
+// after backend_close): must wait for one key on the text console the
+// program was started from and return its code without echo, or return 0 at
+// once where there is no console to read (standard input not a terminal, a
+// page, a test). Must never wait on a pipe or a file.
+int backend_text_getch();
+
 // The program is busy and will not wait for a while (a long expansion):
 // called about once per display frame, after a backend_present when the
 // surface changed. Must not block and must take no key: takes in the input

@@ -1,9 +1,10 @@
 // PLATFORM     headless: keys come from a script that a test writes; each
 //              goes to the kit's key queue once the clock reaches its press
 //              time.
-// LIMITATIONS  no real keyboard. A getch with no key left, or a program that
-//              polls idle for too long, ends the test with ScriptExhausted
-//              instead of waiting forever.
+// LIMITATIONS  no real keyboard, and no text console outside graphics
+//              mode. A getch with no key left, or a program that polls idle
+//              for too long, ends the test with ScriptExhausted instead of
+//              waiting forever.
 #include <deque>
 #include <string>
 
@@ -35,6 +36,11 @@ int backend_read_key() {
     const int key = kit::read_key(headless::internal::kWaits);
     g_input.last_taken = headless::now();
     return key;
+}
+
+int backend_text_getch() {
+    // A test has no console: the graphics error path ends at once.
+    return 0;
 }
 
 namespace headless {

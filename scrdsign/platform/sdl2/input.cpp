@@ -9,13 +9,15 @@
 //               move only while Num Lock is off. A signal that was ignored
 //               when the window opened (nohup) stays ignored.
 // CONFIGURATION none.
-// DEPENDENCIES  SDL2; POSIX sigaction; the backend kit (kit.h) for the key
+// DEPENDENCIES  SDL2; POSIX sigaction and termios; the backend kit (kit.h) for the key
 //               queue.
 //
 // Index: [KEYS] SDL key codes to the shared PC key table; [QUEUE] the event
 // loop that feeds the kit's key queue; [STOP] close requests and stop
-// signals.
+// signals; [TEXT] the terminal's key outside graphics mode.
 #include <signal.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -198,4 +200,24 @@ int backend_key_ready() {
 
 int backend_read_key() {
     return kit::read_key(sdl2::kWaits);
+}
+
+// --- [TEXT] -------------------------------------------------------------------
+
+// One byte from a terminal on standard input, without echo or line
+// buffering. Standard input that is not a terminal is not read at all, so a
+// pipe or /dev/null can never make the program wait.
+int backend_text_getch() {
+    if (!isatty(STDIN_FILENO)) return 0;
+    termios saved;
+    if (tcgetattr(STDIN_FILENO, &saved) != 0) return 0;
+    termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    unsigned char byte = 0;
+    const ssize_t got = read(STDIN_FILENO, &byte, 1);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    return got == 1 ? byte : 0;
 }

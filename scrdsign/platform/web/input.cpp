@@ -98,6 +98,12 @@ int backend_read_key() {
     return kit::read_key(web::kWaits);
 }
 
+int backend_text_getch() {
+    // A page has no text console; the graphics error stands on the page
+    // (page.js) and the program ends at once.
+    return 0;
+}
+
 // --- The busy program's turn ---------------------------------------------------
 
 namespace {
