@@ -249,13 +249,13 @@ class PageChecks(web_checks.Checks):
                 self.load(driver, "cMenu.scr", os.path.join(folder, "t.scr"))
                 browser.wait_for(driver, "document.activeElement.id == 'screen'", 5,
                                  "the screen taking the focus back")
-                self.send(driver, "alt+n")
-                time.sleep(1)
-                self.send(driver, "t:x")
+                used = {"cMenu.scr": data, "pasMenu.scr": shipped["pasMenu.scr"]}
+                if not self.send_to_messages(driver, "odd_" + what.replace(" ", "_"),
+                                             "alt+n,t:x", used):
+                    continue
                 self.wait_end(driver, "with the %s template" % what)
                 got = self.download_all(driver)
-                want = self.reference({"cMenu.scr": data, "pasMenu.scr": shipped["pasMenu.scr"]},
-                                      "alt+n,t:x")
+                want = self.reference(used, "alt+n,t:x")
                 self.compare_files(got, want, "the %s template" % what)
                 self.restart(driver)
             self.no_console_errors(driver)
@@ -270,7 +270,10 @@ class PageChecks(web_checks.Checks):
         with browser.serve(self.args.site) as url, browser.chromium(self.downloads) as driver:
             browser.open_page(driver, url)
             self.send(driver, "alt+n")
-            time.sleep(1.5)
+            # The completion message waits for its key (the canvas is not
+            # read here: repeated reads make Chromium log a hint of its own).
+            browser.wait_for(driver, "zentrello.module.web.keyWaiter !== null", 30,
+                             "the completion message")
             if driver.execute_script("return zentrello.module.web.audio !== null"):
                 self.fail("Alt+N, which is no user gesture, made the audio context")
             self.send(driver, "t:x")
