@@ -56,8 +56,11 @@ class PageChecks(web_checks.Checks):
         return driver.execute_script(FOCUSED)
 
     def tab_walk(self, driver, shift, steps):
-        """The focus after each of `steps` presses of Tab, or of Shift+Tab."""
+        """The focus after each of `steps` presses of Tab, or of Shift+Tab;
+        the focused buttons' outlines go into self.rings by name."""
         seen = []
+        if not hasattr(self, "rings"):
+            self.rings = {}
         for _ in range(steps):
             actions = browser.ActionChains(driver)
             if shift:
@@ -67,6 +70,11 @@ class PageChecks(web_checks.Checks):
                 actions.key_up(browser.Keys.SHIFT)
             actions.perform()
             seen.append(self.focused(driver))
+            ring = driver.execute_script(
+                "var e = document.activeElement; if (e.tagName !== 'BUTTON') return null;"
+                "var s = getComputedStyle(e); return [s.outlineStyle, s.outlineWidth];")
+            if ring:
+                self.rings[seen[-1]] = ring
         return seen
 
     def keyboard(self):
@@ -88,15 +96,14 @@ class PageChecks(web_checks.Checks):
                           backward)
             else:
                 print("ok: Shift+Tab goes back the same way")
-            # Every control has a name of its own and shows where the focus is.
-            rings = driver.execute_script("""
-                return Array.from(document.querySelectorAll('#panel button')).map(function (b) {
-                    b.focus(); var s = getComputedStyle(b);
-                    return [b.getAttribute('aria-label'), s.outlineStyle, s.outlineWidth];
-                });""")
-            names = [r[0] for r in rings]
-            if sorted(names) != sorted(CONTROLS) or any(r[1] == "none" for r in rings):
-                self.fail("controls' names and focus rings: %r" % rings)
+            # Every control has a name of its own and, reached by the keyboard,
+            # shows where the focus is.
+            names = driver.execute_script(
+                "return Array.from(document.querySelectorAll('#panel button'))"
+                ".map(function (b) { return b.getAttribute('aria-label'); })")
+            if sorted(names) != sorted(CONTROLS) or sorted(self.rings) != sorted(CONTROLS) or \
+                    any(r[0] == "none" for r in self.rings.values()):
+                self.fail("controls' names %r and focus rings %r" % (names, self.rings))
             else:
                 print("ok: each control has its own name and a focus ring")
             label = driver.execute_script(
