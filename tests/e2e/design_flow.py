@@ -7,12 +7,10 @@ the files hold the values, both programs compile and run, the process exits
 
 Usage: design_flow.py ZENTRELLO CHECKER TEMPLATE_DIR PICTURE_DIR"""
 import os
-import shutil
 import subprocess
-import sys
 import time
 
-from support import job, programs, report, xwindow
+from support import job, programs, xwindow
 
 TEXTS = job.PLAIN
 
@@ -58,8 +56,7 @@ def files_hold_texts(r, folder):
 
 def check(r, zentrello, checker, templates, pictures):
     os.makedirs(pictures, exist_ok=True)
-    folder = xwindow.run_folder(templates)
-    try:
+    with xwindow.run_folder(templates) as folder:
         program, window = start(r, zentrello, folder)
         keys = []
         for name, step_keys, pixels in job.steps(TEXTS):
@@ -71,9 +68,7 @@ def check(r, zentrello, checker, templates, pictures):
         time.sleep(1.5)
         xwindow.screenshot(window, os.path.join(pictures, "design_generated.png"))
         xwindow.key("x")
-        code = program.wait(10)
-        if code != 0:
-            r.stop("after Alt+N and a key: exit code %s, want 0\n%s" % (xwindow.exit_text(code), program.output()))
+        program.expect_exit(r, 10, "after Alt+N and a key")
         files_hold_texts(r, folder)
         if programs.compile_and_run(folder, TEXTS.title.encode("cp437"), r) == 0:
             r.ok("generated, compiled and ran the programs")
@@ -82,23 +77,12 @@ def check(r, zentrello, checker, templates, pictures):
             os.remove(os.path.join(folder, name))
         program, window = start(r, zentrello, folder)
         xwindow.key("Escape")
-        code = program.wait(10)
-        if code != 0:
-            r.stop("Escape at the start: exit code %s, want 0\n%s" % (xwindow.exit_text(code), program.output()))
+        program.expect_exit(r, 10, "Escape at the start")
         if any(os.path.exists(os.path.join(folder, name)) for name in ("Menu.c", "Menu.pas")):
             r.fail("Escape at the start left a file behind")
         else:
             r.ok("Escape at the start writes nothing")
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
-
-
-def main():
-    zentrello, checker, templates, pictures = sys.argv[1:5]
-    with xwindow.xvfb():
-        report.main("the whole job in a real window",
-                    lambda r: check(r, zentrello, checker, templates, pictures))
 
 
 if __name__ == "__main__":
-    main()
+    xwindow.main("the whole job in a real window", check)

@@ -22,7 +22,7 @@ import sys
 import tempfile
 import time
 
-from support import report, xwindow
+from support import xwindow
 
 MEGABYTES = int(os.environ.get("LONG_RUN_MB", "200"))
 FILLER = b"/* a long template: this line only makes the run take its time    */\n"
@@ -223,15 +223,14 @@ class LongRun:
                 shutil.rmtree(self.folder)
 
 
-def main():
-    mode, zentrello, probe, closer, templates = sys.argv[1:6]
-    if mode not in ("stop", "typeahead", "measure"):
-        print("unknown mode " + mode)
-        sys.exit(2)
-    with xwindow.xvfb(), tempfile.TemporaryDirectory(prefix="zentrello-long-") as work:
-        report.main(mode, lambda r: getattr(
-            LongRun(r, zentrello, probe, closer, templates, work), mode)())
+def run(r, mode, zentrello, probe, closer, templates):
+    with tempfile.TemporaryDirectory(prefix="zentrello-long-",
+                                     ignore_cleanup_errors=True) as work:
+        getattr(LongRun(r, zentrello, probe, closer, templates, work), mode)()
 
 
 if __name__ == "__main__":
-    main()
+    if sys.argv[1] not in ("stop", "typeahead", "measure"):
+        print("unknown mode " + sys.argv[1])
+        sys.exit(2)
+    xwindow.main(sys.argv[1], run)

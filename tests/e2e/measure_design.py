@@ -11,11 +11,9 @@ it fails only when it cannot measure, never on a figure:
 Usage: measure_design.py ZENTRELLO TEMPLATE_DIR"""
 import glob
 import os
-import shutil
-import sys
 import time
 
-from support import report, xwindow
+from support import xwindow
 
 BANNER = "#55FF55"  # light green, the banner's colour at (20, 20)
 
@@ -42,8 +40,7 @@ def ended(pid):
 
 
 def measure(r, zentrello, templates):
-    folder = xwindow.run_folder(templates)
-    try:
+    with xwindow.run_folder(templates) as folder:
         t0 = time.monotonic()
         program = xwindow.start_zentrello(zentrello, folder)
         first_frame = None
@@ -79,15 +76,7 @@ def measure(r, zentrello, templates):
         paths = [os.path.join(folder, name) for name in ("Menu.c", "Menu.pas")]
         if not all(os.path.exists(path) and os.path.getsize(path) > 0 for path in paths):
             r.note("the generation did not write both files")
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
-
-
-def main():
-    zentrello, templates = sys.argv[1:3]
-    with xwindow.xvfb():
-        report.main("the real program measured", lambda r: measure(r, zentrello, templates))
 
 
 if __name__ == "__main__":
-    main()
+    xwindow.main("the real program measured", measure)

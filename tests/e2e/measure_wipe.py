@@ -4,11 +4,10 @@ Xvfb: the 390-line wipe (its pauses sum to 585 ms) and the CPU a blinking
 wait and a getch wait cost. Reports figures; fails only when it cannot run.
 
 Usage: measure_wipe.py WIPE_TIMER"""
-import sys
 import tempfile
 import time
 
-from support import report, xwindow
+from support import xwindow
 
 
 def measure(r, timer):
@@ -31,10 +30,5 @@ def measure(r, timer):
             r.fail("the timer ended with %s" % code)
 
 
-def main():
-    with xwindow.xvfb():
-        report.main("wipe timing measured", lambda r: measure(r, sys.argv[1]))
-
-
 if __name__ == "__main__":
-    main()
+    xwindow.main("wipe timing measured", measure)

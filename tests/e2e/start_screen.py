@@ -5,18 +5,15 @@ code 0.
 
 Usage: start_screen.py ZENTRELLO CHECKER TEMPLATE_DIR PICTURE_DIR"""
 import os
-import shutil
 import subprocess
-import sys
 import time
 
-from support import report, xwindow
+from support import xwindow
 
 
 def check(r, zentrello, checker, templates, pictures):
     os.makedirs(pictures, exist_ok=True)
-    folder = xwindow.run_folder(templates)
-    try:
+    with xwindow.run_folder(templates) as folder:
         program = xwindow.start_zentrello(zentrello, folder)
         window = xwindow.find_window()
         if window is None:
@@ -48,20 +45,9 @@ def check(r, zentrello, checker, templates, pictures):
         if not program.running():
             r.stop("Alt+Enter or F11 reached the program: it ended\n" + program.output())
         xwindow.key("Escape")
-        code = program.wait(10)
-        if code != 0:
-            r.stop("after Escape: exit code %s, want 0\n%s" %
-                   (xwindow.exit_text(code), program.output()))
+        program.expect_exit(r, 10, "after Escape")
         r.ok("start screen at its pixels; Escape ended the program with exit code 0")
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
-
-
-def main():
-    zentrello, checker, templates, pictures = sys.argv[1:5]
-    with xwindow.xvfb():
-        report.main("start screen", lambda r: check(r, zentrello, checker, templates, pictures))
 
 
 if __name__ == "__main__":
-    main()
+    xwindow.main("start screen", check)

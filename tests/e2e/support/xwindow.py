@@ -7,6 +7,7 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -99,6 +100,13 @@ class Program:
         code = self.process.wait()
         Program.running_ones.discard(self)
         return code
+
+    def expect_exit(self, r, limit, after):
+        """Fails the check and stops it unless the program ends with exit
+        code 0 within `limit` seconds."""
+        code = self.wait(limit)
+        if code != 0:
+            r.stop("%s: exit code %s, want 0\n%s" % (after, exit_text(code), self.output()))
 
     def signal(self, number):
         self.process.send_signal(number)
@@ -218,9 +226,20 @@ def pixel(window, x, y):
     return lines[-1] if read.returncode == 0 and lines else ""
 
 
+@contextlib.contextmanager
 def run_folder(templates, names=("cMenu.scr", "pasMenu.scr")):
-    """A fresh folder holding the shipped templates; the caller removes it."""
+    """A fresh folder holding the shipped templates, removed at the end."""
     folder = tempfile.mkdtemp(prefix="zentrello-run-")
-    for name in names:
-        shutil.copy(os.path.join(templates, name), folder)
-    return folder
+    try:
+        for name in names:
+            shutil.copy(os.path.join(templates, name), folder)
+        yield folder
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def main(name, body):
+    """Runs body(report, *the command line's arguments) under a private
+    Xvfb and exits with the closing line's code."""
+    with xvfb():
+        report.main(name, lambda r: body(r, *sys.argv[1:]))
