@@ -77,8 +77,13 @@ void Fail(const std::string& what) {
     ++failures;
 }
 
-int Failures() {
-    return failures;
+int Finish(const std::string& name) {
+    if (failures == 0) {
+        std::printf("PASS: %s\n", name.c_str());
+        return 0;
+    }
+    std::printf("FAIL: %s: %d check(s) failed\n", name.c_str(), failures);
+    return 1;
 }
 
 std::string ReadAll(const std::filesystem::path& path) {

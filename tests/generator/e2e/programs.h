@@ -33,9 +33,12 @@ extern const std::vector<Record> kRecords;
 const char* Bytes(int text);
 std::string Shown(const Record& r, int text);
 
-// Counts a failed check and prints it.
+// Counts a failed check and prints it as "FAIL: what".
 void Fail(const std::string& what);
-int Failures();
+// Prints the closing line, as every end-to-end check does: "PASS: name"
+// when nothing failed, else "FAIL: name: N check(s) failed". Returns the
+// exit code, 0 or 1.
+int Finish(const std::string& name);
 
 std::string ReadAll(const std::filesystem::path& path);
 void WriteAll(const std::filesystem::path& path, const std::string& bytes);
