@@ -39,7 +39,7 @@ def measure(r, folder):
     with tempfile.TemporaryDirectory(prefix="zentrello-writes-") as work:
         socket = os.path.join(tempfile.gettempdir(), "zentrello-measure-%d" % os.getpid())
         tmux = ["tmux", "-S", socket]
-        for source in programs.COMPILERS:
+        for source in programs.FOR_SOURCE:
             if not programs.installed(source):
                 continue
             program, log = programs.compile_program(folder, source, work, optimise=True)

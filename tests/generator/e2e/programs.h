@@ -57,10 +57,12 @@ void StopGraphics();
 bool Generate(const Record& r, const std::filesystem::path& templates,
               const std::filesystem::path& folder);
 
-// Compiles the program of `folder` with `compiler` (gcc, clang, fpc: a
-// program to run; mingw: Menu.c for Windows; fpc-windows: Menu.pas's
-// Windows branch, compiled without linking). Warnings fail. Returns the
-// program's path, or an empty path when it does not compile (reported).
+// Compiles the program of `folder` with `compiler`, a name of the compiler
+// table that the Python checks share (tests/e2e/support/compilers.txt):
+// gcc, clang, fpc make a program to run; mingw compiles Menu.c for
+// Windows; fpc-windows compiles Menu.pas's Windows branch without linking.
+// Warnings fail. Returns the file made, or an empty path when it does not
+// compile (reported).
 std::filesystem::path Compile(const std::string& compiler, const std::filesystem::path& folder,
                               const std::string& label);
 
@@ -70,7 +72,8 @@ std::filesystem::path Compile(const std::string& compiler, const std::filesystem
 bool EditProgram(const std::filesystem::path& folder, const std::filesystem::path& into,
                  const std::string& file, const std::string& from, const std::string& to);
 
-// True for the compilers whose program runs on this machine.
+// True for the compilers whose program runs on this machine (the table's
+// "program" rows).
 bool Runs(const std::string& compiler);
 
 }  // namespace e2e
