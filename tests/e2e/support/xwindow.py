@@ -26,8 +26,10 @@ def xvfb():
     folder = tempfile.mkdtemp(prefix="zentrello-xvfb-")
     log = open(os.path.join(folder, "xvfb.log"), "wb")
     read_end, write_end = os.pipe()
+    # -noreset: by default the server resets when its last client leaves,
+    # and a program starting during that reset finds no display.
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                               "1024x768x24", "-nolisten", "tcp"],
+                               "1024x768x24", "-nolisten", "tcp", "-noreset"],
                               stdout=log, stderr=log, pass_fds=(write_end,))
     os.close(write_end)
     try:

@@ -172,6 +172,7 @@ def main():
             wipe = driver.execute_script("return zentrello.endedAt - window.keyAt")
             print("wipe, completion key to the end of the program, run %d: %.0f ms "
                   "(the program's delays: 585 ms)" % (run + 1, wipe))
+    print("PASS: the browser edition measured")
     return 0
 
 
