@@ -14,7 +14,9 @@ setup
 
 # Debian's emcc finds its optimiser's JavaScript modules (acorn) only here.
 export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S "$top" -B "$top/build-web" -DCMAKE_BUILD_TYPE=Release \
+# Built for size: every byte of the site is fetched and cached, and the
+# program spends its time waiting for keys.
+emcmake cmake -S "$top" -B "$top/build-web" -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DZENTRELLO_WERROR=ON >/dev/null
 build "$top/build-web"
 echo "web: the site is in $top/build-web/site/"

@@ -2,6 +2,7 @@
 // progress dots.
 #include "expander.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -88,7 +89,18 @@ void WriteOut(Sink& sink, const unsigned char* bytes, size_t count) {
         }
         bytes += put;
         count -= static_cast<size_t>(put);
+        sink.written += static_cast<size_t>(put);
     }
+#if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
+    // Only starts the disk writes and waits for none of them; a failure
+    // leaves the work to the final sync, which reports errors.
+    if (sink.written - sink.writebackFrom >= kWritebackStep) {
+        sync_file_range(sink.fd, static_cast<off_t>(sink.writebackFrom),
+                        static_cast<off_t>(sink.written - sink.writebackFrom),
+                        SYNC_FILE_RANGE_WRITE);
+        sink.writebackFrom = sink.written;
+    }
+#endif
 }
 
 void Flush(Sink& sink) {

@@ -11,6 +11,12 @@ namespace expander {
 
 constexpr size_t kReadBlock = 1 << 16;   // bytes per read()
 constexpr size_t kWriteBlock = 1 << 16;  // bytes gathered before a write()
+// Bytes written to a file between two starts of its write-back to the disk.
+// The store syncs the whole file before it takes its name, and a sync cannot
+// be interrupted: started as the file grows, it leaves the last sync only the
+// tail, so a stop request at the end of a large output is still acted on at
+// once.
+constexpr size_t kWritebackStep = 8 << 20;
 
 // Template bytes in text mode. Either a file (fd >= 0, read a block at a
 // time into `block`) or a caller's memory (fd -1, `data` points at it).
@@ -31,7 +37,9 @@ struct Sink {
     int fd = -1;
     std::string* memory = nullptr;
     int error = 0;
-    size_t used = 0;
+    size_t used = 0;           // bytes gathered in `block`
+    size_t written = 0;        // bytes written to the file so far
+    size_t writebackFrom = 0;  // where the write-back not yet started begins
     unsigned char block[kWriteBlock];
 };
 

@@ -19,6 +19,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -30,6 +31,8 @@
 #include <ctime>
 #include <memory>
 #include <string>
+
+#include "console.h"
 
 int (*buildFault)(const char* step) = nullptr;
 
@@ -171,10 +174,31 @@ int Name(Temporary& temp, const char* output) {
     });
 }
 
+// Syncs a written file. A sync cannot be interrupted, and a large output
+// can take the disk a good part of a second, so its data goes in steps
+// that the window keeps alive between (a close request or a stop signal is
+// acted on there); the final fsync then has only the metadata left.
+int Sync(int fd) {
+#if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
+    constexpr off_t kSyncStep = 8 << 20;  // bytes synced in one step
+    struct stat info;
+    if (fstat(fd, &info) == 0) {
+        constexpr unsigned kWholeStep =
+            SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+        for (off_t at = 0; at < info.st_size; at += kSyncStep) {
+            // A file system that cannot sync ranges still has the fsync.
+            if (sync_file_range(fd, at, kSyncStep, kWholeStep) != 0) break;
+            keepalive();
+        }
+    }
+#endif
+    return fsync(fd) == 0 ? 0 : errno;
+}
+
 // Syncs, names and closes a written temporary; 0 or the errno, and on
 // failure the temporary is gone.
 int Finish(Temporary& temp, const char* output) {
-    int error = fsync(temp.fd) == 0 ? 0 : errno;
+    int error = Sync(temp.fd);
     if (error == 0) error = Name(temp, output);
     const int closed = close(temp.fd) == 0 ? 0 : errno;
     temp.fd = -1;

@@ -3,8 +3,10 @@
 // The core does all drawing into one 640 x 480 surface of colour indices; a
 // backend only shows that surface and supplies keys, time and tones. Each
 // backend (sdl2/, web/, headless/) implements every function below in files
-// of the same names: display.cpp, input.cpp, clock.cpp, sound.cpp. Nothing
-// else in the program may depend on which backend is linked.
+// of the same names: display.cpp, input.cpp, clock.cpp, sound.cpp, most of
+// them through the backend kit (kit.h), which keeps the key queue, the
+// deferred present and the pacing of delays once for all. Nothing else in
+// the program may depend on which backend is linked.
 //
 // The core calls these from one thread, and only between backend_open() and
 // backend_close(), except where a function says otherwise.
@@ -45,6 +47,13 @@ int backend_key_ready();
 // Must wait without spinning (a blocking event wait), and keep presenting.
 int backend_read_key();
 
+// Outside graphics mode (the graphics error path, before backend_open or
+// after backend_close): must wait for one key on the text console the
+// program was started from and return its code without echo, or return 0 at
+// once where there is no console to read (standard input not a terminal, a
+// page, a test). Must never wait on a pipe or a file.
+int backend_text_getch();
+
 // The program is busy and will not wait for a while (a long expansion):
 // called about once per display frame, after a backend_present when the
 // surface changed. Must not block and must take no key: takes in the input
@@ -60,11 +69,13 @@ void backend_service();
 uint32_t backend_clock_ms();
 
 // Must return once `ms` milliseconds have passed on backend_clock_ms(), as
-// little later as the system allows. When the previous sleep was due only
-// moments ago (under a millisecond), the `ms` count from when it was due, so
-// that a run of short delays keeps its total length instead of adding up each
+// little later as the system allows. When the program went straight on from
+// the previous sleep (it returned under a millisecond ago) and that one was
+// due less than 50 ms ago, the `ms` count from when it was due, so that a
+// run of short delays keeps its total length instead of adding up each
 // wake-up's lateness. Keys that arrive meanwhile are queued in order, none
-// lost; a deferred present is made in the meantime.
+// lost; a deferred present is made in the meantime. kit::sleep_ms (kit.h)
+// does all this over the backend's clock and waits.
 void backend_sleep_ms(unsigned ms);
 
 // --- sound.cpp -----------------------------------------------------------

@@ -1,38 +1,12 @@
 // Keys, delays, tones and the busy program's keepalive over the backend
-// contract, plus the text-mode key read used before graphics starts (the
-// graphics error path).
+// contract, the text-mode key read of the graphics error path included.
 #include "console.h"
-
-#include <termios.h>
-#include <unistd.h>
 
 #include "backend.h"
 #include "core.h"
 
-namespace {
-
-// Reads one byte from a terminal on standard input without echo or line
-// buffering. Standard input that is not a terminal is not read at all, so a
-// pipe or /dev/null can never make the program wait.
-int text_mode_getch() {
-    if (!isatty(STDIN_FILENO)) return 0;
-    termios saved;
-    if (tcgetattr(STDIN_FILENO, &saved) != 0) return 0;
-    termios raw = saved;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    unsigned char byte = 0;
-    const ssize_t got = read(STDIN_FILENO, &byte, 1);
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-    return got == 1 ? byte : 0;
-}
-
-}  // namespace
-
 int getch() {
-    if (!g_platform.graphics_on) return text_mode_getch();
+    if (!g_platform.graphics_on) return backend_text_getch();
     if (g_platform.pending_scan >= 0) {
         const int scan = g_platform.pending_scan;
         g_platform.pending_scan = -1;

@@ -1,5 +1,6 @@
 // The platform core's own state, shared by its source files, the backends
-// and the tests. The program itself sees only graphics.h and console.h.
+// and the tests. The program itself sees only the public headers in
+// include/: graphics.h, console.h and keycodes.h.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,9 @@ struct KeepaliveState {
     uint32_t read_ms;      // backend_clock_ms() at the last reading
     uint32_t serviced_ms;  // backend_clock_ms() when the backend was last serviced
 };
-constexpr uint32_t kKeepaliveMinStride = 16;
+// A stride of 1 lets a loop whose steps are slow (a disk sync) be serviced
+// at every step; a quick loop doubles its way up to the largest stride.
+constexpr uint32_t kKeepaliveMinStride = 1;
 constexpr uint32_t kKeepaliveMaxStride = 4096;
 // keepalive() services the backend at most once per this many milliseconds,
 // a display frame at 60 Hz.

@@ -87,8 +87,8 @@ TEST(GraphicsError, PrintsTheLineAndExitsWithOne) {
     headless::reset();
     headless::set_open_result(grNotDetected);
     registerbgidriver(&EGAVGA_driver);
-    // Standard input under the test runner is not a terminal, so the key
-    // wait must not block.
+    // The headless backend has no text console, so the key wait must not
+    // block.
     EXPECT_EXIT(
         {
             if (!std::freopen(path.c_str(), "w", stdout)) std::_Exit(99);

@@ -1,5 +1,7 @@
 // PLATFORM     headless: a virtual clock that only delay() and waits for
-//              scripted keys move; nothing ever sleeps.
+//              scripted keys move; nothing ever sleeps. Delays are paced by
+//              the kit, as in the other backends; the virtual clock wakes
+//              exactly when due.
 // LIMITATIONS  time does not pass while the program draws, so a loop that
 //              neither delays nor reads keys would not advance it.
 #include <map>
@@ -17,14 +19,31 @@ struct ClockState {
 };
 ClockState g_clock;
 
+uint64_t now_us() {
+    return static_cast<uint64_t>(g_clock.now_ms) * 1000;
+}
+
+// A delay's wait moves the clock to its due time; a wait for a key, to the
+// next scripted key's press time.
+void wait_until(uint64_t deadline) {
+    if (deadline == kit::kForever) {
+        headless::internal::wait_for_key();
+    } else {
+        headless::internal::advance_clock_to(static_cast<uint32_t>((deadline + 999) / 1000));
+    }
+}
+
 }  // namespace
+
+const kit::Waits headless::internal::kWaits = {now_us, headless::internal::take_pressed_keys,
+                                               wait_until};
 
 uint32_t backend_clock_ms() {
     return g_clock.now_ms;
 }
 
 void backend_sleep_ms(unsigned ms) {
-    headless::internal::advance_clock_to(g_clock.now_ms + ms);
+    kit::sleep_ms(headless::internal::kWaits, ms);
     const int64_t idle_since = headless::internal::last_key_time();
     if (headless::keys_left() == 0 &&
         static_cast<int64_t>(g_clock.now_ms) > idle_since + g_clock.idle_limit_ms) {

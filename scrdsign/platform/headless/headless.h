@@ -10,6 +10,7 @@
 
 #include "backend.h"
 #include "graphics.h"
+#include "kit.h"
 
 namespace headless {
 
@@ -78,6 +79,13 @@ bool is_open();
 
 // Shared between the headless backend's own files; not for tests.
 namespace headless::internal {
+// The virtual clock and waits the kit runs on (clock.cpp).
+extern const kit::Waits kWaits;
+// Queues, in the kit, the scripted keys whose press time has come, in order.
+void take_pressed_keys();
+// Moves the clock to the next scripted key's press time; throws
+// ScriptExhausted when no key is left.
+void wait_for_key();
 // Moves the virtual clock forward to `to_ms`, taking the watched pictures
 // whose millisecond it passes.
 void advance_clock_to(uint32_t to_ms);

@@ -1,7 +1,10 @@
-// PLATFORM     headless: keys come from a script that a test writes.
-// LIMITATIONS  no real keyboard. A getch with no key left, or a program that
-//              polls idle for too long, ends the test with ScriptExhausted
-//              instead of waiting forever.
+// PLATFORM     headless: keys come from a script that a test writes; each
+//              goes to the kit's key queue once the clock reaches its press
+//              time.
+// LIMITATIONS  no real keyboard, and no text console outside graphics
+//              mode. A getch with no key left, or a program that polls idle
+//              for too long, ends the test with ScriptExhausted instead of
+//              waiting forever.
 #include <deque>
 #include <string>
 
@@ -10,7 +13,7 @@
 namespace {
 
 struct InputState {
-    std::deque<headless::Key> script;  // keys not yet taken, in order
+    std::deque<headless::Key> script;  // keys not yet pressed, in order
     int64_t last_time = 0;             // press time of the latest scripted key
     int64_t last_taken = 0;            // virtual time the latest key was taken
 };
@@ -26,22 +29,18 @@ bool head_pressed() {
 }  // namespace
 
 int backend_key_ready() {
-    return head_pressed() ? 1 : 0;
+    return kit::key_ready(headless::internal::kWaits) ? 1 : 0;
 }
 
 int backend_read_key() {
-    if (g_input.script.empty()) {
-        throw headless::ScriptExhausted("getch with no scripted key left, at virtual " +
-                                        std::to_string(headless::now()) + " ms");
-    }
-    if (!head_pressed()) {
-        // Waiting for a key that is pressed later: the time passes.
-        headless::internal::advance_clock_to(static_cast<uint32_t>(g_input.script.front().at_ms));
-    }
-    const int key = g_input.script.front().key;
-    g_input.script.pop_front();
+    const int key = kit::read_key(headless::internal::kWaits);
     g_input.last_taken = headless::now();
     return key;
+}
+
+int backend_text_getch() {
+    // A test has no console: the graphics error path ends at once.
+    return 0;
 }
 
 namespace headless {
@@ -61,7 +60,23 @@ void press_extended(int scan, int64_t at_ms) {
 }
 
 int keys_left() {
-    return static_cast<int>(g_input.script.size());
+    return static_cast<int>(g_input.script.size()) + kit::queued_keys();
+}
+
+void internal::take_pressed_keys() {
+    while (head_pressed()) {
+        kit::queue_key(g_input.script.front().key);
+        g_input.script.pop_front();
+    }
+}
+
+void internal::wait_for_key() {
+    if (g_input.script.empty()) {
+        throw ScriptExhausted("getch with no scripted key left, at virtual " +
+                              std::to_string(now()) + " ms");
+    }
+    // Waiting for a key that is pressed later: the time passes.
+    advance_clock_to(static_cast<uint32_t>(g_input.script.front().at_ms));
 }
 
 int64_t internal::last_key_time() {
@@ -69,6 +84,7 @@ int64_t internal::last_key_time() {
 }
 void internal::reset_input() {
     g_input = InputState{};
+    kit::reset();
 }
 
 }  // namespace headless

@@ -37,6 +37,8 @@ bool write_png_bytes(const std::string& path, int width, int height, bool alpha,
         png_init_io(png, file);
         png_set_IHDR(png, info, width, height, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        // The pictures ship in the web site, which counts its bytes.
+        png_set_compression_level(png, 9);
         png_write_info(png, info);
         for (int y = 0; y < height; ++y)
             png_write_row(png, const_cast<png_bytep>(bytes.data() + stride * y));

@@ -35,12 +35,10 @@ namespace {
 struct DisplayState {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;   // streaming, 640 x 480 ARGB8888
-    const uint8_t* pixels = nullptr;  // the core's surface, owned by the core
-    bool pending = false;             // the window shows an older picture than the surface
-    uint64_t last_present_us = 0;     // when the window last got a picture
-    uint64_t frame_us = 16667;        // one refresh of the window's display
-    uint64_t cost_us = 0;             // running mean of what one present takes, 0 before any
+    SDL_Texture* texture = nullptr;  // streaming, 640 x 480 ARGB8888
+    uint64_t last_present_us = 0;    // when the window last got a picture
+    uint64_t frame_us = 16667;       // one refresh of the window's display
+    uint64_t cost_us = 0;            // running mean of what one present takes, 0 before any
 };
 DisplayState g_display;
 
@@ -108,6 +106,7 @@ void destroy_all() {
     if (g_display.renderer) SDL_DestroyRenderer(g_display.renderer);
     if (g_display.window) SDL_DestroyWindow(g_display.window);
     g_display = DisplayState{};
+    kit::forget_present();
 }
 
 }  // namespace
@@ -181,8 +180,7 @@ void backend_close() {
 }
 
 void backend_present(const uint8_t* pixels) {
-    g_display.pixels = pixels;
-    g_display.pending = true;
+    kit::defer_present(pixels);
 }
 
 bool sdl2::display_open() {
@@ -194,7 +192,7 @@ uint64_t sdl2::present_cost_us() {
 }
 
 int64_t sdl2::present_due() {
-    if (!g_display.window || !g_display.pending) return -1;
+    if (!g_display.window || !kit::present_pending()) return -1;
     const uint64_t now = now_us();
     uint64_t interval = g_display.cost_us * kCostShare;
     if (interval < g_display.frame_us) interval = g_display.frame_us;
@@ -202,8 +200,7 @@ int64_t sdl2::present_due() {
     if (now < next) return static_cast<int64_t>(next - now);
     // The surface may have changed again since backend_present; showing it
     // as it is now is the newest picture, and the core still owns it.
-    show(g_display.pixels);
-    g_display.pending = false;
+    show(kit::take_present());
     return -1;
 }
 
@@ -214,7 +211,7 @@ void sdl2::display_handle_window_event(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_RESTORED:
             // The window lost its picture or changed size: show it again at
             // the next frame.
-            if (g_display.pixels) g_display.pending = true;
+            kit::present_again();
             break;
         default:
             break;
@@ -225,7 +222,7 @@ void sdl2::toggle_full_screen() {
     if (!g_display.window) return;
     const bool full = (SDL_GetWindowFlags(g_display.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(g_display.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    if (g_display.pixels) g_display.pending = true;
+    kit::present_again();
 }
 
 sdl2::ScaleChoice sdl2::choose_scale(const char* value, int desktop_w, int desktop_h) {

@@ -9,15 +9,17 @@
 //               move only while Num Lock is off. A signal that was ignored
 //               when the window opened (nohup) stays ignored.
 // CONFIGURATION none.
-// DEPENDENCIES  SDL2; POSIX sigaction.
+// DEPENDENCIES  SDL2; POSIX sigaction and termios; the backend kit (kit.h) for the key
+//               queue.
 //
-// Index: [KEYS] SDL key codes to the shared PC key table; [QUEUE] the key
-// queue and the event loop that feeds it; [STOP] close requests and stop
-// signals.
+// Index: [KEYS] SDL key codes to the shared PC key table; [QUEUE] the event
+// loop that feeds the kit's key queue; [STOP] close requests and stop
+// signals; [TEXT] the terminal's key outside graphics mode.
 #include <signal.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cstdlib>
-#include <deque>
 
 #include "cp437.h"
 #include "sdl2.h"
@@ -60,8 +62,8 @@ PcKey pc_key_of(SDL_Keycode key) {
 
 // --- [QUEUE] ------------------------------------------------------------------
 
+// Keys go to the kit's queue (kit.h); only this is the backend's own.
 struct InputState {
-    std::deque<int> keys;      // backend keys not yet taken, oldest first
     bool text_allowed = true;  // the last key press may type the text that follows it
 };
 InputState g_input;
@@ -74,13 +76,13 @@ void queue_key_press(const SDL_KeyboardEvent& event) {
     if (code == kKeyFullScreen) {
         if (event.repeat == 0) sdl2::toggle_full_screen();
     } else if (code > 0) {
-        g_input.keys.push_back(code);
+        kit::queue_key(code);
     }
 }
 
 void queue_text(const char* utf8) {
     if (!g_input.text_allowed) return;
-    for (int byte : cp437_from_utf8(utf8)) g_input.keys.push_back(byte);
+    for (int byte : cp437_from_utf8(utf8)) kit::queue_key(byte);
 }
 
 // --- [STOP] -------------------------------------------------------------------
@@ -151,10 +153,6 @@ int sdl2::translate_key(SDL_Keycode key, uint16_t mods) {
     return pc_key_code(pc_key_of(key), pressed);
 }
 
-bool sdl2::key_queued() {
-    return !g_input.keys.empty();
-}
-
 void sdl2::handle_event(const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN:
@@ -192,28 +190,34 @@ void sdl2::wait_events(int timeout_ms) {
 }
 
 void backend_service() {
-    if (!sdl2::display_open()) return;
-    sdl2::pump_events();
-    sdl2::present_due();
+    sdl2::kWaits.poll();
 }
 
 int backend_key_ready() {
     if (!sdl2::display_open()) return 0;
-    sdl2::pump_events();
-    sdl2::present_due();
-    return sdl2::key_queued() ? 1 : 0;
+    return kit::key_ready(sdl2::kWaits) ? 1 : 0;
 }
 
 int backend_read_key() {
-    for (;;) {
-        sdl2::pump_events();
-        const int64_t due_us = sdl2::present_due();
-        if (sdl2::key_queued()) break;
-        // With a picture deferred, wake when its frame comes; otherwise
-        // sleep in the event wait until something happens.
-        sdl2::wait_events(due_us < 0 ? -1 : static_cast<int>((due_us + 999) / 1000));
-    }
-    const int key = g_input.keys.front();
-    g_input.keys.pop_front();
-    return key;
+    return kit::read_key(sdl2::kWaits);
+}
+
+// --- [TEXT] -------------------------------------------------------------------
+
+// One byte from a terminal on standard input, without echo or line
+// buffering. Standard input that is not a terminal is not read at all, so a
+// pipe or /dev/null can never make the program wait.
+int backend_text_getch() {
+    if (!isatty(STDIN_FILENO)) return 0;
+    termios saved;
+    if (tcgetattr(STDIN_FILENO, &saved) != 0) return 0;
+    termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    unsigned char byte = 0;
+    const ssize_t got = read(STDIN_FILENO, &byte, 1);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    return got == 1 ? byte : 0;
 }

@@ -14,6 +14,7 @@
 
 #include "backend.h"
 #include "keys.h"
+#include "kit.h"
 
 namespace sdl2 {
 
@@ -30,6 +31,11 @@ int translate_key(SDL_Keycode key, uint16_t mods);
 // Microseconds on a monotonic clock (clock.cpp); backend_clock_ms() is this
 // divided by 1000.
 uint64_t now_us();
+
+// The clock and waits the backend kit runs on (clock.cpp): the poll takes in
+// the events and shows a picture whose frame has come; the wait blocks in
+// SDL's event wait, or for a short delay in one plain sleep.
+extern const kit::Waits kWaits;
 
 // Takes one SDL event into the backend: keys into the key queue (input.cpp),
 // window events to the display (display.cpp). Closing the window ends the
@@ -64,9 +70,6 @@ int64_t present_due();
 uint64_t present_cost_us();
 void display_handle_window_event(const SDL_WindowEvent& event);
 void toggle_full_screen();
-
-// Key side (input.cpp).
-bool key_queued();
 
 }  // namespace sdl2
 

@@ -5,7 +5,8 @@
 //               only a virtual display) tones are silently skipped; the
 //               program is never told.
 // CONFIGURATION SDL_AUDIODRIVER picks SDL's audio driver, as SDL documents.
-// DEPENDENCIES  SDL2's audio subsystem.
+// DEPENDENCIES  SDL2's audio subsystem; the tone level of the backend kit
+//               (kit.h).
 #include <atomic>
 
 #include "sdl2.h"
@@ -13,7 +14,8 @@
 namespace {
 
 constexpr int kSampleRate = 44100;
-constexpr int16_t kAmplitude = 6000;  // about a fifth of full scale: a speaker, not an alarm
+// The square wave's peak: the kit's tone level of full scale.
+constexpr int16_t kAmplitude = static_cast<int16_t>(kit::kToneLevel * 32767);
 
 struct SoundState {
     bool tried = false;            // the device has been asked for once

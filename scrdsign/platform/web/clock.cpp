@@ -3,34 +3,20 @@
 //               stays synchronous while keys and frames keep flowing.
 // LIMITATIONS   browsers hold nested timers back to 4 ms or more, so a
 //               single short delay lasts up to 4 ms. A run of delays that
-//               follow one another keeps to its due times instead: a delay
-//               whose due time has already passed returns at once, without
-//               yielding, so the run as a whole keeps its length (the wipe's
-//               390 delays, 585 ms). A hidden tab's timers run late; a run
-//               that falls more than kMaxLagMs behind starts afresh rather
-//               than rushing to catch up.
+//               follow one another keeps to its due times instead (the kit's
+//               pacing): a delay whose due time has already passed returns
+//               at once, without yielding, so the run as a whole keeps its
+//               length (the wipe's 390 delays, 585 ms). A hidden tab's
+//               timers run late; a run that falls more than kit::kMaxLagUs
+//               behind starts afresh rather than rushing to catch up.
 // CONFIGURATION none.
 // DEPENDENCIES  Emscripten with Asyncify; the browser's setTimeout and
-//               promises.
+//               promises; the backend kit (kit.h) for the pacing.
 #include <emscripten.h>
 
 #include "web.h"
 
 namespace {
-
-// A delay that starts less than this after the previous one returned
-// continues that one's pacing: the program went straight on.
-constexpr double kChainedWithinMs = 1.0;
-
-// How far a run of delays may fall behind its due times and still catch up.
-constexpr double kMaxLagMs = 50.0;
-
-struct PacingState {
-    bool chained;        // a previous delay has ended
-    double due_ms;       // when the previous delay was due, on now_ms()
-    double returned_ms;  // when it returned
-};
-PacingState g_pacing = {false, 0, 0};
 
 // clang-format off
 // Resolves when the timer fires or, with wake_on_key, when the key listener
@@ -51,27 +37,32 @@ EM_ASYNC_JS(void, js_wait, (double ms, int wake_on_key), {
 });
 // clang-format on
 
+uint64_t now_us() {
+    return static_cast<uint64_t>(emscripten_get_now() * 1000.0);
+}
+
+// A delay's wait is woken by its timer alone: keys that arrive meanwhile
+// are queued by the listener, in order, and the deferred picture is drawn by
+// its animation frame. A wait for a key is woken by the key.
+void wait_until(uint64_t deadline) {
+    if (deadline == kit::kForever) {
+        js_wait(-1, 1);
+        return;
+    }
+    const uint64_t now = now_us();
+    if (now < deadline) js_wait(static_cast<double>(deadline - now) / 1000.0, 0);
+}
+
 }  // namespace
 
-double web::now_ms() {
-    return emscripten_get_now();
-}
-
-void web::wait(double ms, bool wake_on_key) {
-    js_wait(ms, wake_on_key ? 1 : 0);
-}
+// Keys come in through the listener and the canvas is drawn in its animation
+// frame, both while the browser has its turn: nothing to poll.
+const kit::Waits web::kWaits = {now_us, nullptr, wait_until};
 
 uint32_t backend_clock_ms() {
-    return static_cast<uint32_t>(static_cast<uint64_t>(web::now_ms()));
+    return static_cast<uint32_t>(now_us() / 1000);
 }
 
 void backend_sleep_ms(unsigned ms) {
-    const double start = web::now_ms();
-    const bool chained = g_pacing.chained && start - g_pacing.returned_ms < kChainedWithinMs &&
-                         start - g_pacing.due_ms < kMaxLagMs;
-    const double due = (chained ? g_pacing.due_ms : start) + ms;
-    // Keys that arrive meanwhile are queued by the listener, in order; the
-    // deferred picture is drawn by its animation frame.
-    for (double now = start; now < due; now = web::now_ms()) web::wait(due - now, false);
-    g_pacing = {true, due, web::now_ms()};
+    kit::sleep_ms(web::kWaits, ms);
 }

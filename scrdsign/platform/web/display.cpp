@@ -23,9 +23,7 @@
 namespace {
 
 struct DisplayState {
-    bool open;              // between backend_open and backend_close
-    const uint8_t* pixels;  // the core's surface, owned by the core
-    bool pending;           // the canvas shows an older picture than the surface
+    bool open;  // between backend_open and backend_close; the kit keeps the surface
     uint8_t shown[kScreenHeight][kScreenWidth];  // colour indices the canvas shows
     uint32_t rgba[kScreenHeight][kScreenWidth];  // the canvas's bytes R, G, B, A a pixel
 };
@@ -93,11 +91,11 @@ EM_JS(void, js_toggle_full_screen, (), {
 // 0 when the canvas already shows the surface. Only changed rows are
 // converted and drawn, so a blinking marker costs a few rows a frame.
 extern "C" EMSCRIPTEN_KEEPALIVE int web_frame() {
-    if (!g_display.open || !g_display.pending) return 0;
-    g_display.pending = false;
+    const uint8_t* pixels = g_display.open ? kit::take_present() : nullptr;
+    if (!pixels) return 0;
     int first = kScreenHeight, last = -1;
     for (int y = 0; y < kScreenHeight; ++y) {
-        const uint8_t* row = g_display.pixels + y * kScreenWidth;
+        const uint8_t* row = pixels + y * kScreenWidth;
         if (std::memcmp(row, g_display.shown[y], kScreenWidth) == 0) continue;
         if (first > y) first = y;
         last = y;
@@ -132,8 +130,7 @@ int backend_open() {
     // read them back. A desktop session's mask is 022.
     umask(022);
     g_display.open = true;
-    g_display.pixels = nullptr;
-    g_display.pending = false;
+    kit::forget_present();
     // The canvas starts black, which is colour 0 everywhere.
     std::memset(g_display.shown, 0, sizeof g_display.shown);
     for (auto& row : g_display.rgba)
@@ -148,13 +145,12 @@ void backend_close() {
     web::close_audio();
     js_close_canvas();
     g_display.open = false;
-    g_display.pending = false;
+    kit::forget_present();
 }
 
 void backend_present(const uint8_t* pixels) {
     if (!g_display.open) return;
-    g_display.pixels = pixels;
-    g_display.pending = true;
+    kit::defer_present(pixels);
     js_request_frame();
 }
 

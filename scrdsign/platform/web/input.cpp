@@ -8,19 +8,13 @@
 //               them; a composition in progress (IME, dead keys) gives
 //               nothing until it ends in a character.
 // CONFIGURATION none.
-// DEPENDENCIES  Emscripten; the browser's keyboard events.
+// DEPENDENCIES  Emscripten; the browser's keyboard events; the backend kit
+//               (kit.h) for the key queue.
 #include <emscripten.h>
-
-#include <deque>
 
 #include "web.h"
 
 namespace {
-
-struct InputState {
-    std::deque<int> keys;  // backend keys not yet taken, oldest first
-};
-InputState g_input;
 
 // Bits of the flags argument of web_key_down, as the listener packs them.
 enum KeyFlag {
@@ -81,13 +75,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_key_down(const char* code, int character
     event.alt_graph = (flags & kAltGraph) != 0;
     event.repeat = (flags & kRepeat) != 0;
     const web::KeyAction action = web::translate_dom_key(event);
-    if (action.key > 0) g_input.keys.push_back(action.key);
+    if (action.key > 0) kit::queue_key(action.key);
     if (action.full_screen) web::toggle_full_screen();
     return (action.take ? 1 : 0) | (action.key > 0 ? 2 : 0);
 }
 
 void web::input_attach() {
-    g_input.keys.clear();
+    kit::clear_keys();
     js_attach_keys();
 }
 
@@ -96,16 +90,18 @@ void web::input_detach() {
 }
 
 int backend_key_ready() {
-    // Keys arrive only between the program's steps, through the listener;
-    // nothing to take in here.
-    return g_input.keys.empty() ? 0 : 1;
+    // Keys arrive only between the program's steps, through the listener.
+    return kit::key_ready(web::kWaits) ? 1 : 0;
 }
 
 int backend_read_key() {
-    while (g_input.keys.empty()) web::wait(-1, true);
-    const int key = g_input.keys.front();
-    g_input.keys.pop_front();
-    return key;
+    return kit::read_key(web::kWaits);
+}
+
+int backend_text_getch() {
+    // A page has no text console; the graphics error stands on the page
+    // (page.js) and the program ends at once.
+    return 0;
 }
 
 // --- The busy program's turn ---------------------------------------------------

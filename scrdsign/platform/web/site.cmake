@@ -8,8 +8,8 @@
 # The site's files (the one list; the service worker precaches all of them):
 #   copied from page/    page.css, the page's scripts (page.js, templates.js,
 #                        outputs.js, touch.js, scale.js, offline.js), manifest
-#   drawn by make_icon   icon-32.png (favicon), icon-180.png (touch icon),
-#                        icon-192.png and icon-512.png (the manifest's)
+#   drawn by make_icon   icon-32.png (favicon), icon-192.png (touch icon and
+#                        the manifest's, as icon-512.png)
 #   linked               zentrello.js, zentrello.wasm
 #   written last         index.html (page/index.html with the key list made
 #                        from the README, and the build's hash), sw.js
@@ -20,7 +20,7 @@ set(ZENTRELLO_WEB_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "The web backend'
 set(ZENTRELLO_WEB_PAGE_FILES page.css templates.js outputs.js touch.js page.js scale.js offline.js
     manifest.webmanifest
     CACHE INTERNAL "The page's files in page/, copied into the site as they are")
-set(ZENTRELLO_WEB_ICON_SIDES 32 180 192 512 CACHE INTERNAL "The sides of the site's icons")
+set(ZENTRELLO_WEB_ICON_SIDES 32 192 512 CACHE INTERNAL "The sides of the site's icons")
 
 # The icons come from the desktop icon's drawing tool, which runs at build
 # time and so is built for the build machine, as a native build of this

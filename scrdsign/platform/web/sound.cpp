@@ -6,7 +6,8 @@
 //               browser has no Web Audio or keeps audio blocked, tones are
 //               silently skipped; the program is never told.
 // CONFIGURATION none.
-// DEPENDENCIES  Emscripten; the browser's AudioContext.
+// DEPENDENCIES  Emscripten; the browser's AudioContext; the tone level of
+//               the backend kit (kit.h).
 #include <emscripten.h>
 
 #include "web.h"
@@ -16,7 +17,7 @@ namespace {
 // clang-format off
 // The context itself is made by the state object's unlockAudio (state.js),
 // inside a user gesture.
-EM_JS(void, js_tone, (int hz), {
+EM_JS(void, js_tone, (int hz, double level), {
     var web = Module["web"];
     if (!web.audio) return;
     if (web.oscillator) {
@@ -28,6 +29,7 @@ EM_JS(void, js_tone, (int hz), {
     var oscillator = web.audio.createOscillator();
     oscillator.type = "square";
     oscillator.frequency.value = hz;
+    web.gain.gain.value = level;
     oscillator.connect(web.gain);
     oscillator.start();
     web.oscillator = oscillator;
@@ -51,5 +53,5 @@ void web::close_audio() {
 }
 
 void backend_tone(unsigned hz) {
-    js_tone(static_cast<int>(hz));
+    js_tone(static_cast<int>(hz), kit::kToneLevel);
 }

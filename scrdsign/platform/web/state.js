@@ -23,7 +23,7 @@ Module["web"] = {
 
   // --- Sound (sound.cpp) ---------------------------------------------------
   audio: null, // the AudioContext, made at the first user gesture; closed at close
-  gain: null, // the gain node every tone goes through, at a fifth of full scale
+  gain: null, // the gain node every tone goes through, at the level sound.cpp sets
   oscillator: null, // the tone that sounds, null in silence
 
   // --- For the page and the backend's listeners ------------------------------
@@ -68,7 +68,6 @@ Module["web"] = {
       try {
         web.audio = new Context();
         web.gain = web.audio.createGain();
-        web.gain.gain.value = 0.2;
         web.gain.connect(web.audio.destination);
       } catch (error) {
         web.audio = web.gain = null;

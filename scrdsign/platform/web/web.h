@@ -14,6 +14,7 @@
 
 #include "backend.h"
 #include "keys.h"
+#include "kit.h"
 
 namespace web {
 
@@ -45,14 +46,10 @@ KeyAction translate_dom_key(const DomKeyDown& event);
 
 // --- Shared between the backend's files --------------------------------------
 
-// Milliseconds on the page's monotonic clock (performance.now), fractional.
-double now_ms();
-
-// Gives the browser its turn until `ms` milliseconds have passed (ms >= 0),
-// or, with `wake_on_key`, until a key is queued, whichever comes first;
-// ms < 0 waits for a key alone. Never polls. May return early; callers loop
-// on their own condition (clock.cpp).
-void wait(double ms, bool wake_on_key);
+// The clock and waits the backend kit runs on (clock.cpp): the page's
+// monotonic clock (performance.now); a wait gives the browser its turn until
+// the deadline, or with kit::kForever until a key is queued. Never polls.
+extern const kit::Waits kWaits;
 
 // Input side (input.cpp): attaches and detaches the keyboard listener on
 // the canvas, which display.cpp owns.

@@ -219,7 +219,7 @@ class Checks(report.Report):
             if len(head["description"]) < 40:
                 self.fail("the description %r" % head["description"])
             for what, link, side in (("favicon", head["icon"], 32),
-                                     ("touch icon", head["touch"], 180)):
+                                     ("touch icon", head["touch"], 192)):
                 self.png(what, link, side)
             manifest = json.loads(fetch(head["manifest"]))
             want = {"display": "standalone", "background_color": "#000000",

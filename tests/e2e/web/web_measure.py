@@ -3,7 +3,9 @@
 judged: the site's size with every file its service worker caches, page load
 to the first frame on a first visit side by side with a bare Emscripten page
 that draws one 640 x 480 canvas (built beside the site, in bare/), and from a
-warm cache (the service worker's), the CPU of the page's
+warm cache (the service worker's), each as the time the first picture is put
+on the canvas and as the time that frame's rendering ends (layout and paint of
+the whole page included), the CPU of the page's
 main thread while the marker blinks (DevTools Performance.getMetrics), the
 marker's and the line editor cursor's blink as the canvas shows them, and the
 wipe's length from the completion key to the end of the program.
@@ -61,7 +63,7 @@ def halves(driver, seconds):
 
 
 # Loads, each way, for the medians of the start-up figures.
-LOADS = 7
+LOADS = 11
 
 
 def cached_files(site):
@@ -69,6 +71,33 @@ def cached_files(site):
     with open(os.path.join(site, "sw.js")) as f:
         names = json.loads(re.search(r"var FILES = (\[.*?\]);", f.read()).group(1))
     return names + ["sw.js"]
+
+
+# Run in every document before its own scripts: after each animation frame's
+# callbacks, a message whose handler runs once that frame's style, layout and
+# paint are done records the time in window.framesRendered. The same for the
+# site and the bare page, so that a page whose first frame also lays out a
+# lot of text is not flattered by the time its canvas was written.
+AFTER_FRAME = """(function () {
+    var request = window.requestAnimationFrame;
+    window.framesRendered = [];
+    window.requestAnimationFrame = function (callback) {
+        return request.call(window, function (now) {
+            var channel = new MessageChannel();
+            channel.port1.onmessage = function () {
+                window.framesRendered.push(performance.now());
+            };
+            channel.port2.postMessage(0);
+            callback(now);
+        });
+    };
+})();"""
+
+
+def rendered(driver, drawn):
+    """When the rendering of the frame that drew at `drawn` ended."""
+    later = "window.framesRendered.filter(function (t) { return t >= %r; })[0]" % drawn
+    return browser.wait_for(driver, later, 5, "the end of the first frame's rendering")
 
 
 def first_visit(driver, url, first_frame):
@@ -86,19 +115,27 @@ def first_visit(driver, url, first_frame):
 def start_up(driver, url, bare):
     site = "window.zentrello && zentrello.firstFrameAt()"
     bare_frame = "window.bareFirstFrameAt"
-    firsts, bares = [], []
+    hook = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                  {"source": AFTER_FRAME})["identifier"]
+    firsts, bares, first_ends, bare_ends = [], [], [], []
     for _ in range(LOADS):
         firsts.append(first_visit(driver, url, site))
+        first_ends.append(rendered(driver, firsts[-1]))
         if bare:
             bares.append(first_visit(driver, bare, bare_frame))
-    first = statistics.median(firsts)
-    print("page load to first frame, first visit: %.0f ms (median of %d, from navigation "
-          "start; %s)" % (first, LOADS, " ".join("%.0f" % t for t in firsts)))
+            bare_ends.append(rendered(driver, bares[-1]))
+    driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": hook})
+    first, first_end = statistics.median(firsts), statistics.median(first_ends)
+    print("page load to first frame, first visit: %.0f ms, that frame rendered at %.0f ms "
+          "(medians of %d, from navigation start; %s)" %
+          (first, first_end, LOADS, " ".join("%.0f" % t for t in firsts)))
     if bare:
-        reference = statistics.median(bares)
-        print("bare Emscripten page, load to first frame: %.0f ms (median of %d; %s); the "
-              "site takes %.2fx as long (aim: 1.3x)" %
-              (reference, LOADS, " ".join("%.0f" % t for t in bares), first / reference))
+        reference, reference_end = statistics.median(bares), statistics.median(bare_ends)
+        print("bare Emscripten page, load to first frame: %.0f ms, rendered at %.0f ms "
+              "(medians of %d; %s); the site takes %.2fx as long, %.2fx to the frame's end "
+              "(aim: 1.3x)" % (reference, reference_end, LOADS,
+                               " ".join("%.0f" % t for t in bares), first / reference,
+                               first_end / reference_end))
     else:
         print("bare Emscripten page: not built, no comparison")
 

@@ -38,7 +38,7 @@ namespace {
 // --- layout and expected screens ---------------------------------------------
 
 // The programs' layout in cells on their own screen, counted from 1.
-constexpr int kWidth = 80, kHeight = 25, kLeastHeight = 24;
+constexpr int kWidth = 80, kHeight = 25;
 constexpr int kPanelLeft = 24, kPanelTop = 6, kPanelWidth = 34, kPanelHeight = 13;
 constexpr int kPromptRow = kPanelTop + 10, kMessageRow = 21;
 constexpr auto kPatience = std::chrono::seconds(10);  // for a screen to appear

@@ -7,8 +7,9 @@
 
 // Waits for a key and returns its code without echo. An extended key (arrows,
 // function keys, Alt combinations) gives 0, and its scan code on the next call.
-// Before initgraph, or after closegraph, reads one key from a terminal on
-// standard input; returns 0 at once when standard input is not a terminal.
+// Before initgraph, or after closegraph, reads one key from the text console
+// the program was started from; returns 0 at once where there is none (a
+// standard input that is not a terminal, a browser, a test).
 int getch();
 // Nonzero when a key is waiting; the key is not taken.
 int kbhit();

@@ -1,0 +1,105 @@
+// The backend kit (kit.h): the key queue, the deferred present and the
+// pacing of delays, shared by every backend.
+#include "kit.h"
+
+#include <deque>
+
+namespace {
+
+// Where the previous delay left off, on the backend's clock.
+struct Pacing {
+    bool chained = false;      // a previous delay has ended
+    uint64_t due_us = 0;       // when it was due
+    uint64_t returned_us = 0;  // when it returned, at or after due_us
+};
+
+struct KitState {
+    std::deque<int> keys;             // backend keys not yet taken, oldest first
+    const uint8_t* pixels = nullptr;  // the core's surface as last handed over; owned by the core
+    bool pending = false;             // the screen shows an older picture than `pixels`
+    Pacing pacing;                    // the last delay, for the next one to chain to
+};
+KitState g_kit;
+
+void poll(const kit::Waits& waits) {
+    if (waits.poll) waits.poll();
+}
+
+}  // namespace
+
+namespace kit {
+
+void queue_key(int key) {
+    g_kit.keys.push_back(key);
+}
+
+bool key_ready(const Waits& waits) {
+    poll(waits);
+    return !g_kit.keys.empty();
+}
+
+int read_key(const Waits& waits) {
+    for (;;) {
+        poll(waits);
+        if (!g_kit.keys.empty()) break;
+        waits.wait_until(kForever);
+    }
+    const int key = g_kit.keys.front();
+    g_kit.keys.pop_front();
+    return key;
+}
+
+int queued_keys() {
+    return static_cast<int>(g_kit.keys.size());
+}
+
+void clear_keys() {
+    g_kit.keys.clear();
+}
+
+void defer_present(const uint8_t* pixels) {
+    g_kit.pixels = pixels;
+    g_kit.pending = true;
+}
+
+bool present_pending() {
+    return g_kit.pending;
+}
+
+const uint8_t* take_present() {
+    if (!g_kit.pending) return nullptr;
+    g_kit.pending = false;
+    return g_kit.pixels;
+}
+
+void present_again() {
+    if (g_kit.pixels) g_kit.pending = true;
+}
+
+void forget_present() {
+    g_kit.pixels = nullptr;
+    g_kit.pending = false;
+}
+
+void sleep_ms(const Waits& waits, unsigned ms) {
+    const uint64_t start = waits.now_us();
+    Pacing& last = g_kit.pacing;
+    // The clock never runs back, so start is at or after the last return;
+    // a clock started afresh (a test's reset) only breaks the chain.
+    const bool chained = last.chained && start >= last.returned_us &&
+                         start - last.returned_us < kChainedWithinUs &&
+                         start - last.due_us < kMaxLagUs;
+    const uint64_t due = (chained ? last.due_us : start) + static_cast<uint64_t>(ms) * 1000;
+    for (;;) {
+        poll(waits);
+        if (waits.now_us() >= due) break;
+        waits.wait_until(due);
+    }
+    last = {true, due, waits.now_us()};
+}
+
+void reset() {
+    g_kit = KitState{};
+}
+
+}  // namespace kit
