@@ -9,6 +9,7 @@
 """
 import shutil
 import sys
+import traceback
 
 SKIPPED = 77  # CTest's SKIP_RETURN_CODE for every end-to-end check
 
@@ -67,4 +68,7 @@ def main(name, body):
         body(report)
     except Stop:
         pass
+    except Exception as error:  # a fault of the check itself, or a tool
+        traceback.print_exc()
+        report.fail("%s: %s" % (type(error).__name__, error))
     sys.exit(report.finish())
