@@ -9,7 +9,7 @@
 set -uo pipefail
 deb=$(readlink -f "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-xvfb_sh=$(readlink -f "$here/../e2e/xvfb.sh")
+xvfb_sh=$here/xvfb.sh
 [ -f "$deb" ] || { echo "FAIL: no package $1"; exit 1; }
 
 work=$(mktemp -d)

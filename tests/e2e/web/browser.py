@@ -7,7 +7,6 @@ import functools
 import http.server
 import os
 import shutil
-import socket
 import tempfile
 import threading
 import time
@@ -17,6 +16,7 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
+from support import report
 
 WIDTH, HEIGHT = 640, 480
 
@@ -49,6 +49,12 @@ def find_chromedriver():
         if path and os.path.exists(path):
             return path
     return None
+
+
+def require_chromium():
+    """Skips the check without Debian's chromium and chromium-driver."""
+    if not os.path.exists("/usr/bin/chromium") or not find_chromedriver():
+        report.skip("Debian's chromium and chromium-driver are needed")
 
 
 @contextlib.contextmanager

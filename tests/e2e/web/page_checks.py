@@ -17,12 +17,14 @@ import shutil
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from support import report  # noqa: E402
+
 try:
     import browser
     import web_checks
 except ImportError as missing:  # selenium not installed
-    print("skipped: %s" % missing)
-    sys.exit(77)
+    report.skip(str(missing))
 
 from touch import Touch
 
@@ -303,19 +305,13 @@ def main():
     for option in ("--site", "--tools", "--templates", "--pictures"):
         parser.add_argument(option, required=True)
     args = parser.parse_args()
-    if not os.path.exists("/usr/bin/chromium") or not browser.find_chromedriver():
-        print("skipped: Debian's chromium and chromium-driver are needed")
-        return 77
+    browser.require_chromium()
     checks = PageChecks(args)
     try:
         getattr(checks, args.case.replace("-", "_"))()
     finally:
         shutil.rmtree(checks.work, ignore_errors=True)
-    if checks.failures:
-        print("%d check(s) failed" % checks.failures)
-        return 1
-    print("PASS: " + args.case)
-    return 0
+    return checks.finish()
 
 
 if __name__ == "__main__":

@@ -17,52 +17,29 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from support import job, programs, report  # noqa: E402
+
 try:
     import browser
 except ImportError as missing:  # selenium not installed
-    print("skipped: %s" % missing)
-    sys.exit(77)
+    report.skip(str(missing))
 
-# The hostile texts: quotes, backslashes, printf and trigraph sequences, an
-# apostrophe for Pascal, and letters typed as themselves that only code page
-# 437 has. No commas: the key scripts are comma-separated.
-TITLE = 'Say "Hi" \\n 100%s ??= O\'Brien'
-AUTHOR = "J\u00fcrgen \u00c7a\u011f \"x\" %d \\"
-PROMPT = "Pick ??/ 'a' \u00e9 %s:"
-
-# The whole job: each step's keys, and pixels of the preview that its edit
-# must show (x, y, colour index).
-DESIGN_STEPS = [
-    ("title", "Return," + ",".join(["BackSpace"] * 18) + ",t:" + TITLE + ",Return",
-     ["441,273,7"]),
-    ("author", "Down,Return," + ",".join(["BackSpace"] * 28) + ",t:" + AUTHOR + ",Return",
-     ["441,386,7"]),
-    ("prompt", "Down,Return," + ",".join(["BackSpace"] * 19) + ",t:" + PROMPT + ",Return",
-     ["445,300,8"]),
-    ("back_color", "Down,Return,Right,Return", ["445,300,1", "441,279,1", "115,214,0"]),
-    ("border_color", "Down,space,Down,Down,Right,Right,Right,space", ["441,273,11"]),
-    ("border_text_color", "Down,Return,Down,Down,Down,Right,Right,Right,Return",
-     ["118,256,15"]),
-    ("menu_color", "Down,Return,Down,Return", ["465,292,4"]),
-    ("menu_text_color", "Down,Return,Down,Down,Down,Right,Right,Return", ["118,292,14"]),
-]
+# The browser types the hostile texts of the whole job.
+TEXTS = job.HOSTILE
 
 
-class Checks:
+class Checks(report.Report):
     def __init__(self, args):
+        report.Report.__init__(self, args.case)
         self.args = args
         self.work = tempfile.mkdtemp(prefix="zentrello-web-")
         self.downloads = os.path.join(self.work, "downloads")
         os.makedirs(self.downloads)
         os.makedirs(args.pictures, exist_ok=True)
-        self.failures = 0
 
     def tool(self, name):
         return os.path.join(self.args.tools, name)
-
-    def fail(self, what):
-        print("FAIL: " + what)
-        self.failures += 1
 
     def folder_with(self, templates):
         """A fresh folder holding the given templates {name: bytes}."""
@@ -194,27 +171,7 @@ class Checks:
                       (what, name, len(got[name])))
 
     def compile_and_run(self, files):
-        folder = self.folder_with(files)
-        expect = TITLE.encode("cp437")
-        builds = [("Menu.c", ["gcc", "-std=c99", "-Wall", "-Wextra", "-pedantic", "-Werror",
-                              "-o", "menu_c", "Menu.c"], "./menu_c")]
-        if shutil.which("fpc"):
-            builds.append(("Menu.pas", ["fpc", "-vw", "-Sew", "-omenu_pas", "Menu.pas"],
-                           "./menu_pas"))
-        else:
-            print("note: fpc not installed; Menu.pas compiled by the generator's own tests")
-        for source, command, program in builds:
-            build = subprocess.run(command, cwd=folder, capture_output=True, text=True)
-            if build.returncode != 0:
-                self.fail("%s does not compile:\n%s%s" % (source, build.stdout, build.stderr))
-                continue
-            run = subprocess.run([program], cwd=folder, input=b"5\n", capture_output=True,
-                                 timeout=20)
-            if run.returncode != 0 or expect not in run.stdout:
-                self.fail("%s's program: exit %d, title %s in its output" %
-                          (source, run.returncode, "found" if expect in run.stdout else "not"))
-            else:
-                print("ok: %s compiles, runs, shows the title and ends on 5" % source)
+        programs.compile_and_run(self.folder_with(files), TEXTS.title.encode("cp437"), self)
 
     def restart(self, driver):
         runs = driver.execute_script("return zentrello.runs")
@@ -323,7 +280,7 @@ class Checks:
                 browser.chromium(self.downloads) as driver:
             browser.open_page(driver, url)
             keys = ""
-            for name, step, pixels in DESIGN_STEPS:
+            for name, step, pixels in job.steps(TEXTS):
                 self.send(driver, step)
                 keys += ("," if keys else "") + step
                 if not self.screen_matches(driver, "session_" + name, keys, pixels):
@@ -466,9 +423,7 @@ def main():
     parser.add_argument("--templates", required=True)
     parser.add_argument("--pictures", required=True)
     args = parser.parse_args()
-    if not os.path.exists("/usr/bin/chromium") or not browser.find_chromedriver():
-        print("skipped: Debian's chromium and chromium-driver are needed")
-        return 77
+    browser.require_chromium()
     if not os.path.exists(os.path.join(args.site, "index.html")):
         print("FAIL: no site in %s (build it with bash scripts/web.sh --build)" % args.site)
         return 1
@@ -477,11 +432,7 @@ def main():
         getattr(checks, args.case.replace("-", "_"))()
     finally:
         shutil.rmtree(checks.work, ignore_errors=True)
-    if checks.failures:
-        print("%d check(s) failed" % checks.failures)
-        return 1
-    print("PASS: " + args.case)
-    return 0
+    return checks.finish()
 
 
 if __name__ == "__main__":

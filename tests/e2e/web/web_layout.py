@@ -20,11 +20,13 @@ import sys
 import time
 import urllib.request
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from support import report  # noqa: E402
+
 try:
     import browser
 except ImportError as missing:
-    print("skipped: %s" % missing)
-    sys.exit(77)
+    report.skip(str(missing))
 
 # Viewports (CSS pixels, device pixels per CSS pixel, mobile) and the least
 # height the Fit rule must give the screen there: 1x wherever the page's
@@ -88,14 +90,10 @@ def overlap(a, b):
             a[1] < b[1] + b[3] and b[1] < a[1] + a[3])
 
 
-class Checks:
+class Checks(report.Report):
     def __init__(self, args):
+        report.Report.__init__(self, args.case)
         self.args = args
-        self.failures = 0
-
-    def fail(self, what):
-        print("FAIL: " + what)
-        self.failures += 1
 
     def show(self, driver, url, width, height, ratio, mobile):
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
@@ -291,20 +289,14 @@ def main():
     parser.add_argument("--readme", required=True)
     parser.add_argument("--pictures", required=True)
     args = parser.parse_args()
-    if not os.path.exists("/usr/bin/chromium") or not browser.find_chromedriver():
-        print("skipped: Debian's chromium and chromium-driver are needed")
-        return 77
+    browser.require_chromium()
     if not os.path.exists(os.path.join(args.site, "index.html")):
         print("FAIL: no site in %s (build it with bash scripts/web.sh --build)" % args.site)
         return 1
     os.makedirs(args.pictures, exist_ok=True)
     checks = Checks(args)
     getattr(checks, args.case)()
-    if checks.failures:
-        print("%d check(s) failed" % checks.failures)
-        return 1
-    print("PASS: " + args.case)
-    return 0
+    return checks.finish()
 
 
 if __name__ == "__main__":

@@ -20,11 +20,13 @@ import statistics
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from support import report  # noqa: E402
+
 try:
     import browser
 except ImportError as missing:
-    print("skipped: %s" % missing)
-    sys.exit(77)
+    report.skip(str(missing))
 
 # Records, at every animation frame, whether a canvas rectangle changed since
 # the frame before; the intervals between changes are the blink's halves.
@@ -154,9 +156,7 @@ def main():
     parser.add_argument("--site", required=True)
     parser.add_argument("--bare", help="the bare reference page's folder")
     args = parser.parse_args()
-    if not os.path.exists("/usr/bin/chromium") or not browser.find_chromedriver():
-        print("skipped: Debian's chromium and chromium-driver are needed")
-        return 77
+    browser.require_chromium()
     names = cached_files(args.site)
     sizes = {name: os.path.getsize(os.path.join(args.site, name)) for name in names}
     print("site size with everything it caches: %d bytes = %.0f KB (aim: under 300 KB; %s)" %
@@ -209,6 +209,7 @@ def main():
             wipe = driver.execute_script("return zentrello.endedAt - window.keyAt")
             print("wipe, completion key to the end of the program, run %d: %.0f ms "
                   "(the program's delays: 585 ms)" % (run + 1, wipe))
+    print("PASS: the browser edition measured")
     return 0
 
 

@@ -26,19 +26,21 @@ import threading
 import urllib.error
 import urllib.request
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from support import job, report  # noqa: E402
+
 try:
     import browser
     import web_checks
 except ImportError as missing:
-    print("skipped: %s" % missing)
-    sys.exit(77)
+    report.skip(str(missing))
 
 SUB_PATH = "sub/zentrello/"
 TOP = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 
 # The job done offline: a new title and Alt+N; then, once the completion
 # line shows (keys typed before it is drawn are dropped), the completion key.
-TITLE_KEYS = "Return," + ",".join(["BackSpace"] * 18) + ",t:Made offline,Return"
+TITLE_KEYS = job.steps(job.PLAIN._replace(title="Made offline"))[0][1]
 GENERATE_KEYS = TITLE_KEYS + ",alt+n"
 JOB_KEYS = GENERATE_KEYS + ",t:x"
 
@@ -219,9 +221,7 @@ def main():
     parser.add_argument("--templates", required=True)
     parser.add_argument("--pictures", required=True)
     args = parser.parse_args()
-    if not os.path.exists("/usr/bin/chromium") or not browser.find_chromedriver():
-        print("skipped: Debian's chromium and chromium-driver are needed")
-        return 77
+    browser.require_chromium()
     if not os.path.exists(os.path.join(args.site, "index.html")):
         print("FAIL: no site in %s (build it with bash scripts/web.sh --build)" % args.site)
         return 1
@@ -230,11 +230,7 @@ def main():
         getattr(checks, args.case)()
     finally:
         shutil.rmtree(checks.work, ignore_errors=True)
-    if checks.failures:
-        print("%d check(s) failed" % checks.failures)
-        return 1
-    print("PASS: " + args.case)
-    return 0
+    return checks.finish()
 
 
 if __name__ == "__main__":

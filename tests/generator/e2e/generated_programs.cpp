@@ -296,7 +296,5 @@ int main(int argc, char** argv) {
     const std::vector<std::string> compilers(argv + 3, argv + argc);
     for (const Record& r : kRecords) CheckCase(r, templates, work, compilers);
     StopGraphics();
-    if (Failures() == 0)
-        std::printf("every generated program compiled, ran and printed its texts\n");
-    return Failures() == 0 ? 0 : 1;
+    return Finish("every generated program compiled, ran and printed its texts");
 }

@@ -484,6 +484,5 @@ int main(int argc, char** argv) {
         }
     }
     StopGraphics();
-    if (Failures() == 0) std::printf("every generated program showed its menu in tmux\n");
-    return Failures() == 0 ? 0 : 1;
+    return Finish("every generated program showed its menu in tmux");
 }

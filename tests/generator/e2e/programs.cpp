@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "buildmenu.h"
 #include "graphics.h"
@@ -77,8 +78,13 @@ void Fail(const std::string& what) {
     ++failures;
 }
 
-int Failures() {
-    return failures;
+int Finish(const std::string& name) {
+    if (failures == 0) {
+        std::printf("PASS: %s\n", name.c_str());
+        return 0;
+    }
+    std::printf("FAIL: %s: %d check(s) failed\n", name.c_str(), failures);
+    return 1;
 }
 
 std::string ReadAll(const std::filesystem::path& path) {
@@ -173,41 +179,75 @@ bool EditProgram(const std::filesystem::path& folder, const std::filesystem::pat
     return true;
 }
 
+namespace {
+
+// One line of the compiler table (ZENTRELLO_COMPILERS, the file the
+// Python checks read too): the compiler's name, the source it compiles,
+// whether what it makes runs here, the file it makes and its command.
+struct Compiler {
+    std::string name, source, kind, made, command;
+};
+
+const std::vector<Compiler>& CompilerTable() {
+    static const std::vector<Compiler> table = [] {
+        std::vector<Compiler> rows;
+        std::istringstream lines(ReadAll(ZENTRELLO_COMPILERS));
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream words(line);
+            Compiler c;
+            words >> c.name >> c.source >> c.kind >> c.made >> std::ws;
+            std::getline(words, c.command);
+            rows.push_back(c);
+        }
+        return rows;
+    }();
+    return table;
+}
+
+const Compiler* Find(const std::string& name) {
+    for (const Compiler& c : CompilerTable()) {
+        if (c.name == name) return &c;
+    }
+    return nullptr;
+}
+
+// `text` with each `key` replaced by `value`.
+std::string Replace(std::string text, const std::string& key, const std::string& value) {
+    for (size_t at = text.find(key); at != std::string::npos;
+         at = text.find(key, at + value.size())) {
+        text.replace(at, key.size(), value);
+    }
+    return text;
+}
+
+}  // namespace
+
 bool Runs(const std::string& compiler) {
-    return compiler == "gcc" || compiler == "clang" || compiler == "fpc";
+    const Compiler* c = Find(compiler);
+    return c != nullptr && c->kind == "program";
 }
 
 std::filesystem::path Compile(const std::string& compiler, const std::filesystem::path& folder,
                               const std::string& label) {
-    const std::string c = (folder / "Menu.c").string();
-    const std::string pas = (folder / "Menu.pas").string();
-    const std::string log = (folder / (compiler + ".log")).string();
-    const std::string strictC =
-        " -std=c99 -Wall -Wextra -pedantic -Wconversion -Wshadow -Wstrict-prototypes"
-        " -Wmissing-prototypes -Werror -o ";
-    std::filesystem::path program = folder / ("menu_" + compiler);
-    std::string command;
-    if (compiler == "fpc") {
-        // -Sew stops at the first warning; the check below also catches
-        // any warning line that does not stop it.
-        command = "fpc -vw -Sew -FE" + folder.string() + " -o" + program.string() + " " + pas;
-    } else if (compiler == "fpc-windows") {
-        // The Windows branch, compiled for this machine without linking:
-        // its declarations and calls are checked, nothing is run.
-        const std::filesystem::path objects = folder / "windows";
-        std::filesystem::create_directories(objects);
-        program = objects / "Menu.o";
-        command = "fpc -vw -Sew -dWINDOWS -Cn -FE" + objects.string() + " " + pas;
-    } else if (compiler == "mingw") {
-        program = folder / "menu_mingw.exe";
-        command = "x86_64-w64-mingw32-gcc" + strictC + program.string() + " " + c;
-    } else {
-        command = compiler + strictC + program.string() + " " + c;
+    const Compiler* c = Find(compiler);
+    if (c == nullptr) {
+        Fail(label + ": no compiler " + compiler + " in " + ZENTRELLO_COMPILERS);
+        return {};
     }
+    const std::filesystem::path program = folder / c->made;
+    std::filesystem::create_directories(program.parent_path());
+    std::string command = Replace(c->command, "{out}", folder.string());
+    command = Replace(command, "{made}", program.string());
+    command = Replace(command, "{source}", (folder / c->source).string());
+    const std::string log = (folder / (compiler + ".log")).string();
     if (Run(command + " > " + log + " 2>&1") != 0 || !std::filesystem::exists(program)) {
         Fail(label + ": does not compile: " + ReadAll(log));
         return {};
     }
+    // fpc's -Sew stops at the first warning; a warning line that does not
+    // stop it fails too.
     if (compiler.rfind("fpc", 0) == 0 && ReadAll(log).find("Warning") != std::string::npos) {
         Fail(label + ": warnings: " + ReadAll(log));
         return {};

@@ -33,9 +33,12 @@ extern const std::vector<Record> kRecords;
 const char* Bytes(int text);
 std::string Shown(const Record& r, int text);
 
-// Counts a failed check and prints it.
+// Counts a failed check and prints it as "FAIL: what".
 void Fail(const std::string& what);
-int Failures();
+// Prints the closing line, as every end-to-end check does: "PASS: name"
+// when nothing failed, else "FAIL: name: N check(s) failed". Returns the
+// exit code, 0 or 1.
+int Finish(const std::string& name);
 
 std::string ReadAll(const std::filesystem::path& path);
 void WriteAll(const std::filesystem::path& path, const std::string& bytes);
@@ -54,10 +57,12 @@ void StopGraphics();
 bool Generate(const Record& r, const std::filesystem::path& templates,
               const std::filesystem::path& folder);
 
-// Compiles the program of `folder` with `compiler` (gcc, clang, fpc: a
-// program to run; mingw: Menu.c for Windows; fpc-windows: Menu.pas's
-// Windows branch, compiled without linking). Warnings fail. Returns the
-// program's path, or an empty path when it does not compile (reported).
+// Compiles the program of `folder` with `compiler`, a name of the compiler
+// table that the Python checks share (tests/e2e/support/compilers.txt):
+// gcc, clang, fpc make a program to run; mingw compiles Menu.c for
+// Windows; fpc-windows compiles Menu.pas's Windows branch without linking.
+// Warnings fail. Returns the file made, or an empty path when it does not
+// compile (reported).
 std::filesystem::path Compile(const std::string& compiler, const std::filesystem::path& folder,
                               const std::string& label);
 
@@ -67,7 +72,8 @@ std::filesystem::path Compile(const std::string& compiler, const std::filesystem
 bool EditProgram(const std::filesystem::path& folder, const std::filesystem::path& into,
                  const std::string& file, const std::string& from, const std::string& to);
 
-// True for the compilers whose program runs on this machine.
+// True for the compilers whose program runs on this machine (the table's
+// "program" rows).
 bool Runs(const std::string& compiler);
 
 }  // namespace e2e

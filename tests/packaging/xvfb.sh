@@ -1,7 +1,10 @@
-# Sourced by the end-to-end scripts: starts a private Xvfb on a display
-# number that no other server holds (Xvfb picks it itself, so tests running
-# in parallel never meet) and stops it when the script ends. Exits 77, which
-# CTest reports as skipped, when Xvfb or xdotool is not installed.
+# Sourced by install_run.sh, the package's check, which is shell because it
+# runs inside a throwaway root where only the package and the system are
+# (the Python checks of tests/e2e start their Xvfb with support/xwindow.py).
+# Starts a private Xvfb on a display number that no other server holds (Xvfb
+# picks it itself, so tests running in parallel never meet) and stops it
+# when the script ends. Exits 77, which CTest reports as skipped, when Xvfb
+# or xdotool is not installed.
 start_xvfb() {
     local tool
     for tool in Xvfb xdotool; do
@@ -11,7 +14,9 @@ start_xvfb() {
         fi
     done
     XVFB_DIR=$(mktemp -d)
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$XVFB_DIR/display" \
+    # -noreset: by default the server resets when its last client leaves,
+    # and a program starting during that reset finds no display.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$XVFB_DIR/display" \
         >"$XVFB_DIR/xvfb.log" 2>&1 &
     XVFB_PID=$!
     trap stop_xvfb EXIT

@@ -1,0 +1,40 @@
+#!/usr/bin/python3
+"""Closing the window, as a window manager's close button asks, ends the
+program at once with exit code 0 and writes nothing, on the design screen
+and while a colour picker is open.
+
+Usage: close_window.py ZENTRELLO CLOSER TEMPLATE_DIR"""
+import os
+import subprocess
+import time
+
+from support import xwindow
+
+# Keys sent before the close request: none (the design screen), and those
+# that open the back colour's picker.
+CASES = [(), ("Down", "Down", "Down", "Return")]
+
+
+def check(r, zentrello, closer, templates):
+    with xwindow.run_folder(templates) as folder:
+        for keys in CASES:
+            said = " ".join(keys) or "none"
+            program = xwindow.start_zentrello(zentrello, folder)
+            window = xwindow.find_window()
+            if window is None:
+                r.stop("no window within 10 s\n" + program.output())
+            if keys:
+                xwindow.key(*keys)
+                time.sleep(0.5)
+            if subprocess.run([closer, window]).returncode != 0:
+                r.stop("could not send the close request")
+            program.expect_exit(r, 5, "closed after keys '%s'" % said)
+            written = [name for name in ("Menu.c", "Menu.pas")
+                       if os.path.exists(os.path.join(folder, name))]
+            if written:
+                r.stop("a file was written: " + " ".join(written))
+            r.ok("closed after keys '%s', exit code 0, nothing written" % said)
+
+
+if __name__ == "__main__":
+    xwindow.main("closing the window ends the program with exit code 0", check)

@@ -1,0 +1,236 @@
+#!/usr/bin/python3
+"""A generation run over a long C template (200 MB unless LONG_RUN_MB says
+otherwise) in a real window under Xvfb. The window stays alive while the
+run works. Modes:
+  stop       the pop-up shows while the run works; a close request,
+             SIGTERM, SIGINT and SIGHUP each end the run with exit code 0,
+             leaving the old Menu.c and Menu.pas as they were and no other
+             file behind. Prints how long each took to end the program.
+  typeahead  Enter pressed twice while the run works: the completion line
+             is drawn and stays until a key pressed after it; then the
+             program wipes and ends with exit code 0.
+  measure    prints the time from a close request (and from SIGTERM) to
+             the program's end over several runs, each sent 50 ms after
+             the pop-up shows; asserts nothing of it.
+
+Usage: long_run.py MODE ZENTRELLO PROBE CLOSER TEMPLATE_DIR"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from support import xwindow
+
+MEGABYTES = int(os.environ.get("LONG_RUN_MB", "200"))
+FILLER = b"/* a long template: this line only makes the run take its time    */\n"
+
+# Colours of the window at scale 1, as the palette gives them.
+DARK_GREY, WHITE = "555555", "FFFFFF"
+# Inside the pop-up's panel, under the completion line: dark grey all over
+# while the pop-up shows. The heading's row and the completion line's row.
+PANEL = (180, 262, 440, 270)
+HEADING = (200, 210, 415, 218)
+DONE = (200, 250, 431, 258)
+PANEL_PIXELS = (440 - 180 + 1) * (270 - 262 + 1)
+
+# What a stopped run may leave in its folder: what was there, and the
+# program's output.
+KEPT = {"cMenu.scr", "pasMenu.scr", "Menu.c", "Menu.pas", "stdout.txt", "stderr.txt"}
+OLD = {"Menu.c": b"old Menu.c\r\n", "Menu.pas": b"old Menu.pas\r\n"}
+SIGNALS = {"TERM": signal.SIGTERM, "INT": signal.SIGINT, "HUP": signal.SIGHUP}
+
+
+def make_long_template(source, target):
+    """The shipped C template with a section of plain comment lines, free of
+    directives, inserted before its end directive."""
+    with open(source, "rb") as f:
+        text = f.read()
+    end = text.find(b"\x02#")
+    if end < 0:
+        raise SystemExit("FAIL: no end directive in " + source)
+    size = MEGABYTES * 1024 * 1024
+    block = FILLER * (1024 * 1024 // len(FILLER) + 1)
+    with open(target, "wb") as f:
+        f.write(text[:end])
+        while size > 0:
+            f.write(block[:size])
+            size -= min(size, len(block))
+        f.write(text[end:])
+
+
+class LongRun:
+    def __init__(self, r, zentrello, probe, closer, templates, work):
+        self.r, self.zentrello, self.probe, self.closer = r, zentrello, probe, closer
+        self.templates, self.work = templates, work
+        self.long_template = os.path.join(work, "long.scr")
+        make_long_template(os.path.join(templates, "cMenu.scr"), self.long_template)
+        self.program = self.window = self.folder = None
+
+    # --- The window's pixels ------------------------------------------------------
+
+    def count(self, colour, rect):
+        """That colour's pixels in the rectangle, -1 when the window cannot
+        be read."""
+        probed = subprocess.run([self.probe, self.window, colour] + [str(v) for v in rect],
+                                capture_output=True, text=True)
+        return int(probed.stdout) if probed.returncode == 0 else -1
+
+    def popup_shows(self):
+        return self.count(DARK_GREY, PANEL) == PANEL_PIXELS and self.count(WHITE, HEADING) > 0
+
+    def completion_shows(self):
+        return self.count(WHITE, DONE) > 0
+
+    # --- One run ------------------------------------------------------------------
+
+    def prepare(self):
+        """A fresh folder: the long template, the shipped Pascal one, and an
+        old Menu.c and Menu.pas that a stopped run must leave as they are."""
+        self.folder = tempfile.mkdtemp(dir=self.work)
+        shutil.copy(self.long_template, os.path.join(self.folder, "cMenu.scr"))
+        shutil.copy(os.path.join(self.templates, "pasMenu.scr"), self.folder)
+        for name, data in OLD.items():
+            with open(os.path.join(self.folder, name), "wb") as f:
+                f.write(data)
+
+    def start_generation(self):
+        """Starts the program, finds its window and starts a generation run;
+        false (having said why) when the pop-up does not show within 5 s."""
+        self.program = xwindow.start_zentrello(self.zentrello, self.folder)
+        self.window = xwindow.find_window()
+        if self.window is None:
+            self.r.fail("no window within 10 s")
+            return False
+        time.sleep(0.3)
+        if self.popup_shows():
+            self.r.fail("the design screen already looks like the pop-up")
+            return False
+        xwindow.key("alt+n")
+        for _ in range(250):
+            if self.popup_shows():
+                return True
+            time.sleep(0.02)
+        self.r.fail("no pop-up within 5 s of Alt+N while the run works")
+        return False
+
+    def end_program(self, how):
+        """Ends the program the way `how` names (close, TERM, INT, HUP);
+        returns the milliseconds from the request to its end and its exit
+        code (None when still running after 5 s, then killed)."""
+        if how == "close":
+            if subprocess.run([self.closer, self.window]).returncode != 0:
+                self.r.fail("could not send the close request")
+        else:
+            self.program.signal(SIGNALS[how])
+        start = time.monotonic()
+        code = self.program.wait(5)
+        took = (time.monotonic() - start) * 1000
+        if code is None:
+            self.program.kill()
+        return took, code
+
+    def show_stderr(self):
+        with open(self.program.stderr) as f:
+            for line in f.read().splitlines():
+                print("  program: " + line)
+
+    def read(self, name):
+        with open(os.path.join(self.folder, name), "rb") as f:
+            return f.read()
+
+    # --- Modes --------------------------------------------------------------------
+
+    def stop(self):
+        for how in ("close", "TERM", "INT", "HUP"):
+            self.prepare()
+            if not self.start_generation():
+                self.show_stderr()
+                continue
+            if not self.program.running():
+                self.r.fail("%s: the run ended before the request" % how)
+                continue
+            self.r.ok("the pop-up shows while the run works")
+            took, code = self.end_program(how)
+            print("%s during the run: ended after %.1f ms, exit code %s" %
+                  (how, took, xwindow.exit_text(code)))
+            if code != 0:
+                self.r.fail("%s: exit code %s, want 0" % (how, xwindow.exit_text(code)))
+                self.show_stderr()
+            for name, data in OLD.items():
+                if self.read(name) != data:
+                    self.r.fail("%s: the old %s was changed" % (how, name))
+            left = sorted(set(os.listdir(self.folder)) - KEPT)
+            if left:
+                self.r.fail("%s: files left behind: %s" % (how, " ".join(left)))
+            shutil.rmtree(self.folder)
+
+    def typeahead(self):
+        self.prepare()
+        if self.start_generation():
+            self.typed_ahead()
+        self.show_stderr()
+
+    def typed_ahead(self):
+        started = time.monotonic()
+        xwindow.key("Return", "Return")
+        # Drawn already, the line would rightly take those keys: then the
+        # run was too short to show anything.
+        if self.completion_shows():
+            self.r.fail("the run ended before the keys were typed; raise LONG_RUN_MB")
+        for _ in range(1200):
+            if self.completion_shows() or not self.program.running():
+                break
+            time.sleep(0.05)
+        print("the run took %.1f s after Alt+N" % (time.monotonic() - started))
+        if not self.program.running():
+            return self.r.fail("the program ended without waiting for a key after the "
+                               "completion line")
+        if not self.completion_shows():
+            return self.r.fail("no completion line within 60 s")
+        time.sleep(1)
+        if not self.program.running():
+            self.r.fail("the program ended without a new key")
+        elif not self.completion_shows():
+            self.r.fail("the completion line went away without a new key")
+        else:
+            self.r.ok("the completion line stays after keys typed while the run worked")
+        xwindow.key("space")
+        code = self.program.wait(10)
+        if code != 0:
+            self.r.fail("after the key: exit code %s, want 0" % xwindow.exit_text(code))
+        if os.path.getsize(os.path.join(self.folder, "Menu.c")) <= MEGABYTES * 1024 * 1024:
+            self.r.fail("Menu.c is not the long run's output")
+
+    def measure(self):
+        for how in ("close", "TERM"):
+            for run in range(1, 4):
+                self.prepare()
+                if not self.start_generation():
+                    self.show_stderr()
+                    continue
+                time.sleep(0.05)
+                took, code = self.end_program(how)
+                # A request that finds the run past its expansion, syncing
+                # the finished Menu.c, waits for the sync; say so with the
+                # figure.
+                phase = "during the expansion" if self.read("Menu.c") == OLD["Menu.c"] \
+                    else "after Menu.c was written"
+                print("%s during a long run, round %d: ended after %.1f ms (exit code %s, %s)" %
+                      (how, run, took, xwindow.exit_text(code), phase))
+                shutil.rmtree(self.folder)
+
+
+def run(r, mode, zentrello, probe, closer, templates):
+    with tempfile.TemporaryDirectory(prefix="zentrello-long-",
+                                     ignore_cleanup_errors=True) as work:
+        getattr(LongRun(r, zentrello, probe, closer, templates, work), mode)()
+
+
+if __name__ == "__main__":
+    if sys.argv[1] not in ("stop", "typeahead", "measure"):
+        print("unknown mode " + sys.argv[1])
+        sys.exit(2)
+    xwindow.main(sys.argv[1], run)

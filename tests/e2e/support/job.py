@@ -1,0 +1,46 @@
+"""The whole job as a user does it, one table for the window and the browser:
+edit the three texts and the five colours, one step each. A step's keys are
+a key script (comma-separated xdotool key names, t:TEXT typed); its pixels
+are preview pixels that the edit must show, as "X,Y,COLOUR" (a colour
+index), checked on top of the whole screen's comparison with the program's
+own drawing."""
+import collections
+
+Texts = collections.namedtuple("Texts", "title author prompt")
+
+# Plain texts, which the window types with xdotool.
+PLAIN = Texts("Todo List", "Ann O'Neil", "Choose 1-5 :")
+
+# Hostile texts, which the browser types: quotes, backslashes, printf and
+# trigraph sequences, an apostrophe for Pascal, and letters beyond ASCII,
+# one of which code page 437 lacks. No commas: key scripts are
+# comma-separated.
+HOSTILE = Texts('Say "Hi" \\n 100%s ??= O\'Brien', "J\u00fcrgen \u00c7a\u011f \"x\" %d \\",
+                "Pick ??/ 'a' \u00e9 %s:")
+
+# The default texts' lengths: that many BackSpaces empty each field.
+_ERASE = {"title": 18, "author": 28, "prompt": 19}
+
+# name, keys ({title}, {author}, {prompt}: the field's erasing and the new
+# text), pixels of the preview after the step.
+_STEPS = [
+    ("title", "Return,{title},Return", ["441,273,7"]),
+    ("author", "Down,Return,{author},Return", ["441,386,7"]),
+    ("prompt", "Down,Return,{prompt},Return", ["445,300,8"]),
+    ("back_color", "Down,Return,Right,Return",
+     ["445,300,1", "441,279,1", "115,214,0", "118,217,1"]),
+    ("border_color", "Down,space,Down,Down,Right,Right,Right,space",
+     ["441,273,11", "441,386,11", "118,235,11"]),
+    ("border_text_color", "Down,Return,Down,Down,Down,Right,Right,Right,Return",
+     ["118,256,15", "441,273,11"]),
+    ("menu_color", "Down,Return,Down,Return", ["465,292,4", "565,300,0", "118,274,4"]),
+    ("menu_text_color", "Down,Return,Down,Down,Down,Right,Right,Return",
+     ["118,292,14", "465,292,4"]),
+]
+
+
+def steps(texts):
+    """The job's steps typing `texts`: (name, keys, pixels) each."""
+    fields = {name: ",".join(["BackSpace"] * count + ["t:" + getattr(texts, name)])
+              for name, count in _ERASE.items()}
+    return [(name, keys.format(**fields), list(pixels)) for name, keys, pixels in _STEPS]

@@ -1,0 +1,247 @@
+"""The real program in a real window: a private Xvfb, the program as a child
+process, its window found by title, keys typed by xdotool (XTEST, as a user
+types them) and the window read back by ImageMagick's import."""
+import contextlib
+import os
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from . import report
+
+TITLE = "^Zentrello$"  # the window's title, as an xdotool pattern
+
+
+@contextlib.contextmanager
+def xvfb():
+    """Starts Xvfb on a display number it picks itself (so that checks
+    running in parallel never meet) and points DISPLAY at it; skips when Xvfb
+    or xdotool is missing. Every Program still running at the end is killed,
+    then the server."""
+    report.require("Xvfb", "xdotool")
+    folder = tempfile.mkdtemp(prefix="zentrello-xvfb-")
+    log = open(os.path.join(folder, "xvfb.log"), "wb")
+    read_end, write_end = os.pipe()
+    # -noreset: by default the server resets when its last client leaves,
+    # and a program starting during that reset finds no display.
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                               "1024x768x24", "-nolisten", "tcp", "-noreset"],
+                              stdout=log, stderr=log, pass_fds=(write_end,))
+    os.close(write_end)
+    try:
+        display = _read_display(read_end, server, 5.0)
+        if display is None:
+            log.flush()
+            with open(os.path.join(folder, "xvfb.log")) as f:
+                print("FAIL: Xvfb did not start\n" + f.read(), flush=True)
+            raise SystemExit(1)
+        os.environ["DISPLAY"] = ":" + display
+        for name in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
+            os.environ.pop(name, None)
+        print("Xvfb on :" + display, flush=True)
+        yield display
+    finally:
+        os.close(read_end)
+        for program in list(Program.running_ones):
+            program.kill()
+        server.terminate()
+        server.wait()
+        log.close()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def _read_display(fd, server, limit):
+    """The display number Xvfb writes to fd once it listens, or None."""
+    deadline = time.monotonic() + limit
+    text = b""
+    os.set_blocking(fd, False)
+    while time.monotonic() < deadline and server.poll() is None:
+        try:
+            chunk = os.read(fd, 64)
+        except BlockingIOError:
+            chunk = None
+        if chunk:
+            text += chunk
+            if text.endswith(b"\n"):
+                return text.decode().strip()
+        time.sleep(0.02)
+    return None
+
+
+class Program:
+    """A child process whose standard output and error go to stdout.txt and
+    stderr.txt in its folder, standard input empty."""
+    running_ones = set()
+
+    def __init__(self, command, folder, env=None):
+        self.folder = folder
+        self.stdout = os.path.join(folder, "stdout.txt")
+        self.stderr = os.path.join(folder, "stderr.txt")
+        environment = dict(os.environ, **(env or {}))
+        with open(self.stdout, "wb") as out, open(self.stderr, "wb") as err:
+            # A stop signal must reach the program as a user's would, even
+            # when this driver was started with SIGINT or SIGHUP ignored.
+            self.process = subprocess.Popen(command, cwd=folder, env=environment,
+                                            stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                            preexec_fn=_default_signals)
+        self.pid = self.process.pid
+        Program.running_ones.add(self)
+
+    def running(self):
+        return self.process.poll() is None
+
+    def wait(self, limit):
+        """The exit code (negative for a signal) once it ends within `limit`
+        seconds, or None while it still runs."""
+        if self.process.poll() is None and not _ends_within(self.pid, limit):
+            return None
+        code = self.process.wait()
+        Program.running_ones.discard(self)
+        return code
+
+    def expect_exit(self, r, limit, after):
+        """Fails the check and stops it unless the program ends with exit
+        code 0 within `limit` seconds."""
+        code = self.wait(limit)
+        if code != 0:
+            r.stop("%s: exit code %s, want 0\n%s" % (after, exit_text(code), self.output()))
+
+    def signal(self, number):
+        self.process.send_signal(number)
+
+    def kill(self):
+        if self.running():
+            self.process.kill()
+        self.process.wait()
+        Program.running_ones.discard(self)
+
+    def output(self, prefix=""):
+        """Its standard output and error so far, for a failure message."""
+        parts = []
+        for what, path in (("stdout", self.stdout), ("stderr", self.stderr)):
+            with open(path, "rb") as f:
+                text = f.read().decode("utf-8", "replace")
+            if prefix:
+                parts.append("".join(prefix + line + "\n" for line in text.splitlines()))
+            else:
+                parts.append("--- program %s:\n%s" % (what, text))
+        return "".join(parts)
+
+
+def _ends_within(pid, limit):
+    """Waits for the child to end, noticing it at once (the end is what the
+    measurements time); false when it still runs after `limit` seconds."""
+    try:
+        fd = os.pidfd_open(pid)
+    except OSError:  # a kernel without pidfds: poll
+        deadline = time.monotonic() + limit
+        while not _reapable(pid):
+            if time.monotonic() >= deadline:
+                return False
+            time.sleep(0.002)
+        return True
+    try:
+        return bool(select.select([fd], [], [], limit)[0])
+    finally:
+        os.close(fd)
+
+
+def _reapable(pid):
+    return os.waitid(os.P_PID, pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is not None
+
+
+def exit_text(code):
+    """An exit code from Program.wait as a message says it."""
+    if code is None:
+        return "timeout"
+    return "signal %d" % -code if code < 0 else str(code)
+
+
+def _default_signals():
+    for number in (signal.SIGINT, signal.SIGHUP, signal.SIGTERM):
+        signal.signal(number, signal.SIG_DFL)
+
+
+def start_zentrello(zentrello, folder):
+    """The program at scale 1, so that window pixels are program pixels."""
+    return Program([zentrello], folder, {"ZENTRELLO_SCALE": "1"})
+
+
+def find_window(wait=10.0, visible=True, focus=True):
+    """The id of the window titled Zentrello, polled for up to `wait`
+    seconds (once when 0), given the keyboard unless `focus` is false; None
+    when none shows."""
+    command = ["xdotool", "search"] + (["--onlyvisible"] if visible else []) + \
+        ["--name", TITLE]
+    deadline = time.monotonic() + wait
+    while True:
+        found = subprocess.run(command, capture_output=True, text=True).stdout.split()
+        if found:
+            if focus:
+                give_keyboard(found[0])
+            return found[0]
+        if time.monotonic() >= deadline:
+            return None
+        time.sleep(0.05)
+
+
+def give_keyboard(window):
+    """Focuses the window, so that the keys sent next reach it."""
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], capture_output=True,
+                   timeout=10)
+
+
+def key(*names):
+    """Presses and releases each xdotool key name (Return, alt+n, ...)."""
+    subprocess.run(["xdotool", "key", "--clearmodifiers"] + list(names), check=True)
+
+
+def type_text(text):
+    subprocess.run(["xdotool", "type", "--delay", "40", text], check=True)
+
+
+def send(script):
+    """Sends a key script: comma-separated key names, t:TEXT typed."""
+    for token in script.split(","):
+        if token.startswith("t:"):
+            type_text(token[2:])
+        else:
+            key(token)
+
+
+def screenshot(window, path):
+    """Writes the window's picture to path; false when it cannot be read."""
+    return subprocess.run(["import", "-window", window, path],
+                          capture_output=True).returncode == 0
+
+
+def pixel(window, x, y):
+    """The window's pixel at (x, y) as ImageMagick's text line (holding its
+    colour as #RRGGBB), or "" when the window cannot be read."""
+    read = subprocess.run(["import", "-window", window, "-crop", "1x1+%d+%d" % (x, y),
+                           "-depth", "8", "txt:-"], capture_output=True, text=True)
+    lines = read.stdout.strip().splitlines()
+    return lines[-1] if read.returncode == 0 and lines else ""
+
+
+@contextlib.contextmanager
+def run_folder(templates, names=("cMenu.scr", "pasMenu.scr")):
+    """A fresh folder holding the shipped templates, removed at the end."""
+    folder = tempfile.mkdtemp(prefix="zentrello-run-")
+    try:
+        for name in names:
+            shutil.copy(os.path.join(templates, name), folder)
+        yield folder
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def main(name, body):
+    """Runs body(report, *the command line's arguments) under a private
+    Xvfb and exits with the closing line's code."""
+    with xvfb():
+        report.main(name, lambda r: body(r, *sys.argv[1:]))
