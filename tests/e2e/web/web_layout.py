@@ -99,8 +99,17 @@ class Checks(report.Report):
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": mobile})
         browser.open_page(driver, url)
-        time.sleep(0.3)  # a late re-arrangement (fonts, a scroll bar) would come by now
-        return driver.execute_script(MEASURE)
+        # A late re-arrangement (fonts, a scroll bar) may follow the load: the
+        # layout counts once two readings 150 ms apart agree (3 s at most).
+        seen = driver.execute_script(MEASURE)
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline:
+            time.sleep(0.15)
+            now = driver.execute_script(MEASURE)
+            if now == seen:
+                break
+            seen = now
+        return seen
 
     def picture(self, driver, name):
         path = os.path.join(self.args.pictures, "web_layout_%s.png" % name)

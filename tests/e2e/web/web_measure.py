@@ -48,6 +48,30 @@ WATCH = """
 """
 
 
+# Times a key: its keydown (window.keyAt) and the first animation frame in
+# which the rectangle x, y, w, h of the canvas has changed (window.keyShownAt).
+KEY_TO_CANVAS = """
+    var c = document.getElementById('screen').getContext('2d');
+    var x = arguments[0], y = arguments[1], w = arguments[2], h = arguments[3];
+    function sum() {
+        var d = c.getImageData(x, y, w, h).data, s = 0;
+        for (var i = 0; i < d.length; i += 4) s = (s * 31 + d[i] + d[i + 1] * 7) | 0;
+        return s;
+    }
+    var before = sum();
+    window.keyAt = 0;
+    window.keyShownAt = 0;
+    document.getElementById('screen').addEventListener('keydown', function () {
+        window.keyAt = performance.now();
+    }, {capture: true, once: true});
+    function sample(now) {
+        if (window.keyAt > 0 && sum() !== before) { window.keyShownAt = now; return; }
+        requestAnimationFrame(sample);
+    }
+    requestAnimationFrame(sample);
+"""
+
+
 def task_ms(driver):
     metrics = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
     return next(m["value"] for m in metrics if m["name"] == "TaskDuration") * 1000.0
@@ -186,6 +210,22 @@ def main():
         print("marker blink on the canvas: %.0f ms and %.0f ms halves (%d changes; "
               "the program: 200 and 150)" % (on, off, count))
 
+        # A key on the form: from its keydown to the canvas showing the marker
+        # at the next field (its row at y 165; Up brings it back to 145). The
+        # program notices a key at the end of a blink pause (200 or 150 ms),
+        # so that pause sets most of it.
+        waits = []
+        for key, row in (("Down", 165), ("Up", 145)) * 4:
+            time.sleep(0.4)
+            driver.execute_script(KEY_TO_CANVAS, 95, row, 8, 8)
+            browser.press(driver, key)
+            browser.wait_for(driver, "window.keyShownAt > 0", 5, "the marker at the next field")
+            waits.append(driver.execute_script("return window.keyShownAt - window.keyAt"))
+        waits.sort()
+        print("key on the form to the canvas: median %.0f ms, %.0f to %.0f ms (%d keys; the "
+              "blink pauses are 200 and 150 ms, and a key is noticed at the end of one)" %
+              (waits[len(waits) // 2], waits[0], waits[-1], len(waits)))
+
         browser.press(driver, "Return")
         time.sleep(0.5)
         driver.execute_script(WATCH, 235, 140, 275, 14)
@@ -200,7 +240,10 @@ def main():
                 browser.wait_for(driver, "zentrello.runs == %d && zentrello.firstFrameAt() > 0"
                                  % (run + 1), 20, "the new run")
             browser.press(driver, "alt+n")
-            time.sleep(1)
+            # Keys typed before the completion message is drawn are dropped:
+            # the key goes once the program waits for it.
+            browser.wait_for(driver, "zentrello.module.web.keyWaiter !== null", 30,
+                             "the completion message")
             driver.execute_script(
                 "document.getElementById('screen').addEventListener('keydown', function () {"
                 " window.keyAt = performance.now(); }, {capture: true, once: true});")

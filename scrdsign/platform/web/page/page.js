@@ -47,7 +47,7 @@
     hint.hidden = !page.running || touch || document.activeElement === canvas;
   });
   page.focusScreen = function () {
-    if (page.running) canvas.focus();
+    if (page.running) canvas.focus({ preventScroll: true });
   };
   canvas.addEventListener("focus", showHint);
   canvas.addEventListener("blur", showHint);
@@ -155,7 +155,9 @@
       module.FS.mkdir(page.templates.folder);
       module.FS.chdir(page.templates.folder);
       page.templates.place(module);
-      canvas.focus();
+      // Without scrolling: a focus that came before the screen was sized
+      // would scroll the page to a canvas of its first size and leave it so.
+      canvas.focus({ preventScroll: true });
       showHint();
       var result;
       try {

@@ -128,7 +128,7 @@
     // A click with the mouse hands the keyboard back to the program; a
     // change made with the keyboard (detail 0) leaves the focus where it is.
     choice.addEventListener("click", function (event) {
-      if (event.detail > 0) canvas.focus();
+      if (event.detail > 0) canvas.focus({ preventScroll: true });
     });
   });
   window.addEventListener("resize", schedule);
