@@ -1,6 +1,7 @@
 """The site in headless Chromium, driven by Debian's chromedriver through
 selenium: a local static server, a fresh browser profile, real key events,
 and the canvas read back with getImageData. Shared by the web checks."""
+import argparse
 import base64
 import contextlib
 import functools
@@ -159,3 +160,27 @@ def press(driver, token):
     else:
         actions.send_keys(KEY_NAMES[token])
     actions.perform()
+
+
+def run_case(cases, make_checks, options=("tools", "templates", "pictures")):
+    """The command line of every browser check: CASE --site DIR and the
+    folders `options` name. Runs the case (its method of the checks that
+    make_checks(args) gives, "-" read as "_"), removes the checks' work
+    folder, and gives the exit code of their report."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=cases)
+    parser.add_argument("--site", required=True)
+    for option in options:
+        parser.add_argument("--" + option, required=True)
+    args = parser.parse_args()
+    require_chromium()
+    if not os.path.exists(os.path.join(args.site, "index.html")):
+        print("FAIL: no site in %s (build it with bash scripts/web.sh --build)" % args.site)
+        return 1
+    checks = make_checks(args)
+    try:
+        getattr(checks, args.case.replace("-", "_"))()
+    finally:
+        if getattr(checks, "work", None):
+            shutil.rmtree(checks.work, ignore_errors=True)
+    return checks.finish()

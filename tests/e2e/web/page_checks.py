@@ -11,9 +11,7 @@ Usage: page_checks.py CASE --site DIR --tools DIR --templates DIR --pictures DIR
   outside the generation run and fails only when the page is wrong.
 Exit 0 when every check of the case holds, 1 when one fails, 77 (skipped)
 when Chromium, chromedriver or selenium is missing."""
-import argparse
 import os
-import shutil
 import sys
 import time
 
@@ -299,19 +297,8 @@ class PageChecks(web_checks.Checks):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["keyboard", "ended", "odd-templates", "touch",
-                                         "console", "large-template"])
-    for option in ("--site", "--tools", "--templates", "--pictures"):
-        parser.add_argument(option, required=True)
-    args = parser.parse_args()
-    browser.require_chromium()
-    checks = PageChecks(args)
-    try:
-        getattr(checks, args.case.replace("-", "_"))()
-    finally:
-        shutil.rmtree(checks.work, ignore_errors=True)
-    return checks.finish()
+    return browser.run_case(["keyboard", "ended", "odd-templates", "touch", "console",
+                             "large-template"], PageChecks)
 
 
 if __name__ == "__main__":

@@ -3,7 +3,6 @@ DevTools protocol: taps on the page's on-screen keys, text from the device
 keyboard into the page's text input, the downloads tapped too. Part of
 page_checks.py."""
 import os
-import time
 
 import browser
 
@@ -73,19 +72,9 @@ class Touch:
             checks.wait_end(driver, "after the touch keys")
             driver.save_screenshot(os.path.join(checks.args.pictures, "web_touch_390_ended.png"))
 
-            for name in os.listdir(checks.downloads):
-                os.remove(os.path.join(checks.downloads, name))
-            for name in ("Menu.c", "Menu.pas"):
-                self.tap('#outputs a[download="%s"]' % name)
-            got = {}
-            deadline = time.monotonic() + 10
-            for name in ("Menu.c", "Menu.pas"):
-                path = os.path.join(checks.downloads, name)
-                while not os.path.exists(path) and time.monotonic() < deadline:
-                    time.sleep(0.05)
-                if os.path.exists(path):
-                    with open(path, "rb") as f:
-                        got[name] = f.read()
+            got = checks.downloaded(
+                ["Menu.c", "Menu.pas"],
+                lambda name: self.tap('#outputs a[download="%s"]' % name))
             checks.compare_files(got, checks.reference(templates, keys + ",space"),
                                  "a session by touch")
             if len(got) == 2:

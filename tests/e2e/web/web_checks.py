@@ -9,9 +9,7 @@ Usage: web_checks.py CASE --site DIR --tools DIR --templates DIR --pictures DIR
   --tools holds start_screen_check, design_check and session_reference.
 Exit 0 when every check of the case holds, 1 when one fails, 77 (skipped)
 when Chromium, chromedriver or selenium is missing."""
-import argparse
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -109,12 +107,17 @@ class Checks(report.Report):
 
     def download_all(self, driver):
         """Clicks every offered download; returns {file name: bytes}."""
-        for name in os.listdir(self.downloads):
-            os.remove(os.path.join(self.downloads, name))
         links = driver.find_elements("css selector", "#outputs a[download]")
         names = [link.get_attribute("download") for link in links]
-        for link in links:
-            link.click()
+        return self.downloaded(names, lambda name: links[names.index(name)].click())
+
+    def downloaded(self, names, fetch):
+        """Calls fetch(name) for each of `names` into an empty download
+        folder; returns {file name: bytes} of those that arrive."""
+        for name in os.listdir(self.downloads):
+            os.remove(os.path.join(self.downloads, name))
+        for name in names:
+            fetch(name)
         files = {}
         deadline = time.monotonic() + 10
         for name in names:
@@ -416,23 +419,7 @@ class Checks(report.Report):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["screens", "session", "templates", "no-graphics"])
-    parser.add_argument("--site", required=True)
-    parser.add_argument("--tools", required=True)
-    parser.add_argument("--templates", required=True)
-    parser.add_argument("--pictures", required=True)
-    args = parser.parse_args()
-    browser.require_chromium()
-    if not os.path.exists(os.path.join(args.site, "index.html")):
-        print("FAIL: no site in %s (build it with bash scripts/web.sh --build)" % args.site)
-        return 1
-    checks = Checks(args)
-    try:
-        getattr(checks, args.case.replace("-", "_"))()
-    finally:
-        shutil.rmtree(checks.work, ignore_errors=True)
-    return checks.finish()
+    return browser.run_case(["screens", "session", "templates", "no-graphics"], Checks)
 
 
 if __name__ == "__main__":

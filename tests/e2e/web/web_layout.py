@@ -11,7 +11,6 @@ Usage: web_layout.py CASE --site DIR --readme FILE --pictures DIR
           README's Keys section.
 Exit 0 when every check holds, 1 when one fails, 77 (skipped) when
 Chromium, chromedriver or selenium is missing."""
-import argparse
 import json
 import os
 import re
@@ -94,6 +93,7 @@ class Checks(report.Report):
     def __init__(self, args):
         report.Report.__init__(self, args.case)
         self.args = args
+        os.makedirs(args.pictures, exist_ok=True)
 
     def show(self, driver, url, width, height, ratio, mobile):
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
@@ -292,20 +292,7 @@ def readme_rows(path):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["layout", "page"])
-    parser.add_argument("--site", required=True)
-    parser.add_argument("--readme", required=True)
-    parser.add_argument("--pictures", required=True)
-    args = parser.parse_args()
-    browser.require_chromium()
-    if not os.path.exists(os.path.join(args.site, "index.html")):
-        print("FAIL: no site in %s (build it with bash scripts/web.sh --build)" % args.site)
-        return 1
-    os.makedirs(args.pictures, exist_ok=True)
-    checks = Checks(args)
-    getattr(checks, args.case)()
-    return checks.finish()
+    return browser.run_case(["layout", "page"], Checks, options=("readme", "pictures"))
 
 
 if __name__ == "__main__":

@@ -12,7 +12,6 @@ from a sub-path (/sub/zentrello/) as a static host's project page would be:
 Usage: web_offline.py CASE --site DIR --tools DIR --templates DIR --pictures DIR
 Exit 0 when every check holds, 1 when one fails, 77 (skipped) when
 Chromium, chromedriver or selenium is missing."""
-import argparse
 import functools
 import http.server
 import json
@@ -214,23 +213,7 @@ def rebuild(site):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["offline", "update"])
-    parser.add_argument("--site", required=True)
-    parser.add_argument("--tools", required=True)
-    parser.add_argument("--templates", required=True)
-    parser.add_argument("--pictures", required=True)
-    args = parser.parse_args()
-    browser.require_chromium()
-    if not os.path.exists(os.path.join(args.site, "index.html")):
-        print("FAIL: no site in %s (build it with bash scripts/web.sh --build)" % args.site)
-        return 1
-    checks = Checks(args)
-    try:
-        getattr(checks, args.case)()
-    finally:
-        shutil.rmtree(checks.work, ignore_errors=True)
-    return checks.finish()
+    return browser.run_case(["offline", "update"], Checks)
 
 
 if __name__ == "__main__":
