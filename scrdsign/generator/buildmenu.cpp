@@ -3,12 +3,11 @@
 //
 // A template must be a regular file: a device never ends (/dev/zero), a
 // FIFO with no writer blocks its opener, a folder has no bytes. It is
-// looked at before it is opened, and opened without waiting, so none of
-// them is ever read. Any failure removes the temporary file and leaves the
+// opened with outputfile::OpenRegular, which never reads or waits on any of
+// them. Any failure removes the temporary file and leaves the
 // old output and its backup as they were.
 #include "buildmenu.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,40 +29,11 @@ mode_t NewFileMode(const struct stat* old) {
     return 0666 & ~mask;
 }
 
-// 0 when `info` is a template's: EISDIR for a folder, kNotAFile for any
-// other kind of file.
-int TemplateKind(const struct stat& info) {
-    if (S_ISREG(info.st_mode)) return 0;
-    return S_ISDIR(info.st_mode) ? EISDIR : kNotAFile;
-}
-
-// Opens a template for blocking reads; 0 or the error, with `fd` set.
-// O_NONBLOCK keeps the open itself from waiting (a FIFO would wait for a
-// writer); the file is checked again on the descriptor, in case the name
-// changed since it was looked at.
-int OpenTemplate(const char* name, int& fd) {
-    struct stat info;
-    if (stat(name, &info) != 0) return errno;
-    if (const int kind = TemplateKind(info); kind != 0) return kind;
-    fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return errno == ENXIO ? kNotAFile : errno;  // ENXIO: a socket
-    int error = fstat(fd, &info) != 0 ? errno : TemplateKind(info);
-    if (error == 0) {
-        const int flags = fcntl(fd, F_GETFL);
-        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) error = errno;
-    }
-    if (error != 0) {
-        close(fd);
-        fd = -1;
-    }
-    return error;
-}
-
 }  // namespace
 
 BuildOutcome buildMenu(const char* templateName, const char* outputName, Language language) {
     int templateFd = -1;
-    if (const int error = OpenTemplate(templateName, templateFd); error != 0)
+    if (const int error = outputfile::OpenRegular(templateName, templateFd); error != 0)
         return {BuildStatus::kTemplateMissing, error, FailedFile::kTemplate};
     outputfile::FileHandle in(templateFd);
 

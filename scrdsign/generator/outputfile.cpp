@@ -220,26 +220,14 @@ ssize_t ReadFully(int fd, unsigned char* buffer, size_t count, off_t offset) {
     return static_cast<ssize_t>(done);
 }
 
-// Opens a file that must be regular for reading, never waiting on it.
-int OpenRegular(const char* path) {
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    struct stat info;
-    if (fd < 0) return -1;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    return fd;
-}
-
 // True when the file at `path` holds exactly the bytes of `fd`. Any doubt
 // (an unreadable old file) counts as different, so that a backup is kept.
 bool SameContent(const char* path, const struct stat& old, int fd) {
     struct stat fresh;
     if (fstat(fd, &fresh) != 0 || fresh.st_size != old.st_size) return false;
-    FileHandle other(OpenRegular(path));
-    if (other.fd < 0) return false;
+    int descriptor = -1;
+    if (OpenRegular(path, descriptor) != 0) return false;
+    FileHandle other(descriptor);
     constexpr size_t kBlock = 1 << 16;
     auto a = std::make_unique<unsigned char[]>(kBlock);
     auto b = std::make_unique<unsigned char[]>(kBlock);
@@ -256,8 +244,9 @@ bool SameContent(const char* path, const struct stat& old, int fd) {
 
 // Writes a copy of `output` into the temporary; 0 or the errno.
 int CopyInto(Temporary& copy, const char* output) {
-    FileHandle from(OpenRegular(output));
-    if (from.fd < 0) return errno;
+    int fd = -1;
+    if (const int error = OpenRegular(output, fd); error != 0) return error;
+    FileHandle from(fd);
     constexpr size_t kBlock = 1 << 16;
     auto block = std::make_unique<unsigned char[]>(kBlock);
     for (off_t offset = 0;;) {
@@ -329,6 +318,29 @@ void SyncFolder(const char* output) {
 
 }  // namespace
 
+int KindOf(const struct stat& info) {
+    if (S_ISREG(info.st_mode)) return 0;
+    return S_ISDIR(info.st_mode) ? EISDIR : kNotAFile;
+}
+
+int OpenRegular(const char* path, int& fd) {
+    struct stat info;
+    if (stat(path, &info) != 0) return errno;
+    if (const int kind = KindOf(info); kind != 0) return kind;
+    fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno == ENXIO ? kNotAFile : errno;  // ENXIO: a socket
+    int error = fstat(fd, &info) != 0 ? errno : KindOf(info);
+    if (error == 0) {
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) error = errno;
+    }
+    if (error != 0) {
+        close(fd);
+        fd = -1;
+    }
+    return error;
+}
+
 int Create(const char* output, mode_t mode, Temporary& temp) {
     return CreateIn(output, mode, g_inFlight.temp, temp);
 }
@@ -346,7 +358,7 @@ void Discard(Temporary& temp) {
 
 Failure Place(Temporary& temp, const char* output, const struct stat* old) {
     if (old != nullptr) {
-        const int refusal = S_ISDIR(old->st_mode) ? EISDIR : S_ISREG(old->st_mode) ? 0 : kNotAFile;
+        const int refusal = KindOf(*old);
         if (refusal == 0 && SameContent(output, *old, temp.fd)) {
             Discard(temp);
             return {0, FailedFile::kNone};

@@ -43,6 +43,16 @@ struct Temporary {
     char* name = nullptr;  // the file's name, or "" while it has none
 };
 
+// 0 for a regular file, EISDIR for a folder, kNotAFile for any other kind.
+int KindOf(const struct stat& info);
+
+// Opens a regular file for reading without ever waiting on it: it is looked
+// at before it is opened (a device is never opened), opened with O_NONBLOCK
+// (a FIFO put in its place meanwhile cannot hold the open up), checked again
+// on the descriptor and set back to blocking reads. Returns 0 with `fd` set,
+// KindOf's refusal, or the errno.
+int OpenRegular(const char* path, int& fd);
+
 // What stopped the storing, and which file it belongs to; error 0: none.
 struct Failure {
     int error;

@@ -30,18 +30,25 @@ except ImportError as missing:
 
 # Records, at every animation frame, whether a canvas rectangle changed since
 # the frame before; the intervals between changes are the blink's halves.
-WATCH = """
+# A checksum of the canvas rectangle arguments[0..3] (x, y, w, h): sum().
+RECT_SUM = """
     var c = document.getElementById('screen').getContext('2d');
     var x = arguments[0], y = arguments[1], w = arguments[2], h = arguments[3];
+    function sum() {
+        var d = c.getImageData(x, y, w, h).data, s = 0;
+        for (var i = 0; i < d.length; i += 4) s = (s * 31 + d[i] + d[i + 1] * 7) | 0;
+        return s;
+    }
+"""
+WATCH = RECT_SUM + """
     var last = null;
     window.changes = [];
     window.watching = true;
     function sample(now) {
         if (!window.watching) return;
-        var d = c.getImageData(x, y, w, h).data, sum = 0;
-        for (var i = 0; i < d.length; i += 4) sum = (sum * 31 + d[i] + d[i + 1] * 7) | 0;
-        if (last !== null && sum !== last) window.changes.push(now);
-        last = sum;
+        var current = sum();
+        if (last !== null && current !== last) window.changes.push(now);
+        last = current;
         requestAnimationFrame(sample);
     }
     requestAnimationFrame(sample);
@@ -50,14 +57,7 @@ WATCH = """
 
 # Times a key: its keydown (window.keyAt) and the first animation frame in
 # which the rectangle x, y, w, h of the canvas has changed (window.keyShownAt).
-KEY_TO_CANVAS = """
-    var c = document.getElementById('screen').getContext('2d');
-    var x = arguments[0], y = arguments[1], w = arguments[2], h = arguments[3];
-    function sum() {
-        var d = c.getImageData(x, y, w, h).data, s = 0;
-        for (var i = 0; i < d.length; i += 4) s = (s * 31 + d[i] + d[i + 1] * 7) | 0;
-        return s;
-    }
+KEY_TO_CANVAS = RECT_SUM + """
     var before = sum();
     window.keyAt = 0;
     window.keyShownAt = 0;
