@@ -104,7 +104,9 @@ class Checks(web_checks.Checks):
 
     def whole_job(self, driver, what):
         self.send(driver, GENERATE_KEYS)
-        if not self.screen_matches(driver, "offline_generated", GENERATE_KEYS,
+        # The picture's name is the check's own: offline and update run at once.
+        name = what.replace(" ", "_") + "_generated"
+        if not self.screen_matches(driver, name, GENERATE_KEYS,
                                    folder=self.folder_with(self.shipped())):
             return
         self.send(driver, "t:x")
