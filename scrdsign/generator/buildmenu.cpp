@@ -73,6 +73,10 @@ const char* BuildReason(const BuildOutcome& outcome) {
     switch (outcome.error) {
         case kNotAFile:
             return "not a file";
+        case kInUse:
+            return "file in use";
+        case kReadOnlyFile:
+            return "read-only";
         case ENOENT:
             return "not found";
         case EACCES:
@@ -86,7 +90,9 @@ const char* BuildReason(const BuildOutcome& outcome) {
         case EROFS:
             return "read-only disk";
         case ENOSPC:
+#ifdef EDQUOT  // not in every C library (Windows has no quotas by errno)
         case EDQUOT:
+#endif
             return "disk full";
         case EFBIG:
             return "file too large";

@@ -35,6 +35,12 @@ enum class FailedFile { kNone, kTemplate, kOutput, kBackup };
 // The error of a template that is not a regular file (a device, a FIFO, a
 // socket): below every errno, so that no system error is taken for it.
 constexpr int kNotAFile = -1;
+// Failures that Windows tells apart and no errno names, below every errno
+// too: the file is open in another program that does not share it (a
+// sharing or lock violation), and the file is marked read-only, which
+// Windows keeps from being replaced.
+constexpr int kInUse = -2;
+constexpr int kReadOnlyFile = -3;
 
 struct BuildOutcome {
     BuildStatus status;

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# wine-run.sh PREFIX PROGRAM [ARG...]: runs a Windows program under Debian's
+# wine64 in the Wine prefix PREFIX (a folder of the build tree), making the
+# prefix on first use. Making one takes Wine a good while, so it is done
+# once per build tree, under a lock, and every later run reuses it. Wine's
+# own messages are silenced, and the .NET and HTML engines it would offer to
+# download are turned off (nothing is fetched).
+set -euo pipefail
+prefix=$1
+shift
+wine=$(command -v wine64 || true)
+[ -n "$wine" ] || wine=/usr/lib/wine/wine64
+if [ ! -x "$wine" ]; then
+    echo "SKIP: wine64 is not installed" >&2
+    exit 77
+fi
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+mkdir -p "$(dirname "$prefix")"
+if [ ! -f "$prefix/.made" ]; then
+    (
+        flock 9
+        if [ ! -f "$prefix/.made" ]; then
+            "$wine" wineboot --init >/dev/null 2>&1 || true
+            wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+            "$wineserver" -w || true
+            touch "$prefix/.made"
+        fi
+    ) 9>"$prefix.lock"
+fi
+exec "$wine" "$@"
