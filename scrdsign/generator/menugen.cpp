@@ -13,12 +13,15 @@
 
 namespace {
 
-// Keys typed while the run worked (the window may have looked frozen) were
-// meant for nothing on the screen: they are dropped as a message appears,
-// so that only a key pressed while it shows dismisses it. An extended key's
-// second code goes with it, since kbhit reports it as waiting.
-void DropWaitingKeys() {
-    while (kbhit()) getch();
+// How long a message of the run shows before a key can close it. Keys
+// typed while the run worked (the window may have looked frozen), the
+// second press of a double Enter and a key held down were meant for nothing
+// on the screen: only a key pressed anew once the message has been up this
+// long closes it, so that every message is seen.
+constexpr unsigned kReadMs = 300;
+
+int WaitToRead() {
+    return getch_fresh(kReadMs);
 }
 
 // Two lines of at most 30 characters: the file that failed with the
@@ -30,10 +33,8 @@ void ReportFailure(const Target& target, const BuildOutcome& outcome) {
     const char* suffix = outcome.file == FailedFile::kBackup ? ".bak" : "";
     std::snprintf(first, sizeof first, "%s%s: %s", culprit, suffix, BuildReason(outcome));
     std::snprintf(second, sizeof second, "%s not written", target.outputName);
-    // The pop-up draws itself and then beeps for 100 ms before it reads a
-    // key: dropping just before it is dropping as it is drawn.
-    DropWaitingKeys();
-    ErrMsg(first, second);
+    // The time to read counts from the picture's showing, at the beep.
+    ErrMsg(first, second, WaitToRead);
 }
 
 // The written targets' names joined by " & ", then " generated !"
@@ -66,7 +67,6 @@ void MenuGenerator() {
         if (outcomes[i].status != BuildStatus::kWritten) ReportFailure(kTargets[i], outcomes[i]);
     Shadow(CompletionMessage(outcomes).c_str(), 200, 250, 15);
 
-    DropWaitingKeys();
-    getch();
+    WaitToRead();
     ClrbyLine();
 }
