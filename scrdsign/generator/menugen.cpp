@@ -8,10 +8,40 @@
 
 #include "buildmenu.h"
 #include "console.h"
+#include "graphics.h"
 #include "targets.h"
 #include "toolkit.h"
 
+int16_t dot = 1;
+int16_t dotX = 230;
+
 namespace {
+
+// The expander's progress, shown: a dot at every other directive, and the
+// window kept alive while bytes are copied. A dot whose cell lies wholly
+// off the screen (past x 639, or left of 0 once dotX has wrapped round) is
+// not drawn, only counted: the 8 x 8 font's dot lies inside its cell and
+// its shadow one pixel further, so the screen is the same, and the long
+// tail of a template with many directives costs nothing. The colour is
+// left as a drawn dot leaves it.
+void ShowProgress(BuildProgress event) {
+    if (event == BuildProgress::kWorking) {
+        keepalive();
+        return;
+    }
+    if (dot != 1) {
+        dot = 1;
+        return;
+    }
+    const int reach = textwidth(".") + 1;  // pixels right of dotX that a dot may touch
+    if (dotX < kScreenWidth && dotX + reach >= 0) {
+        Shadow(".", dotX, 230, 15);
+    } else {
+        setcolor(15);
+    }
+    dotX = static_cast<int16_t>(dotX + 8);
+    dot = 0;
+}
 
 // How long a message of the run shows before a key can close it. Keys
 // typed while the run worked (the window may have looked frozen), the
@@ -31,7 +61,7 @@ void ReportFailure(const Target& target, const BuildOutcome& outcome) {
     const char* culprit =
         outcome.file == FailedFile::kTemplate ? target.templateName : target.outputName;
     const char* suffix = outcome.file == FailedFile::kBackup ? ".bak" : "";
-    std::snprintf(first, sizeof first, "%s%s: %s", culprit, suffix, BuildReason(outcome));
+    std::snprintf(first, sizeof first, "%s%s: %s", culprit, suffix, buildReason(outcome));
     std::snprintf(second, sizeof second, "%s not written", target.outputName);
     // The time to read counts from the picture's showing, at the beep.
     ErrMsg(first, second, WaitToRead);
@@ -58,9 +88,11 @@ void MenuGenerator() {
     Shadow("Generating Menu Soure code ", 200, 210, 15);
 
     BuildOutcome outcomes[kTargetCount];
+    buildProgress = ShowProgress;
     for (size_t i = 0; i < kTargetCount; ++i)
         outcomes[i] =
             buildMenu(kTargets[i].templateName, kTargets[i].outputName, kTargets[i].language);
+    buildProgress = nullptr;
     Shadow(" [ Done ]", dotX, 230, 15);
 
     for (size_t i = 0; i < kTargetCount; ++i)

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -48,6 +49,14 @@ std::string TemplateOf(int directives) {
             "line \x02"
             "5\n";
     return bytes + "\x02#";
+}
+
+// The x of `count` dots from x `from` on, each 8 pixels right of the one
+// before, wrapping round as the 16-bit dotX does.
+std::vector<int> DotsFrom(int from, int count) {
+    std::vector<int> xs;
+    for (int i = 0; i < count; ++i) xs.push_back(static_cast<int16_t>(from + 8 * i));
+    return xs;
 }
 
 void PaintDesignScreen() {
@@ -126,6 +135,11 @@ TEST_F(MenuGeneratorTest, ShowsProgressOutcomesAndWipes) {
     const Popup pasNotFound = {"pasMenu.scr: not found", "Menu.pas not written"};
     const std::vector<int> fiveDots = {230, 238, 246};
     const char* pasWritten = "Menu.pas cMenu.scr pasMenu.scr";
+    // 16500 and 7 directives: 8254 dots, which run past the right edge,
+    // wrap round to the left of the screen and come back on it, touching
+    // both edges (x -2 and 638), before " [ Done ]" past the edge again.
+    const std::vector<int> lapDots = DotsFrom(230, 8254);
+    const int lapDoneX = static_cast<int16_t>(230 + 8 * 8254);
     const RunCase cases[] = {
         {"both templates, seven directives each",
          Templates(7, 7),
@@ -140,6 +154,14 @@ TEST_F(MenuGeneratorTest, ShowsProgressOutcomesAndWipes) {
          true,
          {230, 238, 246, 254, 262, 270, 278},
          286,
+         {},
+         "Menu.C & Menu.PAS generated !",
+         "Menu.c Menu.pas cMenu.scr pasMenu.scr"},
+        {"dots run off the screen and round again",
+         Templates(16500, 7),
+         false,
+         lapDots,
+         lapDoneX,
          {},
          "Menu.C & Menu.PAS generated !",
          "Menu.c Menu.pas cMenu.scr pasMenu.scr"},
@@ -264,7 +286,6 @@ TEST_F(MenuGeneratorTest, ShowsProgressOutcomesAndWipes) {
         int driver = DETECT, mode;
         initgraph(&driver, &mode, "");
         PaintDesignScreen();
-        const headless::Picture designScreen = Snapshot();
         if (c.typedAhead) {
             headless::press(kEnter);
             headless::press(kDown);
@@ -287,11 +308,14 @@ TEST_F(MenuGeneratorTest, ShowsProgressOutcomesAndWipes) {
         const int workPixels =
             (kWorkArea.right - kWorkArea.left + 1) * (kWorkArea.bottom - kWorkArea.top + 1);
         EXPECT_EQ(CountColor(kWorkArea, 0), workPixels);
-        EXPECT_EQ(DiffOutside(designScreen, Snapshot(), {kWorkArea}), "");
+        const headless::Picture wiped = Snapshot();
         EXPECT_EQ(generator_test::Listing(), c.listing);
         EXPECT_EQ(dotX, c.doneX);
 
+        // Outside the work area the wipe leaves the screen as the final key
+        // found it: the design screen, and any dots that ran past x 601.
         const std::vector<headless::Picture> expected = ExpectedPictures(c);
+        EXPECT_EQ(DiffOutside(expected.back(), wiped, {kWorkArea}), "");
         ASSERT_EQ(seen.size(), expected.size());
         for (size_t k = 0; k < seen.size(); ++k) {
             SCOPED_TRACE(k + 1 < seen.size() ? "during error pop-up " + std::to_string(k + 1)
@@ -325,7 +349,7 @@ TEST_F(MenuGeneratorTest, ErrorLinesFitTheirPopup) {
     for (const auto& f : files) {
         for (int error : errors) {
             const std::string line =
-                std::string(f.name) + ": " + BuildReason({f.status, error, f.file});
+                std::string(f.name) + ": " + buildReason({f.status, error, f.file});
             SCOPED_TRACE(line);
             EXPECT_LE(line.size(), 30u);
         }
