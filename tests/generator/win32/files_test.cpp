@@ -15,7 +15,7 @@
 #include "buildmenu.h"
 #include "case.h"
 #include "expander.h"
-#include "menurecord.h"
+#include "menuspec.h"
 #include "outputfile.h"
 #include "screen_test.h"
 
@@ -70,8 +70,6 @@ class WindowsFilesTest : public ScreenTest {
     void SetUp() override {
         ScreenTest::SetUp();
         InitDataStruc();
-        dot = 1;
-        dotX = 230;
         // A death test's child runs SetUp again: it works in its parent's
         // folder, which the parent names in the environment.
         if (const char* parent = std::getenv("ZENTRELLO_TEST_FOLDER"); parent && *parent) {
@@ -98,7 +96,7 @@ class WindowsFilesTest : public ScreenTest {
 
 TEST_F(WindowsFilesTest, WritesBinaryAndKeepsTheOldOutputAsBackup) {
     BuildOutcome outcome = Build();
-    ASSERT_EQ(outcome.status, BuildStatus::kWritten) << BuildReason(outcome);
+    ASSERT_EQ(outcome.status, BuildStatus::kWritten) << buildReason(outcome);
     EXPECT_EQ(ReadFile("Menu.c"), Expected());
     EXPECT_EQ(Listing(), "Menu.c cMenu.scr");
 
@@ -153,7 +151,7 @@ TEST_F(WindowsFilesTest, AFailedStepLeavesTheOldFilesAndNoTemporary) {
         const BuildOutcome outcome = Build();
         EXPECT_EQ(outcome.status, row.status);
         EXPECT_EQ(outcome.file, row.file);
-        EXPECT_STREQ(BuildReason(outcome), row.reason);
+        EXPECT_STREQ(buildReason(outcome), row.reason);
         if (row.status == BuildStatus::kWritten) {
             EXPECT_EQ(ReadFile("Menu.c"), Expected());
             EXPECT_EQ(ReadFile("Menu.c.bak"), "old\r\n");
@@ -213,7 +211,7 @@ TEST_F(WindowsFilesTest, WindowsRefusalsAreNamedAndChangeNothing) {
         const BuildOutcome outcome = Build();
         EXPECT_EQ(outcome.status, BuildStatus::kOutputNotWritten);
         EXPECT_EQ(outcome.file, row.file);
-        EXPECT_STREQ(BuildReason(outcome), row.reason);
+        EXPECT_STREQ(buildReason(outcome), row.reason);
         if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
         EXPECT_EQ(Listing(), before);
         EXPECT_EQ(ReadFile("Menu.c"), row.old);
@@ -233,7 +231,7 @@ TEST_F(WindowsFilesTest, WorksInFoldersOfAnyName) {
         WriteFile("cMenu.scr", kTemplate);
         WriteFile("Menu.c", "old\r\n");
         const BuildOutcome outcome = Build();
-        EXPECT_EQ(outcome.status, BuildStatus::kWritten) << BuildReason(outcome);
+        EXPECT_EQ(outcome.status, BuildStatus::kWritten) << buildReason(outcome);
         EXPECT_EQ(ReadFile("Menu.c"), Expected());
         EXPECT_EQ(ReadFile("Menu.c.bak"), "old\r\n");
         EXPECT_EQ(Listing(), "Menu.c Menu.c.bak cMenu.scr");
