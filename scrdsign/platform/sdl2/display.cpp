@@ -28,6 +28,7 @@
 #include <cstring>
 
 #include "../core.h"
+#include "scale.h"
 #include "sdl2.h"
 
 namespace {
@@ -128,8 +129,8 @@ int backend_open() {
     }
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop.w = desktop.h = 0;
-    const sdl2::ScaleChoice choice =
-        sdl2::choose_scale(std::getenv("ZENTRELLO_SCALE"), desktop.w, desktop.h);
+    const kit::ScaleChoice choice =
+        kit::choose_scale(std::getenv("ZENTRELLO_SCALE"), desktop.w, desktop.h);
     if (!choice.message.empty()) std::fprintf(stderr, "zentrello: %s\n", choice.message.c_str());
     const int scale = choice.scale;
     g_display.window =
@@ -223,43 +224,4 @@ void sdl2::toggle_full_screen() {
     const bool full = (SDL_GetWindowFlags(g_display.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(g_display.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     kit::present_again();
-}
-
-sdl2::ScaleChoice sdl2::choose_scale(const char* value, int desktop_w, int desktop_h) {
-    const bool known = desktop_w > 0 && desktop_h > 0;
-    auto largest_within = [](int w, int h) {
-        const int by_width = w / kScreenWidth;
-        const int by_height = h / kScreenHeight;
-        const int scale = by_width < by_height ? by_width : by_height;
-        return scale < 1 ? 1 : (scale > kMaxScale ? kMaxScale : scale);
-    };
-    // The default leaves a tenth of the desktop for panels and the window's
-    // frame; a scale the user asks for only has to fit the desktop itself.
-    const int by_default = known ? largest_within(desktop_w * 9 / 10, desktop_h * 9 / 10) : 1;
-    const int largest = known ? largest_within(desktop_w, desktop_h) : kMaxScale;
-    if (!value || !*value) return {by_default, ""};
-
-    // Digits only: no sign, no spaces, no fraction. Past kMaxScale the
-    // number stops growing, so no length of digits overflows.
-    int asked = 0;
-    for (const char* c = value; *c; ++c) {
-        if (*c < '0' || *c > '9') {
-            asked = 0;
-            break;
-        }
-        asked = asked * 10 + (*c - '0');
-        if (asked > kMaxScale) asked = kMaxScale + 1;
-    }
-    const std::string quoted = std::string("ZENTRELLO_SCALE=\"") + value + "\"";
-    if (asked < 1 || asked > kMaxScale) {
-        return {by_default, quoted + " is not a whole number from 1 to " +
-                                std::to_string(kMaxScale) + "; using the default scale " +
-                                std::to_string(by_default)};
-    }
-    if (asked <= largest) return {asked, ""};
-    // A desktop smaller than 640 x 480 still gets scale 1, the least there is.
-    return {largest, quoted + " makes a " + std::to_string(kScreenWidth * asked) + " x " +
-                         std::to_string(kScreenHeight * asked) + " window, larger than the " +
-                         std::to_string(desktop_w) + " x " + std::to_string(desktop_h) +
-                         " desktop; using scale " + std::to_string(largest) + " instead"};
 }

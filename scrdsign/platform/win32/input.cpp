@@ -1,0 +1,194 @@
+// PLATFORM      Win32: the keyboard through the window's key messages
+//               (WM_KEYDOWN, WM_SYSKEYDOWN, and the WM_CHAR that
+//               TranslateMessage makes of a press), translated by the shared
+//               PC key table (keys.h) and code page 437 table (cp437.h).
+// LIMITATIONS   AltGr (which Windows reports as Ctrl+Alt) types the
+//               character the layout gives it; a Ctrl+Alt press that types
+//               nothing counts as Alt. Dead keys type with the key after
+//               them, as the layout composes. Keys pressed while another
+//               window has the focus are not seen.
+// CONFIGURATION none.
+// DEPENDENCIES  USER32; the shared key and code page tables.
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <string>
+
+#include "cp437.h"
+#include "win32.h"
+
+namespace {
+
+// Virtual keys that name a PcKey by themselves, as keyboards send them
+// from the main block (the keypad's Enter is told apart by the extended bit).
+struct KeyName {
+    WPARAM vk;
+    PcKey key;
+};
+// clang-format off
+constexpr KeyName kKeyNames[] = {
+    {VK_RETURN, PcKey::kEnter},   {VK_ESCAPE, PcKey::kEscape}, {VK_BACK, PcKey::kBackspace},
+    {VK_TAB, PcKey::kTab},        {VK_SPACE, PcKey::kSpace},   {VK_UP, PcKey::kUp},
+    {VK_DOWN, PcKey::kDown},      {VK_LEFT, PcKey::kLeft},     {VK_RIGHT, PcKey::kRight},
+    {VK_HOME, PcKey::kHome},      {VK_END, PcKey::kEnd},       {VK_PRIOR, PcKey::kPageUp},
+    {VK_NEXT, PcKey::kPageDown},  {VK_INSERT, PcKey::kInsert}, {VK_DELETE, PcKey::kDelete},
+    {VK_DECIMAL, PcKey::kKeypadPeriod},
+};
+// clang-format on
+
+// The key press whose text may follow as WM_CHAR.
+struct InputState {
+    bool text_allowed = false;  // the last key press types the character that follows it
+    wchar_t high_surrogate = 0; // the first half of a character outside the BMP
+};
+InputState g_input;
+
+bool down(int vk) {
+    return (GetKeyState(vk) & 0x8000) != 0;
+}
+
+// True when a WM_CHAR for the press being handled is waiting: TranslateMessage
+// posts it before the press is dispatched.
+bool char_follows(HWND window) {
+    MSG next;
+    return PeekMessageW(&next, window, WM_CHAR, WM_CHAR, PM_NOREMOVE | PM_NOYIELD) != 0;
+}
+
+void key_down(HWND window, WPARAM vk, LPARAM lparam) {
+    const PcKey key = win32::pc_key_of(vk, (lparam & (1 << 24)) != 0);
+    KeyMods mods;
+    mods.shift = down(VK_SHIFT);
+    mods.ctrl = down(VK_CONTROL);
+    mods.alt = down(VK_MENU);
+    mods.num_lock = (GetKeyState(VK_NUMLOCK) & 1) != 0;
+    // AltGr arrives as Ctrl+Alt: where the layout gives the key a character
+    // there, the key types it (AltGr+Q is '@' on a German layout).
+    if (mods.ctrl && mods.alt && char_follows(window)) {
+        g_input.text_allowed = true;
+        return;
+    }
+    const int code = pc_key_code(key, mods);
+    g_input.text_allowed = code == kKeyText;
+    const bool repeat = (lparam & (1 << 30)) != 0;
+    if (code == kKeyFullScreen) {
+        if (!repeat) win32::toggle_full_screen();
+    } else if (code > 0) {
+        kit::queue_key(code);
+    }
+}
+
+// One UTF-16 unit of a typed character, queued as code page 437 bytes.
+void typed(wchar_t unit) {
+    if (!g_input.text_allowed) return;
+    wchar_t units[2] = {unit, 0};
+    int count = 1;
+    if (unit >= 0xD800 && unit < 0xDC00) {
+        g_input.high_surrogate = unit;
+        return;
+    }
+    if (unit >= 0xDC00 && unit < 0xE000) {
+        if (!g_input.high_surrogate) return;
+        units[0] = g_input.high_surrogate;
+        units[1] = unit;
+        count = 2;
+    }
+    g_input.high_surrogate = 0;
+    char utf8[8] = {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, units, count, utf8, sizeof utf8 - 1, nullptr, nullptr);
+    if (n <= 0) return;
+    utf8[n] = '\0';
+    for (int byte : cp437_from_utf8(utf8)) kit::queue_key(byte);
+}
+
+// --- [TEXT] -------------------------------------------------------------------
+
+// The program's standard output while the graphics error is shown: the
+// write end of a pipe whose read end is kept here, and where the output
+// went before (a console, a file, or nothing for a program started from
+// the desktop).
+struct TextState {
+    HANDLE kept = nullptr;      // the read end of the pipe that holds the output
+    HANDLE original = nullptr;  // standard output before, or null
+};
+TextState g_text;
+
+}  // namespace
+
+PcKey win32::pc_key_of(WPARAM vk, bool extended) {
+    if (vk >= 'A' && vk <= 'Z') return pc_key_plus(PcKey::kA, static_cast<int>(vk - 'A'));
+    if (vk >= '0' && vk <= '9') return pc_key_plus(PcKey::kDigit0, static_cast<int>(vk - '0'));
+    if (vk >= VK_F1 && vk <= VK_F12) return pc_key_plus(PcKey::kF1, static_cast<int>(vk - VK_F1));
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9)
+        return pc_key_plus(PcKey::kKeypad0, static_cast<int>(vk - VK_NUMPAD0));
+    if (vk == VK_RETURN && extended) return PcKey::kKeypadEnter;
+    for (const KeyName& name : kKeyNames)
+        if (name.vk == vk) return name.key;
+    return PcKey::kOther;
+}
+
+bool win32::key_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            // Alt+F4 stays the system's way to close the window.
+            if (message == WM_SYSKEYDOWN && wparam == VK_F4) return false;
+            key_down(window, wparam, lparam);
+            return true;
+        case WM_CHAR:
+        case WM_SYSCHAR:
+            typed(static_cast<wchar_t>(wparam));
+            return true;  // no menu to open, no beep
+        case WM_SYSKEYUP:
+            return wparam != VK_F4;  // a lone Alt or F10 opens no system menu
+        default:
+            return false;
+    }
+}
+
+void win32::keep_standard_output() {
+    if (g_text.kept) return;
+    HANDLE read_end = nullptr, write_end = nullptr;
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, FALSE};
+    if (!CreatePipe(&read_end, &write_end, &inherit, 1 << 16)) return;
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(write_end), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(read_end);
+        CloseHandle(write_end);
+        return;
+    }
+    std::fflush(stdout);
+    HANDLE original = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (original != INVALID_HANDLE_VALUE && original != nullptr)
+        DuplicateHandle(GetCurrentProcess(), original, GetCurrentProcess(), &g_text.original, 0,
+                        FALSE, DUPLICATE_SAME_ACCESS);
+    _dup2(fd, _fileno(stdout));
+    _close(fd);
+    g_text.kept = read_end;
+}
+
+// The program's text (the graphics error) in a message box, for a program
+// started from the desktop has no console; where it had somewhere to
+// write (a console, a file, a pipe), the text goes there too. Closing the
+// box is the key.
+int win32::text_getch() {
+    std::string text;
+    if (g_text.kept) {
+        std::fflush(stdout);
+        DWORD waiting = 0;
+        char block[512];
+        while (PeekNamedPipe(g_text.kept, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0) {
+            DWORD got = 0;
+            if (!ReadFile(g_text.kept, block, sizeof block, &got, nullptr) || got == 0) break;
+            text.append(block, got);
+        }
+        if (g_text.original && !text.empty()) {
+            DWORD put = 0;
+            WriteFile(g_text.original, text.data(), static_cast<DWORD>(text.size()), &put, nullptr);
+        }
+    }
+    if (text.empty()) return 0;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    MessageBoxA(nullptr, text.c_str(), "Zentrello", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    return '\r';
+}
