@@ -17,6 +17,7 @@ struct KitState {
     std::deque<int> keys;             // backend keys not yet taken, oldest first
     const uint8_t* pixels = nullptr;  // the core's surface as last handed over; owned by the core
     bool pending = false;             // the screen shows an older picture than `pixels`
+    uint64_t key_taken_us = 0;        // when read_key last returned, on its waits' clock
     Pacing pacing;                    // the last delay, for the next one to chain to
 };
 KitState g_kit;
@@ -46,7 +47,12 @@ int read_key(const Waits& waits) {
     }
     const int key = g_kit.keys.front();
     g_kit.keys.pop_front();
+    g_kit.key_taken_us = waits.now_us();
     return key;
+}
+
+uint64_t key_taken_us() {
+    return g_kit.key_taken_us;
 }
 
 int queued_keys() {

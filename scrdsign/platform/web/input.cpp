@@ -89,21 +89,6 @@ void web::input_detach() {
     js_detach_keys();
 }
 
-int backend_key_ready() {
-    // Keys arrive only between the program's steps, through the listener.
-    return kit::key_ready(web::kWaits) ? 1 : 0;
-}
-
-int backend_read_key() {
-    return kit::read_key(web::kWaits);
-}
-
-int backend_text_getch() {
-    // A page has no text console; the graphics error stands on the page
-    // (page.js) and the program ends at once.
-    return 0;
-}
-
 // --- The busy program's turn ---------------------------------------------------
 
 namespace {
@@ -124,7 +109,7 @@ EM_ASYNC_JS(void, js_yield_turn, (), {
 // clang-format on
 }  // namespace
 
-void backend_service() {
+void web::yield_turn() {
     // Keys reach the listener, and the picture that backend_present asked
     // for reaches the canvas in its animation frame, only while the browser
     // has its turn.
