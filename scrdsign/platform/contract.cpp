@@ -18,6 +18,10 @@ int backend_read_key() {
     return kit::read_key(kit::kPort.waits);
 }
 
+int backend_read_fresh_key(uint32_t from_ms) {
+    return kit::read_fresh_key(kit::kPort.waits, static_cast<uint64_t>(from_ms) * 1000);
+}
+
 int backend_text_getch() {
     return kit::kPort.text_getch ? kit::kPort.text_getch() : 0;
 }

@@ -39,10 +39,20 @@ void headless::internal::count_service() {
 
 namespace headless {
 
-void press(int key, int64_t at_ms) {
+namespace {
+void script(int key, int64_t at_ms, bool repeat) {
     if (at_ms != kNow && at_ms < g_input.last_time) at_ms = g_input.last_time;
-    g_input.script.push_back({key, at_ms});
+    g_input.script.push_back({key, at_ms, repeat});
     if (at_ms != kNow) g_input.last_time = at_ms;
+}
+}  // namespace
+
+void press(int key, int64_t at_ms) {
+    script(key, at_ms, false);
+}
+
+void press_repeat(int key, int64_t at_ms) {
+    script(key, at_ms, true);
 }
 
 void type(const std::string& chars, int64_t at_ms) {
@@ -63,7 +73,10 @@ int keys_left() {
 
 void internal::take_pressed_keys() {
     while (head_pressed()) {
-        kit::queue_key(g_input.script.front().key);
+        const Key& key = g_input.script.front();
+        // A key waiting from its scripting arrives as it is taken in.
+        const uint64_t at_ms = key.at_ms == kNow ? now() : static_cast<uint64_t>(key.at_ms);
+        kit::queue_key(key.key, at_ms * 1000, key.repeat);
         g_input.script.pop_front();
     }
 }
