@@ -37,7 +37,7 @@ function(zentrello_web_icons out_files)
         CMAKE_ARGS -DCMAKE_C_COMPILER=${ZENTRELLO_HOST_CC}
                    -DCMAKE_CXX_COMPILER=${ZENTRELLO_HOST_CXX} -DCMAKE_BUILD_TYPE=Release
                    -DZENTRELLO_WERROR=${ZENTRELLO_WERROR} -DZENTRELLO_TESTS=OFF
-                   -DZENTRELLO_BENCH=OFF -DZENTRELLO_WINDOW=OFF
+                   -DZENTRELLO_BENCH=OFF -DZENTRELLO_BACKEND=headless
         BUILD_COMMAND ${CMAKE_COMMAND} --build ${host} --target make_icon
         BUILD_ALWAYS ON
         BUILD_BYPRODUCTS ${tool}
