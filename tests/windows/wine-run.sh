@@ -4,7 +4,10 @@
 # prefix on first use. Making one takes Wine a good while, so it is done
 # once per build tree, under a lock, and every later run reuses it. Wine's
 # own messages are silenced, and the .NET and HTML engines it would offer to
-# download are turned off (nothing is fetched).
+# download are turned off (nothing is fetched), as is its copying of Start
+# menu entries into the desktop's menus. Wine links the prefix's Documents
+# and Desktop to the home folder, so HOME is a folder beside the prefix: no
+# test ever writes into the real one.
 set -euo pipefail
 prefix=$1
 shift
@@ -14,9 +17,10 @@ if [ ! -x "$wine" ]; then
     echo "SKIP: wine64 is not installed" >&2
     exit 77
 fi
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEARCH=win64
-mkdir -p "$(dirname "$prefix")"
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEARCH=win64 HOME=$prefix-home
+unset XDG_CONFIG_HOME XDG_DATA_HOME
+mkdir -p "$HOME"
 if [ ! -f "$prefix/.made" ]; then
     (
         flock 9

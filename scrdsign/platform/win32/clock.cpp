@@ -11,8 +11,6 @@
 // CONFIGURATION none.
 // DEPENDENCIES  KERNEL32 (counter, timer), USER32 (messages), WINMM
 //               (timeBeginPeriod); the backend kit (kit.h).
-#include <mmsystem.h>
-
 #include <cstdlib>
 
 #include "win32.h"
@@ -31,8 +29,8 @@ ClockState g_clock;
 
 HANDLE timer() {
     if (!g_clock.timer) {
-        g_clock.timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
-                                               TIMER_ALL_ACCESS);
+        g_clock.timer = CreateWaitableTimerExW(
+            nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
         if (!g_clock.timer) {
             g_clock.timer = CreateWaitableTimerW(nullptr, FALSE, nullptr);
             timeBeginPeriod(1);
@@ -52,7 +50,8 @@ void wait_messages(uint64_t wait_us) {
         handles[0] = timer();
         if (handles[0] && SetWaitableTimer(handles[0], &due, 0, nullptr, nullptr, FALSE)) count = 1;
     }
-    const DWORD timeout = count || wait_us == kit::kForever ? INFINITE : static_cast<DWORD>(wait_us / 1000);
+    const DWORD timeout =
+        count || wait_us == kit::kForever ? INFINITE : static_cast<DWORD>(wait_us / 1000);
     MsgWaitForMultipleObjectsEx(count, handles, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     if (count) CancelWaitableTimer(handles[0]);
     win32::pump_messages();
@@ -75,7 +74,8 @@ void wait_until(uint64_t deadline) {
     const uint64_t now = win32::now_us();
     if (now >= deadline) return;
     uint64_t wait_us = deadline - now;
-    if (due_us >= 0 && static_cast<uint64_t>(due_us) < wait_us) wait_us = static_cast<uint64_t>(due_us);
+    if (due_us >= 0 && static_cast<uint64_t>(due_us) < wait_us)
+        wait_us = static_cast<uint64_t>(due_us);
     wait_messages(wait_us);
 }
 
@@ -91,7 +91,8 @@ uint64_t win32::now_us() {
     QueryPerformanceCounter(&count);
     const uint64_t ticks = static_cast<uint64_t>(count.QuadPart);
     // Whole seconds and the rest apart, so that no product overflows.
-    return ticks / g_clock.frequency * 1000000 + ticks % g_clock.frequency * 1000000 / g_clock.frequency;
+    return ticks / g_clock.frequency * 1000000 +
+           ticks % g_clock.frequency * 1000000 / g_clock.frequency;
 }
 
 void win32::pump_messages() {
@@ -105,4 +106,5 @@ void win32::pump_messages() {
 
 // Pictures reach the window in the poll and the waits; a busy program's
 // turn is one poll.
-const kit::Port kit::kPort = {{win32::now_us, poll, wait_until}, nullptr, nullptr, win32::text_getch};
+const kit::Port kit::kPort = {
+    {win32::now_us, poll, wait_until}, nullptr, nullptr, win32::text_getch};

@@ -27,13 +27,13 @@ namespace {
 // The window and its picture. Owned here from backend_open to backend_close.
 struct DisplayState {
     HWND window = nullptr;
-    int scale = 1;                    // screen pixels per surface pixel
-    std::vector<uint32_t> bits;       // 640 x 480 BGRX, top row first: what the window shows
-    BITMAPINFO info = {};             // describes `bits` to StretchDIBits
-    uint64_t last_present_us = 0;     // when the window last got a picture
-    uint64_t frame_us = 16667;        // one refresh of the window's monitor
-    bool full_screen = false;         // the window covers its monitor without a frame
-    WINDOWPLACEMENT placement = {};   // the framed window's place, while full screen
+    int scale = 1;                   // screen pixels per surface pixel
+    std::vector<uint32_t> bits;      // 640 x 480 BGRX, top row first: what the window shows
+    BITMAPINFO info = {};            // describes `bits` to StretchDIBits
+    uint64_t last_present_us = 0;    // when the window last got a picture
+    uint64_t frame_us = 16667;       // one refresh of the window's monitor
+    bool full_screen = false;        // the window covers its monitor without a frame
+    WINDOWPLACEMENT placement = {};  // the framed window's place, while full screen
 };
 DisplayState g_display;
 
@@ -50,7 +50,8 @@ void paint(HDC dc) {
     const int pw = kScreenWidth * scale, ph = kScreenHeight * scale;
     const int x = (w - pw) / 2, y = (h - ph) / 2;
     HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    const RECT borders[] = {{0, 0, w, y}, {0, y + ph, w, h}, {0, y, x, y + ph}, {x + pw, y, w, y + ph}};
+    const RECT borders[] = {
+        {0, 0, w, y}, {0, y + ph, w, h}, {0, y, x, y + ph}, {x + pw, y, w, y + ph}};
     for (const RECT& border : borders)
         if (border.right > border.left && border.bottom > border.top) FillRect(dc, &border, black);
     SetStretchBltMode(dc, COLORONCOLOR);
@@ -139,7 +140,8 @@ int backend_open() {
 
     const RECT area = work_area();
     const int area_w = area.right - area.left, area_h = area.bottom - area.top;
-    const kit::ScaleChoice choice = kit::choose_scale(std::getenv("ZENTRELLO_SCALE"), area_w, area_h);
+    const kit::ScaleChoice choice =
+        kit::choose_scale(std::getenv("ZENTRELLO_SCALE"), area_w, area_h);
     if (!choice.message.empty()) std::fprintf(stderr, "zentrello: %s\n", choice.message.c_str());
     g_display.scale = choice.scale;
     RECT frame = {0, 0, kScreenWidth * choice.scale, kScreenHeight * choice.scale};

@@ -39,8 +39,9 @@ constexpr KeyName kKeyNames[] = {
 
 // The key press whose text may follow as WM_CHAR.
 struct InputState {
-    bool text_allowed = false;  // the last key press types the character that follows it
-    wchar_t high_surrogate = 0; // the first half of a character outside the BMP
+    bool text_allowed = false;   // the last key press types the character that follows it
+    bool text_repeat = false;    // that press came from a key held down
+    wchar_t high_surrogate = 0;  // the first half of a character outside the BMP
 };
 InputState g_input;
 
@@ -64,17 +65,18 @@ void key_down(HWND window, WPARAM vk, LPARAM lparam) {
     mods.num_lock = (GetKeyState(VK_NUMLOCK) & 1) != 0;
     // AltGr arrives as Ctrl+Alt: where the layout gives the key a character
     // there, the key types it (AltGr+Q is '@' on a German layout).
+    const bool repeat = (lparam & (1 << 30)) != 0;  // the key was down before
+    g_input.text_repeat = repeat;
     if (mods.ctrl && mods.alt && char_follows(window)) {
         g_input.text_allowed = true;
         return;
     }
     const int code = pc_key_code(key, mods);
     g_input.text_allowed = code == kKeyText;
-    const bool repeat = (lparam & (1 << 30)) != 0;
     if (code == kKeyFullScreen) {
         if (!repeat) win32::toggle_full_screen();
     } else if (code > 0) {
-        kit::queue_key(code);
+        kit::queue_key(code, win32::now_us(), repeat);
     }
 }
 
@@ -95,10 +97,12 @@ void typed(wchar_t unit) {
     }
     g_input.high_surrogate = 0;
     char utf8[8] = {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, units, count, utf8, sizeof utf8 - 1, nullptr, nullptr);
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, units, count, utf8, sizeof utf8 - 1, nullptr, nullptr);
     if (n <= 0) return;
     utf8[n] = '\0';
-    for (int byte : cp437_from_utf8(utf8)) kit::queue_key(byte);
+    const uint64_t now = win32::now_us();
+    for (int byte : cp437_from_utf8(utf8)) kit::queue_key(byte, now, g_input.text_repeat);
 }
 
 // --- [TEXT] -------------------------------------------------------------------

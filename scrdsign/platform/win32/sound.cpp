@@ -6,8 +6,6 @@
 //               skipped and the program is never told.
 // CONFIGURATION none; the system's default audio output.
 // DEPENDENCIES  WINMM (waveOut); the tone level of the backend kit (kit.h).
-#include <mmsystem.h>
-
 #include <vector>
 
 #include "win32.h"
@@ -18,11 +16,11 @@ constexpr DWORD kSampleRate = 44100;
 constexpr int16_t kAmplitude = static_cast<int16_t>(kit::kToneLevel * 32767);
 
 struct SoundState {
-    bool tried = false;              // the device has been asked for once
-    HWAVEOUT device = nullptr;       // null: no audio, tones are dropped
-    unsigned hz = 0;                 // the tone playing, 0 for silence
-    std::vector<int16_t> samples;    // whole periods of the tone, played in a loop
-    WAVEHDR header = {};             // `samples` as the device has it
+    bool tried = false;            // the device has been asked for once
+    HWAVEOUT device = nullptr;     // null: no audio, tones are dropped
+    unsigned hz = 0;               // the tone playing, 0 for silence
+    std::vector<int16_t> samples;  // whole periods of the tone, played in a loop
+    WAVEHDR header = {};           // `samples` as the device has it
 };
 SoundState g_sound;
 
@@ -62,13 +60,15 @@ void backend_tone(unsigned hz) {
     const unsigned periods = period >= kSampleRate / 10 ? 1 : kSampleRate / 10 / period;
     g_sound.samples.assign(static_cast<size_t>(period) * periods, 0);
     for (size_t i = 0; i < g_sound.samples.size(); ++i)
-        g_sound.samples[i] = i % period < period / 2 ? kAmplitude : static_cast<int16_t>(-kAmplitude);
+        g_sound.samples[i] =
+            i % period < period / 2 ? kAmplitude : static_cast<int16_t>(-kAmplitude);
     g_sound.header = WAVEHDR{};
     g_sound.header.lpData = reinterpret_cast<LPSTR>(g_sound.samples.data());
     g_sound.header.dwBufferLength = static_cast<DWORD>(g_sound.samples.size() * sizeof(int16_t));
     g_sound.header.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
     g_sound.header.dwLoops = 0xFFFFFFFF;  // until reset
-    if (waveOutPrepareHeader(g_sound.device, &g_sound.header, sizeof g_sound.header) != MMSYSERR_NOERROR)
+    if (waveOutPrepareHeader(g_sound.device, &g_sound.header, sizeof g_sound.header) !=
+        MMSYSERR_NOERROR)
         return;
     if (waveOutWrite(g_sound.device, &g_sound.header, sizeof g_sound.header) != MMSYSERR_NOERROR) {
         waveOutUnprepareHeader(g_sound.device, &g_sound.header, sizeof g_sound.header);

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <windows.h>
+// After windows.h, whose types it uses: waveOut and the timer period.
+#include <mmsystem.h>
 
 #include <cstdint>
 
