@@ -19,6 +19,7 @@ packages=(
     groff man-db                   # the manual page's check
     tmux strace                    # the generated programs run in a terminal; their writes counted
     gcc-mingw-w64-x86-64           # Menu.c compiled for Windows
+    g++-mingw-w64-x86-64-posix wine64 nsis  # the Windows edition and its tests (scripts/windows.sh)
     emscripten nodejs              # the browser edition (scripts/web.sh)
     chromium chromium-driver python3-selenium  # its checks in a real browser
 )

@@ -17,6 +17,7 @@ if [ ! -x "$wine" ]; then
     echo "SKIP: wine64 is not installed" >&2
     exit 77
 fi
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEARCH=win64 HOME=$prefix-home
 unset XDG_CONFIG_HOME XDG_DATA_HOME
@@ -26,10 +27,17 @@ if [ ! -f "$prefix/.made" ]; then
         flock 9
         if [ ! -f "$prefix/.made" ]; then
             "$wine" wineboot --init >/dev/null 2>&1 || true
-            wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
             "$wineserver" -w || true
             touch "$prefix/.made"
         fi
     ) 9>"$prefix.lock"
+fi
+# Wine's desktop process keeps the X display it first met. The window checks
+# each start an X server of their own, one after another: a program started
+# for a new display first ends what still runs for the old one.
+if [ "$(cat "$prefix/.display" 2>/dev/null)" != "${DISPLAY:-}" ]; then
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w 2>/dev/null || true
+    echo "${DISPLAY:-}" >"$prefix/.display"
 fi
 exec "$wine" "$@"
