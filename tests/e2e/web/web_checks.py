@@ -102,8 +102,9 @@ class Checks(report.Report):
 
     def wait_end(self, driver, what):
         browser.wait_for(driver, "zentrello.endedAt > 0", 15, "the end of the program " + what)
-        browser.wait_for(driver, "!document.getElementById('ended').hidden", 5,
-                         "the page saying that the program has ended")
+        browser.wait_for(driver, "!document.getElementById('ended').hidden && "
+                         "zentrello.offeredAt > 0", 30,
+                         "the page offering what the program wrote")
 
     def download_all(self, driver):
         """Clicks every offered download; returns {file name: bytes}."""
@@ -111,11 +112,14 @@ class Checks(report.Report):
         names = [link.get_attribute("download") for link in links]
         return self.downloaded(names, lambda name: links[names.index(name)].click())
 
+    def clear_downloads(self):
+        for name in os.listdir(self.downloads):
+            os.remove(os.path.join(self.downloads, name))
+
     def downloaded(self, names, fetch):
         """Calls fetch(name) for each of `names` into an empty download
         folder; returns {file name: bytes} of those that arrive."""
-        for name in os.listdir(self.downloads):
-            os.remove(os.path.join(self.downloads, name))
+        self.clear_downloads()
         for name in names:
             fetch(name)
         files = {}
