@@ -68,7 +68,7 @@ BuildOutcome buildMenu(const char* templateName, const char* outputName, Languag
     return {BuildStatus::kWritten, 0, FailedFile::kNone};
 }
 
-const char* BuildReason(const BuildOutcome& outcome) {
+const char* buildReason(const BuildOutcome& outcome) {
     if (outcome.status == BuildStatus::kWritten) return "written";
     switch (outcome.error) {
         case kNotAFile:

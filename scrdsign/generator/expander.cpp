@@ -1,5 +1,6 @@
 // The expansion loop: text-mode reading, directives, field escaping and the
-// progress dots.
+// progress steps it reports. It draws nothing and waits for nothing, so it
+// builds without the toolkit or a backend (the fuzz target does).
 #include "expander.h"
 
 #include <fcntl.h>
@@ -9,12 +10,10 @@
 #include <cstring>
 #include <memory>
 
-#include "console.h"
-#include "menurecord.h"
-#include "toolkit.h"
+#include "menuspec.h"
 
-int16_t dot = 1;
-int16_t dotX = 230;
+// The expander's only global: whom it tells of its progress (buildmenu.h).
+void (*buildProgress)(BuildProgress event) = nullptr;
 
 namespace expander {
 namespace {
@@ -236,14 +235,8 @@ void PutText(Sink& sink, const char* field, size_t capacity, Language language) 
 
 // --- directives ----------------------------------------------------------------
 
-void ProgressStep() {
-    if (dot == 1) {
-        Shadow(".", dotX, 230, 15);
-        dotX = static_cast<int16_t>(dotX + 8);
-        dot = 0;
-    } else {
-        dot = 1;
-    }
+void Tell(BuildProgress event) {
+    if (buildProgress != nullptr) buildProgress(event);
 }
 
 // Discards up to kSkipLimit characters, stopping after the first line end.
@@ -305,7 +298,7 @@ End Finish(Source& source, Sink& sink, End end) {
 
 End Expand(Source& source, Sink& sink, Language language) {
     for (;;) {
-        keepalive();
+        Tell(BuildProgress::kWorking);
         // Copy the run of ordinary bytes in one go.
         const unsigned char* run = source.data + source.pos;
         const unsigned char* stop = source.data + source.end;
@@ -331,7 +324,7 @@ End Expand(Source& source, Sink& sink, Language language) {
             return Finish(source, sink, End::kEndOfInput);
         }
         const bool ended = Directive(Next(source), source, sink, language);
-        ProgressStep();
+        Tell(BuildProgress::kDirective);
         if (ended) return Finish(source, sink, End::kEndDirective);
     }
 }

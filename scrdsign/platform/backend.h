@@ -47,6 +47,12 @@ int backend_key_ready();
 // Must wait without spinning (a blocking event wait), and keep presenting.
 int backend_read_key();
 
+// As backend_read_key, for a key pressed anew: must drop every queued key
+// ahead of the first that arrived at or after `from_ms` on backend_clock_ms()
+// and is not the auto-repeat of a key held down, and return that one.
+// kit::read_fresh_key does this.
+int backend_read_fresh_key(uint32_t from_ms);
+
 // Outside graphics mode (the graphics error path, before backend_open or
 // after backend_close): must wait for one key on the text console the
 // program was started from and return its code without echo, or return 0 at

@@ -13,8 +13,15 @@ struct Pacing {
     uint64_t returned_us = 0;  // when it returned, at or after due_us
 };
 
+// A key in the queue, as the backend saw it arrive.
+struct QueuedKey {
+    int key;         // backend key (backend.h)
+    uint64_t at_us;  // arrival on the backend's clock
+    bool repeat;     // an auto-repeat of a key held down
+};
+
 struct KitState {
-    std::deque<int> keys;             // backend keys not yet taken, oldest first
+    std::deque<QueuedKey> keys;       // keys not yet taken, oldest first
     const uint8_t* pixels = nullptr;  // the core's surface as last handed over; owned by the core
     bool pending = false;             // the screen shows an older picture than `pixels`
     Pacing pacing;                    // the last delay, for the next one to chain to
@@ -29,8 +36,8 @@ void poll(const kit::Waits& waits) {
 
 namespace kit {
 
-void queue_key(int key) {
-    g_kit.keys.push_back(key);
+void queue_key(int key, uint64_t at_us, bool repeat) {
+    g_kit.keys.push_back({key, at_us, repeat});
 }
 
 bool key_ready(const Waits& waits) {
@@ -44,7 +51,21 @@ int read_key(const Waits& waits) {
         if (!g_kit.keys.empty()) break;
         waits.wait_until(kForever);
     }
-    const int key = g_kit.keys.front();
+    const int key = g_kit.keys.front().key;
+    g_kit.keys.pop_front();
+    return key;
+}
+
+int read_fresh_key(const Waits& waits, uint64_t from_us) {
+    for (;;) {
+        poll(waits);
+        while (!g_kit.keys.empty() &&
+               (g_kit.keys.front().repeat || g_kit.keys.front().at_us < from_us))
+            g_kit.keys.pop_front();
+        if (!g_kit.keys.empty()) break;
+        waits.wait_until(kForever);
+    }
+    const int key = g_kit.keys.front().key;
     g_kit.keys.pop_front();
     return key;
 }

@@ -46,12 +46,18 @@ struct Waits {
 
 // --- Keys ---------------------------------------------------------------------
 
-// Queues a backend key (backend.h) behind those already queued.
-void queue_key(int key);
+// Queues a backend key (backend.h) behind those already queued. `at_us` is
+// when it arrived, on the backend's clock (now_us of its Waits); `repeat`
+// says that the system sent it for a key held down (auto-repeat).
+void queue_key(int key, uint64_t at_us, bool repeat = false);
 // Polls, then tells whether a key is queued; takes none.
 bool key_ready(const Waits& waits);
 // Polls and waits until a key is queued, then removes and returns the oldest.
 int read_key(const Waits& waits);
+// As read_key, for a key pressed anew: drops every key ahead of the first
+// that arrived at or after `from_us` and is not an auto-repeat, waiting as
+// long as none such is queued, then removes and returns that one.
+int read_fresh_key(const Waits& waits, uint64_t from_us);
 // Keys queued and not yet taken.
 int queued_keys();
 // Drops every queued key (a fresh keyboard).

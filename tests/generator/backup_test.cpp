@@ -17,7 +17,7 @@
 #include "buildmenu.h"
 #include "case.h"
 #include "generator_test.h"
-#include "menurecord.h"
+#include "menuspec.h"
 
 using generator_test::Exists;
 using generator_test::InChild;
@@ -153,7 +153,7 @@ TEST_F(BackupTest, EveryFailingStepLeavesBothOldFiles) {
             const BuildOutcome outcome = buildMenu("t.scr", "Menu.c", Language::C);
             EXPECT_EQ(outcome.status, c.status);
             EXPECT_EQ(outcome.file, c.file);
-            EXPECT_STREQ(BuildReason(outcome), c.reason);
+            EXPECT_STREQ(buildReason(outcome), c.reason);
             if (c.status == BuildStatus::kWritten) {
                 EXPECT_EQ(ReadFile("Menu.c"), kNewOutput);
                 EXPECT_EQ(ReadFile("Menu.c.bak"), kOldOutput);
@@ -210,7 +210,7 @@ TEST_F(BackupTest, AnExitDuringTheRunLeavesTheOldFilesAndNoTemporary) {
                     setrlimit(RLIMIT_FSIZE, &limit);
                 }
                 const BuildOutcome outcome = buildMenu("t.scr", "Menu.c", Language::C);
-                return std::string("the run returned (") + BuildReason(outcome) +
+                return std::string("the run returned (") + buildReason(outcome) +
                        ") instead of exiting";
             });
             // An exit in the child reports nothing and ends with status 0.

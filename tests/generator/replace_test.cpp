@@ -19,7 +19,7 @@
 #include "buildmenu.h"
 #include "case.h"
 #include "generator_test.h"
-#include "menurecord.h"
+#include "menuspec.h"
 
 using generator_test::Exists;
 using generator_test::Listing;
@@ -138,7 +138,7 @@ TEST_F(ReplaceTest, FailuresLeaveTheOldOutputAndNoTemporaryFile) {
         const BuildOutcome outcome = InChild("t.scr", c.output, c.inChild);
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.error, c.error) << std::strerror(outcome.error);
-        EXPECT_STREQ(BuildReason(outcome), c.reason);
+        EXPECT_STREQ(buildReason(outcome), c.reason);
 
         if (hadOld) {
             EXPECT_EQ(ReadFile(c.output), before) << "the old output changed";
@@ -171,7 +171,7 @@ TEST_F(ReplaceTest, AChangedOutputKeepsOneBackup) {
         SCOPED_TRACE(support::Case().With("title", s.title));
         std::snprintf(ScrItem.title, sizeof ScrItem.title, "%s", s.title);
         const BuildOutcome outcome = buildMenu("t.scr", "Menu.c", Language::C);
-        ASSERT_EQ(outcome.status, BuildStatus::kWritten) << BuildReason(outcome);
+        ASSERT_EQ(outcome.status, BuildStatus::kWritten) << buildReason(outcome);
         EXPECT_EQ(ReadFile("Menu.c"), s.output);
         if (s.backup == nullptr) {
             EXPECT_FALSE(Exists("Menu.c.bak"));
@@ -265,8 +265,8 @@ TEST_F(ReplaceTest, AFullDiskStopsTheRunAndKeepsBothOldFiles) {
             if (outcome.status != BuildStatus::kOutputNotWritten ||
                 outcome.file != FailedFile::kOutput)
                 found += "not reported as Menu.c not written; ";
-            if (std::string(BuildReason(outcome)) != c.reason)
-                found += std::string("reason ") + BuildReason(outcome) + "; ";
+            if (std::string(buildReason(outcome)) != c.reason)
+                found += std::string("reason ") + buildReason(outcome) + "; ";
             // A block or two past the failing write, never the gigabyte.
             if (before >= 0 && read > (1 << 20)) found += "read on after the failure; ";
             if (ReadFile("Menu.c") != oldOutput) found += "Menu.c changed; ";

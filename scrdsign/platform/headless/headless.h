@@ -16,11 +16,13 @@ namespace headless {
 
 // A scripted key. `key` is a backend key (backend.h): a code 1-255, or
 // kKeyExtended + scan. It is pressed at virtual time `at_ms`; kNow means it is
-// waiting from the moment it is scripted.
+// waiting from the moment it is scripted. `repeat` plays a key held down: the
+// system's auto-repeat of the key pressed before it.
 constexpr int64_t kNow = -1;
 struct Key {
     int key;
     int64_t at_ms = kNow;
+    bool repeat = false;
 };
 
 // Thrown out of getch (or a delay) when the script can no longer drive the
@@ -49,6 +51,8 @@ void reset();
 void press(int key, int64_t at_ms = kNow);
 void type(const std::string& chars, int64_t at_ms = kNow);  // one key a byte
 void press_extended(int scan, int64_t at_ms = kNow);
+// An auto-repeat of `key`, held down since an earlier press.
+void press_repeat(int key, int64_t at_ms = kNow);
 int keys_left();
 
 // Virtual milliseconds since reset(); advanced only by delay and by getch

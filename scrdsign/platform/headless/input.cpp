@@ -38,6 +38,13 @@ int backend_read_key() {
     return key;
 }
 
+int backend_read_fresh_key(uint32_t from_ms) {
+    const int key =
+        kit::read_fresh_key(headless::internal::kWaits, static_cast<uint64_t>(from_ms) * 1000);
+    g_input.last_taken = headless::now();
+    return key;
+}
+
 int backend_text_getch() {
     // A test has no console: the graphics error path ends at once.
     return 0;
@@ -45,10 +52,20 @@ int backend_text_getch() {
 
 namespace headless {
 
-void press(int key, int64_t at_ms) {
+namespace {
+void script(int key, int64_t at_ms, bool repeat) {
     if (at_ms != kNow && at_ms < g_input.last_time) at_ms = g_input.last_time;
-    g_input.script.push_back({key, at_ms});
+    g_input.script.push_back({key, at_ms, repeat});
     if (at_ms != kNow) g_input.last_time = at_ms;
+}
+}  // namespace
+
+void press(int key, int64_t at_ms) {
+    script(key, at_ms, false);
+}
+
+void press_repeat(int key, int64_t at_ms) {
+    script(key, at_ms, true);
 }
 
 void type(const std::string& chars, int64_t at_ms) {
@@ -65,7 +82,10 @@ int keys_left() {
 
 void internal::take_pressed_keys() {
     while (head_pressed()) {
-        kit::queue_key(g_input.script.front().key);
+        const Key& key = g_input.script.front();
+        // A key waiting from its scripting arrives as it is taken in.
+        const uint64_t at_ms = key.at_ms == kNow ? now() : static_cast<uint64_t>(key.at_ms);
+        kit::queue_key(key.key, at_ms * 1000, key.repeat);
         g_input.script.pop_front();
     }
 }

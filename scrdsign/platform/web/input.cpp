@@ -75,7 +75,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_key_down(const char* code, int character
     event.alt_graph = (flags & kAltGraph) != 0;
     event.repeat = (flags & kRepeat) != 0;
     const web::KeyAction action = web::translate_dom_key(event);
-    if (action.key > 0) kit::queue_key(action.key);
+    if (action.key > 0) kit::queue_key(action.key, web::kWaits.now_us(), event.repeat);
     if (action.full_screen) web::toggle_full_screen();
     return (action.take ? 1 : 0) | (action.key > 0 ? 2 : 0);
 }
@@ -96,6 +96,10 @@ int backend_key_ready() {
 
 int backend_read_key() {
     return kit::read_key(web::kWaits);
+}
+
+int backend_read_fresh_key(uint32_t from_ms) {
+    return kit::read_fresh_key(web::kWaits, static_cast<uint64_t>(from_ms) * 1000);
 }
 
 int backend_text_getch() {

@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "menurecord.h"
+#include "menuspec.h"
 #include "programs.h"
 
 using namespace e2e;

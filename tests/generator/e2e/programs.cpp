@@ -11,7 +11,7 @@
 
 #include "buildmenu.h"
 #include "graphics.h"
-#include "menurecord.h"
+#include "menuspec.h"
 
 namespace e2e {
 
