@@ -53,6 +53,7 @@ class LargeTemplate:
             browser.wait_for(driver, "zentrello.module.web.keyWaiter !== null", 280,
                              "the completion message")
             generation_to = driver.execute_script("return performance.now()")
+            browser.let_read()
             print("generation run: %.1f s" % ((generation_to - generation_from) / 1000))
             checks.send(driver, "t:x")
             browser.wait_for(driver, "zentrello.endedAt > 0", 60, "the end of the program")

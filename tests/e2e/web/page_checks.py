@@ -214,6 +214,7 @@ class PageChecks(web_checks.Checks):
         for most of a second after the end, as someone who missed the end
         would: nothing is downloaded, nothing restarts, nothing scrolls.
         Then Enter on the focused link, once the guard has passed, downloads."""
+        browser.let_read()
         self.send(driver, "Return")
         browser.wait_for(driver, "zentrello.endedAt > 0", 15, "the end of the program")
         self.clear_downloads()
@@ -385,6 +386,7 @@ class PageChecks(web_checks.Checks):
             # read here: repeated reads make Chromium log a hint of its own).
             browser.wait_for(driver, "zentrello.module.web.keyWaiter !== null", 30,
                              "the completion message")
+            browser.let_read()
             if driver.execute_script("return zentrello.module.web.audio !== null"):
                 self.fail("Alt+N, which is no user gesture, made the audio context")
             self.send(driver, "t:x")

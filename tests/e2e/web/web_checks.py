@@ -85,14 +85,16 @@ class Checks(report.Report):
         """Sends `keys`, each key after Alt+N only once the canvas shows what
         the program draws before it (in a folder holding `templates`): the
         generation run drops keys typed before its pop-ups and its completion
-        line are drawn, as someone who has not seen them yet cannot mean them."""
+        line are drawn, as someone who has not seen them yet cannot mean them,
+        and a message takes a key only once it has shown for a moment."""
         done = []
         generating = False
         for token in keys.split(","):
-            if generating and not self.screen_matches(
-                    driver, "%s_%d" % (name, len(done)), ",".join(done),
-                    folder=self.folder_with(templates)):
-                return False
+            if generating:
+                if not self.screen_matches(driver, "%s_%d" % (name, len(done)),
+                                           ",".join(done), folder=self.folder_with(templates)):
+                    return False
+                browser.let_read()
             browser.press(driver, token)
             done.append(token)
             generating = generating or token == "alt+n"
@@ -297,6 +299,7 @@ class Checks(report.Report):
             keys += ",alt+n"
             self.screen_matches(driver, "session_generated", keys,
                                 folder=self.folder_with(templates))
+            browser.let_read()
             self.send(driver, "t:x")
             keys += ",t:x"
             self.wait_end(driver, "after the completion key")
@@ -345,6 +348,7 @@ class Checks(report.Report):
             keys = "t:x,Up,alt+n"
             self.send(driver, keys)
             self.screen_matches(driver, "templates_own", keys, folder=self.folder_with(own))
+            browser.let_read()
             self.send(driver, "t:x")
             self.wait_end(driver, "with the user's templates")
             got = self.download_all(driver)
@@ -374,6 +378,7 @@ class Checks(report.Report):
             self.send(driver, "alt+n")
             self.screen_matches(driver, "templates_missing_popup", "alt+n",
                                 folder=self.folder_with(c_only))
+            browser.let_read()
             audio = driver.execute_script(audio_state)
             if before != "none" or audio != "running":
                 self.fail("audio before the first gesture: %s, after a click: %s; "
@@ -383,6 +388,7 @@ class Checks(report.Report):
             self.send(driver, "t:x")
             self.screen_matches(driver, "templates_missing_done", "alt+n,t:x",
                                 folder=self.folder_with(c_only))
+            browser.let_read()
             self.send(driver, "t:x")
             self.wait_end(driver, "without pasMenu.scr")
             got = self.download_all(driver)
