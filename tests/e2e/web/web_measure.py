@@ -244,6 +244,7 @@ def main():
             # the key goes once the program waits for it.
             browser.wait_for(driver, "zentrello.module.web.keyWaiter !== null", 30,
                              "the completion message")
+            browser.let_read()
             driver.execute_script(
                 "document.getElementById('screen').addEventListener('keydown', function () {"
                 " window.keyAt = performance.now(); }, {capture: true, once: true});")

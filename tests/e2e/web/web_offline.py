@@ -109,6 +109,7 @@ class Checks(web_checks.Checks):
         if not self.screen_matches(driver, name, GENERATE_KEYS,
                                    folder=self.folder_with(self.shipped())):
             return
+        browser.let_read()
         self.send(driver, "t:x")
         self.wait_end(driver, what)
         got = self.download_all(driver)

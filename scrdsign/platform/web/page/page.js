@@ -14,10 +14,6 @@
   var ended = document.getElementById("ended");
   var restart = document.getElementById("restart");
 
-  // A keyboard activation of "Start again" this soon after the end is taken
-  // for a key meant for the program, and ignored.
-  var RESTART_GUARD_MS = 1000;
-
   // For the other files, tests and the curious: the current instance and
   // when things happened (performance.now() milliseconds).
   var page = window.zentrello;
@@ -27,6 +23,7 @@
     runs: 0, // runs started since the page loaded
     startedAt: 0,
     endedAt: 0,
+    offeredAt: 0, // when the ended run's files were all offered (outputs.js), 0 before
     exitCode: null,
     firstFrameAt: function () {
       var web = page.module && page.module.web;
@@ -54,9 +51,12 @@
   canvas.addEventListener("mousedown", page.focusScreen);
   hint.addEventListener("click", page.focusScreen);
 
-  // Leaving the page while the program has had a key would lose the work.
+  // Leaving the page asks first while it would lose something: a run that
+  // has had a key, or a file of the ended run that has been neither
+  // downloaded nor copied.
   window.addEventListener("beforeunload", function (event) {
-    if (!page.running || !page.module || !page.module.web.keysQueued) return;
+    var working = page.running && page.module && page.module.web.keysQueued;
+    if (!working && !(!page.running && page.outputs.unsaved().length)) return;
     event.preventDefault();
     event.returnValue = "";
   });
@@ -114,7 +114,9 @@
     showHint();
     if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
     ended.hidden = false;
-    page.outputs.offer(page.module, graphicsError.textContent);
+    page.outputs.offer(page.module, graphicsError.textContent).catch(function (error) {
+      document.getElementById("ended-summary").textContent = "The files could not be read: " + error;
+    });
   }
 
   // Lines the program writes on standard output (only the graphics error)
@@ -174,10 +176,9 @@
   }
 
   // A click, or Enter or Space on the button once the user has had time to
-  // see what the run made (event.detail is 0 for a keyboard activation).
+  // see what the run made (a stray key is ignored, outputs.js).
   restart.addEventListener("click", function (event) {
-    if (event.detail === 0 && performance.now() - page.endedAt < RESTART_GUARD_MS) return;
-    start();
+    if (!page.outputs.stray(event)) start();
   });
 
   if (typeof WebAssembly !== "object") {
