@@ -28,15 +28,16 @@ if [ -z "$root" ]; then
         { cat dpkg.txt apt.txt; fail "zentrello is not installed after dpkg -i"; }
     echo "ok: dpkg -i and apt-get -f install"
 fi
-for f in /usr/bin/zentrello /usr/share/applications/zentrello.desktop \
+for f in /usr/bin/zentrello /usr/share/applications/example.zentrello.Zentrello.desktop \
     /usr/share/zentrello/templates/cMenu.scr /usr/share/zentrello/templates/pasMenu.scr \
     /usr/share/man/man1/zentrello.1.gz /usr/share/icons/hicolor/48x48/apps/zentrello.png \
-    /usr/share/doc/zentrello/copyright /usr/share/doc/zentrello/README.md; do
+    /usr/share/doc/zentrello/copyright /usr/share/doc/zentrello/README.md \
+    /usr/share/metainfo/example.zentrello.Zentrello.metainfo.xml; do
     [ -e "$root$f" ] || fail "$f is not installed"
 done
 
 # The desktop entry's command, as the applications menu would run it.
-command=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/zentrello.desktop")
+command=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/example.zentrello.Zentrello.desktop")
 [ -n "$command" ] || fail "the desktop entry has no Exec line"
 command="$root$command"
 echo "launcher: $command"
@@ -103,7 +104,7 @@ echo "ok: the scale too large for the desktop was reported and reduced"
 if [ -z "$root" ]; then
     dpkg -r zentrello >dpkg.txt 2>&1 || { cat dpkg.txt; fail "dpkg -r zentrello"; }
     dpkg -P zentrello >>dpkg.txt 2>&1 || { cat dpkg.txt; fail "dpkg -P zentrello"; }
-    for f in /usr/bin/zentrello /usr/share/zentrello /usr/share/applications/zentrello.desktop; do
+    for f in /usr/bin/zentrello /usr/share/zentrello /usr/share/applications/example.zentrello.Zentrello.desktop; do
         [ ! -e "$f" ] || fail "$f is still there after removing the package"
     done
     for f in cMenu.scr pasMenu.scr Menu.c Menu.pas Menu.c.bak; do
