@@ -24,12 +24,21 @@ struct KitState {
     std::deque<QueuedKey> keys;       // keys not yet taken, oldest first
     const uint8_t* pixels = nullptr;  // the core's surface as last handed over; owned by the core
     bool pending = false;             // the screen shows an older picture than `pixels`
+    uint64_t key_taken_us = 0;        // when a key was last taken, on its waits' clock
     Pacing pacing;                    // the last delay, for the next one to chain to
 };
 KitState g_kit;
 
 void poll(const kit::Waits& waits) {
     if (waits.poll) waits.poll();
+}
+
+// Removes and returns the oldest queued key; there is one.
+int take_key(const kit::Waits& waits) {
+    const int key = g_kit.keys.front().key;
+    g_kit.keys.pop_front();
+    g_kit.key_taken_us = waits.now_us();
+    return key;
 }
 
 }  // namespace
@@ -51,9 +60,7 @@ int read_key(const Waits& waits) {
         if (!g_kit.keys.empty()) break;
         waits.wait_until(kForever);
     }
-    const int key = g_kit.keys.front().key;
-    g_kit.keys.pop_front();
-    return key;
+    return take_key(waits);
 }
 
 int read_fresh_key(const Waits& waits, uint64_t from_us) {
@@ -65,9 +72,11 @@ int read_fresh_key(const Waits& waits, uint64_t from_us) {
         if (!g_kit.keys.empty()) break;
         waits.wait_until(kForever);
     }
-    const int key = g_kit.keys.front().key;
-    g_kit.keys.pop_front();
-    return key;
+    return take_key(waits);
+}
+
+uint64_t key_taken_us() {
+    return g_kit.key_taken_us;
 }
 
 int queued_keys() {

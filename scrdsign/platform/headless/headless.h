@@ -1,6 +1,11 @@
-// Test control of the headless backend: the script of keys, the virtual
-// clock, pictures of the surface at chosen virtual times and the record of
-// tones. Only tests and build tools (the icon) include this header.
+// PLATFORM      headless: what the backend's own files share, and the test
+//               controls: the script of keys, the virtual clock, pictures
+//               of the surface at chosen virtual times and the record of
+//               tones.
+// LIMITATIONS   only the backend's files, tests and build tools (the icon)
+//               include this header.
+// CONFIGURATION none.
+// DEPENDENCIES  the backend kit (kit.h).
 #pragma once
 
 #include <cstdint>
@@ -81,10 +86,12 @@ bool is_open();
 
 }  // namespace headless
 
-// Shared between the headless backend's own files; not for tests.
+// Shared between the headless backend's own files; not for tests. The
+// virtual clock and waits are the backend's Port (kit::kPort, clock.cpp).
 namespace headless::internal {
-// The virtual clock and waits the kit runs on (clock.cpp).
-extern const kit::Waits kWaits;
+// The Port's present and service: they only count (display.cpp, input.cpp).
+void count_present();
+void count_service();
 // Queues, in the kit, the scripted keys whose press time has come, in order.
 void take_pressed_keys();
 // Moves the clock to the next scripted key's press time; throws

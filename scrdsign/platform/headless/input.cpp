@@ -1,10 +1,12 @@
-// PLATFORM     headless: keys come from a script that a test writes; each
-//              goes to the kit's key queue once the clock reaches its press
-//              time.
-// LIMITATIONS  no real keyboard, and no text console outside graphics
-//              mode. A getch with no key left, or a program that polls idle
-//              for too long, ends the test with ScriptExhausted instead of
-//              waiting forever.
+// PLATFORM      headless: keys come from a script that a test writes; each
+//               goes to the kit's key queue once the clock reaches its press
+//               time.
+// LIMITATIONS   no real keyboard, and no text console outside graphics mode.
+//               A getch with no key left, or a program that polls idle for
+//               too long, ends the test with ScriptExhausted instead of
+//               waiting forever. A busy program's turn is only counted.
+// CONFIGURATION none; tests write the script (headless::press).
+// DEPENDENCIES  the backend kit (kit.h) for the key queue.
 #include <deque>
 #include <string>
 
@@ -15,7 +17,7 @@ namespace {
 struct InputState {
     std::deque<headless::Key> script;  // keys not yet pressed, in order
     int64_t last_time = 0;             // press time of the latest scripted key
-    int64_t last_taken = 0;            // virtual time the latest key was taken
+    int services = 0;                  // busy program's turns (backend_service) since reset
 };
 InputState g_input;
 
@@ -28,26 +30,11 @@ bool head_pressed() {
 
 }  // namespace
 
-int backend_key_ready() {
-    return kit::key_ready(headless::internal::kWaits) ? 1 : 0;
-}
-
-int backend_read_key() {
-    const int key = kit::read_key(headless::internal::kWaits);
-    g_input.last_taken = headless::now();
-    return key;
-}
-
-int backend_read_fresh_key(uint32_t from_ms) {
-    const int key =
-        kit::read_fresh_key(headless::internal::kWaits, static_cast<uint64_t>(from_ms) * 1000);
-    g_input.last_taken = headless::now();
-    return key;
-}
-
-int backend_text_getch() {
-    // A test has no console: the graphics error path ends at once.
-    return 0;
+// The Port's service: scripted keys are queued when their time comes, and
+// the virtual clock stands still while the program is busy; nothing to take
+// in or show.
+void headless::internal::count_service() {
+    ++g_input.services;
 }
 
 namespace headless {
@@ -76,6 +63,10 @@ void press_extended(int scan, int64_t at_ms) {
     press(kKeyExtended + scan, at_ms);
 }
 
+int service_count() {
+    return g_input.services;
+}
+
 int keys_left() {
     return static_cast<int>(g_input.script.size()) + kit::queued_keys();
 }
@@ -100,7 +91,8 @@ void internal::wait_for_key() {
 }
 
 int64_t internal::last_key_time() {
-    return g_input.last_time > g_input.last_taken ? g_input.last_time : g_input.last_taken;
+    const int64_t taken = static_cast<int64_t>(kit::key_taken_us() / 1000);
+    return g_input.last_time > taken ? g_input.last_time : taken;
 }
 void internal::reset_input() {
     g_input = InputState{};

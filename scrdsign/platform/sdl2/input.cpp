@@ -204,29 +204,12 @@ void sdl2::wait_events(int timeout_ms) {
     }
 }
 
-void backend_service() {
-    sdl2::kWaits.poll();
-}
-
-int backend_key_ready() {
-    if (!sdl2::display_open()) return 0;
-    return kit::key_ready(sdl2::kWaits) ? 1 : 0;
-}
-
-int backend_read_key() {
-    return kit::read_key(sdl2::kWaits);
-}
-
-int backend_read_fresh_key(uint32_t from_ms) {
-    return kit::read_fresh_key(sdl2::kWaits, static_cast<uint64_t>(from_ms) * 1000);
-}
-
 // --- [TEXT] -------------------------------------------------------------------
 
 // One byte from a terminal on standard input, without echo or line
 // buffering. Standard input that is not a terminal is not read at all, so a
 // pipe or /dev/null can never make the program wait.
-int backend_text_getch() {
+int sdl2::text_getch() {
     if (!isatty(STDIN_FILENO)) return 0;
     termios saved;
     if (tcgetattr(STDIN_FILENO, &saved) != 0) return 0;
