@@ -54,9 +54,8 @@ launch() {
     find_window || fail "no window titled Zentrello within 10 s"
 }
 
-# Alt+N, then (once Menu.c is written; Menu.pas follows at once, and keys
-# wait in the queue for the completion message) any key; the program must
-# end with exit code 0. Menu.c changes in every run here; an unchanged
+# Alt+N, then (once Menu.c is written; Menu.pas and the completion message
+# follow at once) any key; the program must end with exit code 0. Menu.c changes in every run here; an unchanged
 # Menu.pas is left as it was.
 generate() {
     local i
@@ -66,9 +65,14 @@ generate() {
         [ "$folder/Menu.c" -nt "$home/before-generating" ] && break
         sleep 0.1
     done
-    sleep 0.5
-    xdotool key --clearmodifiers x
-    wait_exit "$APP_PID" 10
+    # A key before the completion message has shown for 0.3 s is dropped, so
+    # on a busy machine one more may be needed.
+    for i in $(seq 10); do
+        sleep 0.5
+        xdotool key --clearmodifiers x
+        wait_exit "$APP_PID" 1
+        [ "$EXIT_RC" = timeout ] || break
+    done
     APP_PID=
     [ "$EXIT_RC" = 0 ] || fail "after Alt+N and a key: exit code $EXIT_RC, want 0"
     [ "$folder/Menu.c" -nt "$home/before-generating" ] || fail "Menu.c was not written in $folder"
