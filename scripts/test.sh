@@ -73,7 +73,7 @@ stage fuzz
 if command -v clang++ >/dev/null 2>&1; then
     configure "$top/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRELLO_WERROR=ON -DZENTRELLO_FUZZ=ON \
-        -DZENTRELLO_WINDOW=OFF -DZENTRELLO_BENCH=OFF
+        -DZENTRELLO_BACKEND=headless -DZENTRELLO_BENCH=OFF
     build "$top/build-fuzz"
     (cd "$top/build-fuzz" && ctest --output-on-failure -j"$jobs" -L 'unit|fuzz')
 fi

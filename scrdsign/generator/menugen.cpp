@@ -18,12 +18,15 @@ int16_t dotX = 230;
 
 namespace {
 
-// Keys typed while the run worked (the window may have looked frozen) were
-// meant for nothing on the screen: they are dropped as a message appears,
-// so that only a key pressed while it shows dismisses it. An extended key's
-// second code goes with it, since kbhit reports it as waiting.
-void DropWaitingKeys() {
-    while (kbhit()) getch();
+// How long a message of the run shows before a key can close it. Keys
+// typed while the run worked (the window may have looked frozen), the
+// second press of a double Enter and a key held down were meant for nothing
+// on the screen: only a key pressed anew once the message has been up this
+// long closes it, so that every message is seen.
+constexpr unsigned kReadMs = 300;
+
+int WaitToRead() {
+    return getch_fresh(kReadMs);
 }
 
 // Two lines of at most 30 characters: the file that failed with the
@@ -35,10 +38,8 @@ void ReportFailure(const Target& target, const BuildOutcome& outcome) {
     const char* suffix = outcome.file == FailedFile::kBackup ? ".bak" : "";
     std::snprintf(first, sizeof first, "%s%s: %s", culprit, suffix, buildReason(outcome));
     std::snprintf(second, sizeof second, "%s not written", target.outputName);
-    // The pop-up draws itself and then beeps for 100 ms before it reads a
-    // key: dropping just before it is dropping as it is drawn.
-    DropWaitingKeys();
-    ErrMsg(first, second);
+    // The time to read counts from the picture's showing, at the beep.
+    ErrMsg(first, second, WaitToRead);
 }
 
 // The written targets' names joined by " & ", then " generated !"
@@ -55,13 +56,12 @@ std::string CompletionMessage(const BuildOutcome (&outcomes)[kTargetCount]) {
 
 }  // namespace
 
-// A dot at every other directive, and the
-// window kept alive while bytes are copied. A dot whose cell lies wholly
-// off the screen (past x 639, or left of 0 once dotX has wrapped round) is
-// not drawn, only counted: the 8 x 8 font's dot lies inside its cell and
-// its shadow one pixel further, so the screen is the same, and the long
-// tail of a template with many directives costs nothing. The colour is
-// left as a drawn dot leaves it.
+// A dot at every other directive, and the window kept alive while bytes
+// are copied. A dot whose cell lies wholly off the screen (past x 639, or
+// left of 0 once dotX has wrapped round) is not drawn, only counted: the
+// 8 x 8 font's dot lies inside its cell and its shadow one pixel further,
+// so the screen is the same, and the long tail of a template with many
+// directives costs nothing. The colour is left as a drawn dot leaves it.
 void ShowProgress(BuildProgress event) {
     if (event == BuildProgress::kWorking) {
         keepalive();
@@ -100,7 +100,6 @@ void MenuGenerator() {
         if (outcomes[i].status != BuildStatus::kWritten) ReportFailure(kTargets[i], outcomes[i]);
     Shadow(CompletionMessage(outcomes).c_str(), 200, 250, 15);
 
-    DropWaitingKeys();
-    getch();
+    WaitToRead();
     ClrbyLine();
 }

@@ -13,10 +13,18 @@ struct Pacing {
     uint64_t returned_us = 0;  // when it returned, at or after due_us
 };
 
+// A key in the queue, as the backend saw it arrive.
+struct QueuedKey {
+    int key;         // backend key (backend.h)
+    uint64_t at_us;  // arrival on the backend's clock
+    bool repeat;     // an auto-repeat of a key held down
+};
+
 struct KitState {
-    std::deque<int> keys;             // backend keys not yet taken, oldest first
+    std::deque<QueuedKey> keys;       // keys not yet taken, oldest first
     const uint8_t* pixels = nullptr;  // the core's surface as last handed over; owned by the core
     bool pending = false;             // the screen shows an older picture than `pixels`
+    uint64_t key_taken_us = 0;        // when a key was last taken, on its waits' clock
     Pacing pacing;                    // the last delay, for the next one to chain to
 };
 KitState g_kit;
@@ -25,12 +33,20 @@ void poll(const kit::Waits& waits) {
     if (waits.poll) waits.poll();
 }
 
+// Removes and returns the oldest queued key; there is one.
+int take_key(const kit::Waits& waits) {
+    const int key = g_kit.keys.front().key;
+    g_kit.keys.pop_front();
+    g_kit.key_taken_us = waits.now_us();
+    return key;
+}
+
 }  // namespace
 
 namespace kit {
 
-void queue_key(int key) {
-    g_kit.keys.push_back(key);
+void queue_key(int key, uint64_t at_us, bool repeat) {
+    g_kit.keys.push_back({key, at_us, repeat});
 }
 
 bool key_ready(const Waits& waits) {
@@ -44,9 +60,23 @@ int read_key(const Waits& waits) {
         if (!g_kit.keys.empty()) break;
         waits.wait_until(kForever);
     }
-    const int key = g_kit.keys.front();
-    g_kit.keys.pop_front();
-    return key;
+    return take_key(waits);
+}
+
+int read_fresh_key(const Waits& waits, uint64_t from_us) {
+    for (;;) {
+        poll(waits);
+        while (!g_kit.keys.empty() &&
+               (g_kit.keys.front().repeat || g_kit.keys.front().at_us < from_us))
+            g_kit.keys.pop_front();
+        if (!g_kit.keys.empty()) break;
+        waits.wait_until(kForever);
+    }
+    return take_key(waits);
+}
+
+uint64_t key_taken_us() {
+    return g_kit.key_taken_us;
 }
 
 int queued_keys() {

@@ -1,10 +1,36 @@
-// The backend kit: what every backend would otherwise write for itself, kept
-// once. The key queue, the deferred present and the pacing of delays run
-// here over the backend's own clock and waits (kit::Waits); a backend keeps
-// only its system's calls. Private to the platform: backends and their tests
-// include it, the program never does.
+// The backend kit, and the one header a backend's author reads.
 //
-// One thread, as the contract (backend.h) says: the backend's event side
+// A backend is a folder of its own under scrdsign/platform/ with the four
+// files every backend has, each opening with the same banner (PLATFORM,
+// LIMITATIONS, CONFIGURATION, DEPENDENCIES). The kit keeps what backends
+// share (the key queue, the deferred present, the pacing of delays) and
+// supplies most of the contract that the core calls (backend.h) over the
+// backend's Port; a backend writes only its system's calls:
+//
+//   display.cpp  int backend_open();  void backend_close();
+//                Must open a display for the 640 x 480 surface, showing
+//                black, and return grOk (0); or return grNotDetected (-2)
+//                when there is no display to show it on, having left nothing
+//                open. May be called again after backend_close, which must
+//                release everything backend_open took and be safe to call
+//                when nothing is open. The screen takes each picture with
+//                take_present when its frame comes.
+//   input.cpp    the system's key events, as PcKeys (keys.h), into the
+//                queue (queue_key); the Port's text_getch and service, where
+//                it has them.
+//   clock.cpp    const kit::Port kit::kPort: the backend's clock and waits.
+//   sound.cpp    void backend_tone(unsigned hz);
+//                Must start a square-wave tone of `hz` hertz at kToneLevel,
+//                or stop any tone when `hz` is 0; silent without an error
+//                where there is no audio device; callable whether or not the
+//                display is open.
+//
+// plus a header of the backend's own for what its files share. The kit's
+// forwards (contract.cpp) are compiled into every backend by the platform's
+// CMake function zentrello_backend().
+//
+// Private to the platform: backends and their tests include it, the program
+// never does. One thread, as the contract says: the backend's event side
 // calls queue_key and defer_present from the same thread that waits.
 #pragma once
 
@@ -44,14 +70,45 @@ struct Waits {
     void (*wait_until)(uint64_t deadline_us);
 };
 
+// What a backend provides beside backend_open, backend_close and
+// backend_tone; the kit's contract forwards call nothing else of it.
+struct Port {
+    // The clock, the poll and the wait every delay and key wait runs on.
+    Waits waits;
+    // The surface has changed and the kit has deferred it: ask the screen for
+    // a frame. Null where the poll shows a picture whose frame has come.
+    void (*present)();
+    // The busy program's turn (backend_service in backend.h): takes in the
+    // input that has arrived and shows a picture whose frame has come,
+    // without blocking and without taking a key. Null: one poll.
+    void (*service)();
+    // A key from the text console the program was started from, outside
+    // graphics mode (backend_text_getch in backend.h): waits for one and
+    // returns it without echo, never waiting on a pipe or a file. Null where
+    // there is no console: 0 at once.
+    int (*text_getch)();
+};
+
+// The backend's Port, defined by the backend (clock.cpp).
+extern const Port kPort;
+
 // --- Keys ---------------------------------------------------------------------
 
-// Queues a backend key (backend.h) behind those already queued.
-void queue_key(int key);
+// Queues a backend key (backend.h) behind those already queued. `at_us` is
+// when it arrived, on the backend's clock (now_us of its Waits); `repeat`
+// says that the system sent it for a key held down (auto-repeat).
+void queue_key(int key, uint64_t at_us, bool repeat = false);
 // Polls, then tells whether a key is queued; takes none.
 bool key_ready(const Waits& waits);
 // Polls and waits until a key is queued, then removes and returns the oldest.
 int read_key(const Waits& waits);
+// As read_key, for a key pressed anew: drops every key ahead of the first
+// that arrived at or after `from_us` and is not an auto-repeat, waiting as
+// long as none such is queued, then removes and returns that one.
+int read_fresh_key(const Waits& waits, uint64_t from_us);
+// When read_key or read_fresh_key last returned a key, on the clock it
+// waited on; 0 before.
+uint64_t key_taken_us();
 // Keys queued and not yet taken.
 int queued_keys();
 // Drops every queued key (a fresh keyboard).

@@ -355,3 +355,82 @@ TEST_F(MenuGeneratorTest, ErrorLinesFitTheirPopup) {
         }
     }
 }
+
+// With neither template the run shows two error pop-ups and then the
+// completion line, each drawn as the key before it closes its forerunner.
+// A key closes one only when pressed anew at least 300 ms after it showed:
+// a double press, a key held down or a key hit during the beep must leave
+// the next message up. The run's end (the closing key plus the 585 ms
+// wipe) tells which keys closed something.
+TEST_F(MenuGeneratorTest, OnlyAKeyPressedAnewOnAShownMessageClosesIt) {
+    struct Press {
+        int64_t at_ms;
+        bool repeat;
+    };
+    struct KeyCase {
+        const char* name;
+        std::vector<Press> presses;  // Enter, in order
+        uint32_t secondShown;        // a time at which the second pop-up must show
+        uint32_t end;                // virtual ms when the run returns
+    };
+    std::vector<Press> held = {{1000, false}};
+    for (int64_t at = 1500; at <= 2700; at += 33) held.push_back({at, true});
+    held.push_back({3000, false});
+    held.push_back({4000, false});
+    const KeyCase cases[] = {
+        {"Enter during the first beep",
+         {{50, false}, {1000, false}, {2000, false}, {3000, false}},
+         1500,
+         3585},
+        {"a double Enter 12 ms apart",
+         {{1000, false}, {1012, false}, {2000, false}, {3000, false}},
+         1500,
+         3585},
+        {"a double Enter 250 ms apart",
+         {{1000, false}, {1250, false}, {2000, false}, {3000, false}},
+         1500,
+         3585},
+        {"Enter held for 1.7 s", held, 2900, 4585},
+        {"a second Enter 400 ms later, once the message was read",
+         {{1000, false}, {1400, false}, {2400, false}},
+         1200,
+         2985},
+    };
+    size_t index = 0;
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(support::Case(c.name));
+        EnterCaseFolder(index++);
+        dot = 1;
+        dotX = 230;
+        closegraph();
+        headless::reset();
+        int driver = DETECT, mode;
+        initgraph(&driver, &mode, "");
+        PaintDesignScreen();
+        for (const Press& p : c.presses) {
+            if (p.repeat)
+                headless::press_repeat(kEnter, p.at_ms);
+            else
+                headless::press(kEnter, p.at_ms);
+        }
+        headless::watch(c.secondShown);
+        MenuGenerator();
+        EXPECT_EQ(headless::now(), c.end);
+        EXPECT_EQ(headless::keys_left(), 0);
+
+        // The second pop-up as it shows, drawn on its own.
+        const headless::Picture seen = headless::picture_at(c.secondShown);
+        PaintDesignScreen();
+        Win3D(170, 195, 285, 80, 8);
+        Box3D(170, 195, 285, 80, 1);
+        Box3D(172, 197, 281, 76, 0);
+        Shadow("Generating Menu Soure code ", 200, 210, 15);
+        Shadow(" [ Done ]", 230, 230, 15);
+        const uint32_t key = headless::now() + 1000;
+        headless::press(kEnter, key);
+        headless::watch(key - 500);
+        ErrMsg("pasMenu.scr: not found", "Menu.pas not written");
+        EXPECT_EQ(DiffOutside(headless::picture_at(key - 500), seen), "");
+        LeaveCaseFolder();
+    }
+}

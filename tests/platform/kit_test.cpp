@@ -111,6 +111,66 @@ TEST_F(KitKeysTest, ADelayAfterAKeyWaitCountsFromItsStart) {
     EXPECT_EQ(headless::now(), 32u);
 }
 
+// A message's key wait: only a key pressed by hand once the latest picture
+// has shown for the time asked closes it; keys typed ahead, pressed during
+// that time or sent by a key held down are dropped on the way.
+TEST_F(KitKeysTest, AFreshKeyIsPressedAnewAfterThePictureHasShown) {
+    struct Press {
+        int key;
+        int64_t at_ms;
+        bool repeat;
+    };
+    struct FreshCase {
+        const char* name;
+        std::vector<Press> presses;  // scripted before the wait, which starts at 100 ms
+        int key;                     // what the wait returns
+        uint32_t returns_at;         // virtual ms
+    };
+    const FreshCase cases[] = {
+        {"a key typed ahead is dropped",
+         {{'a', headless::kNow, false}, {'b', 500, false}},
+         'b',
+         500},
+        {"keys sooner than the shown time are dropped",
+         {{'a', 150, false}, {'b', 399, false}, {'c', 400, false}},
+         'c',
+         400},
+        {"a held key's repeats never count",
+         {{13, 90, false}, {13, 450, true}, {13, 483, true}, {'x', 600, false}},
+         'x',
+         600},
+        {"an extended key gives its two codes", {{kKeyExtended + 72, 700, false}}, 0, 700},
+    };
+    for (const FreshCase& c : cases) {
+        SCOPED_TRACE(support::Case(c.name));
+        headless::reset();
+        for (const Press& p : c.presses) {
+            if (p.repeat)
+                headless::press_repeat(p.key, p.at_ms);
+            else
+                headless::press(p.key, p.at_ms);
+        }
+        delay(100);
+        putpixel(0, 0, 15);  // the message appears at 100 ms
+        EXPECT_EQ(getch_fresh(300), c.key);
+        EXPECT_EQ(headless::now(), c.returns_at);
+        if (c.key == 0) {
+            EXPECT_EQ(getch(), 72);
+        }
+        EXPECT_EQ(headless::keys_left(), 0);
+    }
+}
+
+// A second code that getch still owes belongs to a key typed before the
+// message: it is dropped with the key.
+TEST_F(KitKeysTest, AFreshKeyDropsTheOwedScanCode) {
+    headless::press_extended(80);
+    headless::press('k', 1000);
+    EXPECT_EQ(getch(), 0);
+    EXPECT_EQ(getch_fresh(300), 'k');
+    EXPECT_EQ(headless::keys_left(), 0);
+}
+
 TEST(KitPresent, ShowsEachChangeOnceAndAgainWhenTheScreenLostIt) {
     kit::reset();
     const uint8_t surface[4] = {};

@@ -65,12 +65,6 @@ uint64_t sdl2::now_us() {
         std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
 }
 
-const kit::Waits sdl2::kWaits = {sdl2::now_us, poll, wait_until};
-
-uint32_t backend_clock_ms() {
-    return static_cast<uint32_t>(sdl2::now_us() / 1000);
-}
-
-void backend_sleep_ms(unsigned ms) {
-    kit::sleep_ms(sdl2::kWaits, ms);
-}
+// Pictures reach the window in the poll and the waits; a busy program's
+// turn is one poll.
+const kit::Port kit::kPort = {{sdl2::now_us, poll, wait_until}, nullptr, nullptr, sdl2::text_getch};

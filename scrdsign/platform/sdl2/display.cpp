@@ -179,10 +179,6 @@ void backend_close() {
     sdl2::release_stop_signals();
 }
 
-void backend_present(const uint8_t* pixels) {
-    kit::defer_present(pixels);
-}
-
 bool sdl2::display_open() {
     return g_display.window != nullptr;
 }

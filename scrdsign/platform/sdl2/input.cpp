@@ -1,8 +1,8 @@
 // PLATFORM      SDL2: keys from the window's key and text events, queued in
 //               the order they arrive and taken one by one by getch. A close
 //               request, SIGTERM, SIGINT or SIGHUP ends the process with exit
-//               code 0 at the next event pump; waits look for a stop signal
-//               every kStopCheckMs.
+//               code 0 at the next event pump, and SIGQUIT there by SIGQUIT;
+//               waits look for a stop signal every kStopCheckMs.
 // LIMITATIONS   characters come only from SDL text input and only where code
 //               page 437 has them; everything else typed is dropped. A key
 //               press with Ctrl or Alt never types a character. Keypad keys
@@ -65,6 +65,7 @@ PcKey pc_key_of(SDL_Keycode key) {
 // Keys go to the kit's queue (kit.h); only this is the backend's own.
 struct InputState {
     bool text_allowed = true;  // the last key press may type the text that follows it
+    bool text_repeat = false;  // that press was an auto-repeat, and so is its text
 };
 InputState g_input;
 
@@ -73,33 +74,44 @@ void queue_key_press(const SDL_KeyboardEvent& event) {
     // SDL sends the text of a key after its press; only a press that types
     // lets that text through, so Alt+N or Ctrl+A adds no character.
     g_input.text_allowed = code == kKeyText;
+    g_input.text_repeat = event.repeat != 0;
     if (code == kKeyFullScreen) {
         if (event.repeat == 0) sdl2::toggle_full_screen();
     } else if (code > 0) {
-        kit::queue_key(code);
+        kit::queue_key(code, sdl2::now_us(), event.repeat != 0);
     }
 }
 
 void queue_text(const char* utf8) {
     if (!g_input.text_allowed) return;
-    for (int byte : cp437_from_utf8(utf8)) kit::queue_key(byte);
+    const uint64_t now = sdl2::now_us();
+    for (int byte : cp437_from_utf8(utf8)) kit::queue_key(byte, now, g_input.text_repeat);
 }
 
 // --- [STOP] -------------------------------------------------------------------
 
 // The signals that ask the program to stop, handled alike.
-constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 constexpr int kStopSignalCount = sizeof kStopSignals / sizeof kStopSignals[0];
 
 struct StopState {
-    volatile sig_atomic_t asked = 0;                   // a stop signal arrived; set by the handler
-    bool catching = false;                             // our handlers are installed
+    volatile sig_atomic_t asked = 0;  // the stop signal that came, or 0; set by its handler
+    bool catching = false;            // our handlers are installed
     struct sigaction previous[kStopSignalCount] = {};  // what each signal did before
 };
 StopState g_stop;
 
-void on_stop_signal(int) {
-    g_stop.asked = 1;
+void on_stop_signal(int number) {
+    g_stop.asked = number;
+}
+
+// The last exit handler: a stop asked by SIGQUIT ends as SIGQUIT does
+// (with a core dump where they are enabled), once the other handlers have
+// cleaned up. Registered before any of them, so it runs after them all.
+void end_as_quit() {
+    if (g_stop.asked != SIGQUIT) return;
+    signal(SIGQUIT, SIG_DFL);
+    raise(SIGQUIT);
 }
 
 // Ends the process as a finished run ends it, with exit code 0, so that the
@@ -119,6 +131,9 @@ void on_stop_signal(int) {
 
 void sdl2::catch_stop_signals() {
     if (g_stop.catching) return;
+    static bool quit_handler_set = false;
+    if (!quit_handler_set) std::atexit(end_as_quit);
+    quit_handler_set = true;
     struct sigaction action = {};
     action.sa_handler = on_stop_signal;
     sigemptyset(&action.sa_mask);
@@ -189,25 +204,12 @@ void sdl2::wait_events(int timeout_ms) {
     }
 }
 
-void backend_service() {
-    sdl2::kWaits.poll();
-}
-
-int backend_key_ready() {
-    if (!sdl2::display_open()) return 0;
-    return kit::key_ready(sdl2::kWaits) ? 1 : 0;
-}
-
-int backend_read_key() {
-    return kit::read_key(sdl2::kWaits);
-}
-
 // --- [TEXT] -------------------------------------------------------------------
 
 // One byte from a terminal on standard input, without echo or line
 // buffering. Standard input that is not a terminal is not read at all, so a
 // pipe or /dev/null can never make the program wait.
-int backend_text_getch() {
+int sdl2::text_getch() {
     if (!isatty(STDIN_FILENO)) return 0;
     termios saved;
     if (tcgetattr(STDIN_FILENO, &saved) != 0) return 0;

@@ -28,14 +28,15 @@ int translate_key(SDL_Keycode key, uint16_t mods);
 
 // --- Shared between the backend's files --------------------------------------
 
-// Microseconds on a monotonic clock (clock.cpp); backend_clock_ms() is this
-// divided by 1000.
+// Microseconds on a monotonic clock (clock.cpp), the clock of the backend's
+// Port (kit::kPort): its poll takes in the events and shows a picture whose
+// frame has come; its wait blocks in SDL's event wait, or for a short delay
+// in one plain sleep.
 uint64_t now_us();
 
-// The clock and waits the backend kit runs on (clock.cpp): the poll takes in
-// the events and shows a picture whose frame has come; the wait blocks in
-// SDL's event wait, or for a short delay in one plain sleep.
-extern const kit::Waits kWaits;
+// One byte from a terminal on standard input (input.cpp): the Port's
+// text_getch.
+int text_getch();
 
 // Takes one SDL event into the backend: keys into the key queue (input.cpp),
 // window events to the display (display.cpp). Closing the window ends the

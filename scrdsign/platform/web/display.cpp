@@ -148,10 +148,8 @@ void backend_close() {
     kit::forget_present();
 }
 
-void backend_present(const uint8_t* pixels) {
-    if (!g_display.open) return;
-    kit::defer_present(pixels);
-    js_request_frame();
+void web::request_frame() {
+    if (g_display.open) js_request_frame();
 }
 
 void web::toggle_full_screen() {
