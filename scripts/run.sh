@@ -8,7 +8,8 @@ setup
 configure "$top/build" -DCMAKE_BUILD_TYPE=Release
 build "$top/build" --target zentrello
 mkdir -p "$top/run"
-for t in cMenu.scr pasMenu.scr; do
+# The templates are the first column of the target languages' table.
+for t in $(awk '!/^[[:space:]]*(#|$)/ { print $1 }' "$top/scrdsign/generator/targets.txt"); do
     [ -e "$top/run/$t" ] || cp "$top/templates/$t" "$top/run/$t"
 done
 cd "$top/run"

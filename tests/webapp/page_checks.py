@@ -17,7 +17,7 @@ import random
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from support import report  # noqa: E402
 
 try:
@@ -27,6 +27,10 @@ except ImportError as missing:  # selenium not installed
     report.skip(str(missing))
 
 from touch import Touch
+
+# The cases, for the command line and for CMake, which makes a test of each.
+CASES = ["keyboard", "ended", "any-bytes", "odd-templates", "touch", "console", "large-template"]
+MEASURES = ["large-template"]
 
 # The page's controls in their Tab order, by accessible name, while the
 # program runs and touch keys are not shown.
@@ -403,8 +407,7 @@ class PageChecks(web_checks.Checks):
 
 
 def main():
-    return browser.run_case(["keyboard", "ended", "any-bytes", "odd-templates", "touch",
-                             "console", "large-template"], PageChecks)
+    return browser.run_case(CASES, PageChecks)
 
 
 if __name__ == "__main__":

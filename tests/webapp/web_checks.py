@@ -15,13 +15,16 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from support import job, programs, report  # noqa: E402
 
 try:
     import browser
 except ImportError as missing:  # selenium not installed
     report.skip(str(missing))
+
+# The cases, for the command line and for CMake, which makes a test of each.
+CASES = ["screens", "session", "templates", "no-graphics"]
 
 # The browser types the hostile texts of the whole job.
 TEXTS = job.HOSTILE
@@ -426,10 +429,25 @@ class Checks(report.Report):
                             self.fail("%s: exit code %r, want %d" % (what, code, exit_code))
                             continue
                     print("ok: %s: the page shows %r in place of the screen" % (what, want))
+        # Opened from the disk, where no module and no .wasm can be loaded:
+        # the page says in plain words that it needs a web server, and how.
+        with browser.chromium() as driver:
+            driver.get("file://" + os.path.abspath(os.path.join(self.args.site, "index.html")))
+            time.sleep(1)
+            said = driver.execute_script(
+                "var e = document.getElementById('from-disk'), c = document.getElementById('screen');"
+                "return [e.offsetParent !== null, e.textContent.replace(/\\s+/g, ' ').trim(),"
+                " c.offsetParent !== null]")
+            if not said[0] or "needs a web server" not in said[1] or \
+                    "python3 -m http.server" not in said[1] or said[2]:
+                self.fail("opened from the disk the page shows %r (its text shown: %s, the "
+                          "screen shown: %s)" % (said[1], said[0], said[2]))
+            else:
+                print("ok: opened from the disk, the page says: %s" % said[1])
 
 
 def main():
-    return browser.run_case(["screens", "session", "templates", "no-graphics"], Checks)
+    return browser.run_case(CASES, Checks)
 
 
 if __name__ == "__main__":
