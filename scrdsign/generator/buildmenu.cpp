@@ -8,9 +8,6 @@
 // old output and its backup as they were.
 #include "buildmenu.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -20,31 +17,16 @@
 
 namespace {
 
-// The mode a newly created output gets: the old file's, or what a plain
-// create would give under the current umask.
-mode_t NewFileMode(const struct stat* old) {
-    if (old != nullptr) return old->st_mode & 07777;
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-}  // namespace
-
-BuildOutcome buildMenu(const char* templateName, const char* outputName, Language language) {
+BuildOutcome Build(const char* templateName, const char* outputName, Language language) {
     int templateFd = -1;
     if (const int error = outputfile::OpenRegular(templateName, templateFd); error != 0)
         return {BuildStatus::kTemplateMissing, error, FailedFile::kTemplate};
     outputfile::FileHandle in(templateFd);
 
-    struct stat old;
-    const bool oldExists = stat(outputName, &old) == 0;
-    outputfile::RemoveStale(outputName);
-
     // Without a temporary file the expansion still runs, into nowhere, so
     // that the progress dots are those of the template.
     outputfile::Temporary temp;
-    int error = outputfile::Create(outputName, NewFileMode(oldExists ? &old : nullptr), temp);
+    int error = outputfile::Create(outputName, outputfile::NewFileMode(outputName), temp);
 
     auto source = std::make_unique<expander::Source>();
     auto sink = std::make_unique<expander::Sink>();
@@ -62,10 +44,18 @@ BuildOutcome buildMenu(const char* templateName, const char* outputName, Languag
         outputfile::Discard(temp);
         return {BuildStatus::kOutputNotWritten, error, FailedFile::kOutput};
     }
-    const outputfile::Failure failure =
-        outputfile::Place(temp, outputName, oldExists ? &old : nullptr);
+    const outputfile::Failure failure = outputfile::Place(temp, outputName);
     if (failure.error != 0) return {BuildStatus::kOutputNotWritten, failure.error, failure.file};
     return {BuildStatus::kWritten, 0, FailedFile::kNone};
+}
+
+}  // namespace
+
+BuildOutcome buildMenu(const char* templateName, const char* outputName, Language language) {
+    BuildOutcome outcome = Build(templateName, outputName, language);
+    outcome.error = outputfile::Explain(
+        outcome.error, outcome.file == FailedFile::kTemplate ? templateName : outputName);
+    return outcome;
 }
 
 const char* buildReason(const BuildOutcome& outcome) {
@@ -73,6 +63,14 @@ const char* buildReason(const BuildOutcome& outcome) {
     switch (outcome.error) {
         case kNotAFile:
             return "not a file";
+        case kIsALink:
+            return "is a link";
+        case kFolderGone:
+            // The longest names leave the template's and the backup's line
+            // room for the short form only.
+            return outcome.file == FailedFile::kOutput ? "the folder is gone" : "folder is gone";
+        case ELOOP:
+            return "a link loop";
         case kInUse:
             return "file in use";
         case kReadOnlyFile:

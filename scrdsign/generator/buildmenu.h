@@ -29,16 +29,22 @@ enum class FailedFile { kNone, kTemplate, kOutput, kBackup };
 // The error of a template that is not a regular file (a device, a FIFO, a
 // socket): below every errno, so that no system error is taken for it.
 constexpr int kNotAFile = -1;
+// An output or backup that is a symbolic link: never written through nor
+// replaced, so that no run writes where a link leads or makes a backup of a
+// link.
+constexpr int kIsALink = -2;
+// The folder of the files was removed while the run worked.
+constexpr int kFolderGone = -3;
 // Failures that Windows tells apart and no errno names, below every errno
 // too: the file is open in another program that does not share it (a
 // sharing or lock violation), and the file is marked read-only, which
 // Windows keeps from being replaced.
-constexpr int kInUse = -2;
-constexpr int kReadOnlyFile = -3;
+constexpr int kInUse = -4;
+constexpr int kReadOnlyFile = -5;
 
 struct BuildOutcome {
     BuildStatus status;
-    int error;        // errno of the failure (or kNotAFile); 0 when written
+    int error;        // errno of the failure, or one of the k... codes above; 0 when written
     FailedFile file;  // kNone when written
 };
 
@@ -53,7 +59,8 @@ enum class BuildProgress {
 BuildOutcome buildMenu(const char* templateName, const char* outputName, Language language);
 
 // A short lower-case reason for a failed outcome ("not found", "disk full"),
-// at most 17 characters, 16 for a backup; "written" for success.
+// short enough that "<file>: <reason>" fits the pop-up's 30 characters for
+// each file the run names; "written" for success.
 const char* buildReason(const BuildOutcome& outcome);
 
 // The expander's one tie to the screen: called for every directive after

@@ -4,8 +4,9 @@
 //   system calls      wide names, Windows' errors as the run's error codes
 //   temporaries       Create, Discard, the flush that keeps the window alive
 //   the backup        linking or copying the old output
-//   placing           Place: the order of the steps and their undoing
-//   stale names       RemoveStale
+//   placing           Place: the folder's lock, the order of the steps and
+//                     their undoing
+//   stale names       RemoveStale, Explain
 //
 // Every name goes to the system as UTF-16 (the ...W calls), converted from
 // the run's UTF-8 (or, failing that, the ANSI code page's) bytes, so a
@@ -17,8 +18,8 @@
 // until it is placed: the system removes it when its handle closes, so a
 // process that dies in mid-run leaves nothing, and the exit handler can
 // delete it while it is still open. Windows cannot swap two names, so the
-// order of Place, with O the output, B its backup, T the new content, N the
-// new backup and X the old backup set aside, is:
+// order of Place, under the folder's lock, with O the output, B its backup,
+// T the new content, N the new backup and X the old backup set aside, is:
 //   1. T is written and flushed; an unchanged O ends the run here.
 //   2. N is made: a hard link to O, or a copy of it where links are refused.
 //   3. B, if any, is renamed to X; then N is renamed to B.
@@ -383,16 +384,13 @@ int PlaceBackup(const char* output, const char* backup, bool hadBackup, bool& ad
     return 0;
 }
 
-// 0 when the old output can be renamed over: not read-only (Windows will
-// not replace such a file, and its user marked it so to keep it), and not
-// held open by a program that shares no deletion (an editor's lock). Asked
-// before anything is made, since a hard link to a file in use could not be
-// removed again.
+// 0 when the old output can be renamed over: not held open by a program
+// that shares no deletion (an editor's lock). Asked before anything is
+// made, since a hard link to a file in use could not be removed again. (A
+// read-only file, which Windows will not replace and its user marked so to
+// keep it, is refused before this.)
 int Replaceable(const char* output) {
     const std::wstring name = Wide(output);
-    const DWORD attributes = GetFileAttributesW(name.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        return kReadOnlyFile;
     HANDLE probe =
         CreateFileW(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
@@ -401,11 +399,71 @@ int Replaceable(const char* output) {
     return 0;
 }
 
+// What is at `name`, as the files of a run are judged: 0 for an ordinary
+// file, ENOENT for nothing, EISDIR for a folder, kIsALink for a symbolic
+// link or junction (never written through nor replaced, as on Linux),
+// kReadOnlyFile for a file marked read-only, else the error code.
+int KindAt(const char* name) {
+    const DWORD attributes = GetFileAttributesW(Wide(name).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return kIsALink;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EISDIR;
+    if (attributes & FILE_ATTRIBUTE_READONLY) return kReadOnlyFile;
+    return 0;
+}
+
+// The folder of `path`, in full, as Windows names it.
+std::wstring FullFolderOf(const char* path) {
+    const std::wstring name = Wide(path);
+    std::wstring full(32768, L'\0');
+    const DWORD n =
+        GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    full.resize(n < full.size() ? n : 0);
+    const size_t slash = full.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? full : full.substr(0, slash);
+}
+
+// Instances working in one folder place their outputs one at a time: each
+// holds a mutex named after the folder from its first look at the old
+// output to its last rename, so that no other instance replaces that file,
+// or removes a name of its, between two steps. Windows releases the mutex
+// of an instance that ends while holding it (the next one is told it was
+// abandoned, and goes on). Waiting keeps the window alive.
+class FolderLock {
+  public:
+    explicit FolderLock(const char* output) {
+        // A mutex's name holds no backslash after its namespace; case does
+        // not tell folders apart.
+        std::wstring folder = FullFolderOf(output);
+        for (wchar_t& c : folder) c = c == L'\\' ? L'/' : static_cast<wchar_t>(towlower(c));
+        std::wstring name = L"Local\\Zentrello " + folder;
+        if (name.size() >= MAX_PATH) name.resize(MAX_PATH - 1);
+        mutex_ = CreateMutexW(nullptr, FALSE, name.c_str());
+        constexpr DWORD kRetryMs = 2;  // between two turns of the window while another holds it
+        while (mutex_ != nullptr && WaitForSingleObject(mutex_, kRetryMs) == WAIT_TIMEOUT)
+            keepalive();
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    ~FolderLock() {
+        if (mutex_ == nullptr) return;
+        ReleaseMutex(mutex_);
+        CloseHandle(mutex_);
+    }
+
+  private:
+    HANDLE mutex_ = nullptr;
+};
+
 }  // namespace
 
 int KindOf(const struct stat& info) {
     if (S_ISREG(info.st_mode)) return 0;
     return S_ISDIR(info.st_mode) ? EISDIR : kNotAFile;
+}
+
+mode_t NewFileMode(const char*) {
+    return 0666;  // Windows keeps no mode; a read-only output is refused when placing
 }
 
 int OpenRegular(const char* path, int& fd) {
@@ -460,14 +518,24 @@ void Discard(Temporary& temp) {
 
 // --- placing -------------------------------------------------------------------------
 
-Failure Place(Temporary& temp, const char* output, const struct stat* old) {
-    if (old != nullptr) {
-        const int refusal = KindOf(*old);
-        if (refusal == 0 && SameContent(output, *old, temp.fd)) {
-            Discard(temp);
-            return {0, FailedFile::kNone};
+Failure Place(Temporary& temp, const char* output) {
+    const FolderLock lock(output);
+    RemoveStale(output);
+
+    // The output as it is now: another instance may have replaced it since
+    // the run began, and that file is the one to keep.
+    int kind = KindAt(output);
+    const bool old = kind != ENOENT;
+    if (kind == ENOTDIR) kind = ENOENT;  // the folder itself: Explain tells
+    if (old) {
+        struct stat info;
+        if (kind == 0 || kind == kReadOnlyFile) {
+            if (stat(output, &info) == 0 && SameContent(output, info, temp.fd)) {
+                Discard(temp);
+                return {0, FailedFile::kNone};
+            }
         }
-        const int error = refusal != 0 ? refusal : Replaceable(output);
+        const int error = kind != 0 ? kind : Replaceable(output);
         if (error != 0) {
             Discard(temp);
             return {error, FailedFile::kOutput};
@@ -477,12 +545,10 @@ Failure Place(Temporary& temp, const char* output, const struct stat* old) {
 
     bool added = false;
     const std::string backup = std::string(output) + ".bak";
-    if (old != nullptr) {
-        const DWORD attributes = GetFileAttributesW(Wide(backup.c_str()).c_str());
-        const bool hadBackup = attributes != INVALID_FILE_ATTRIBUTES;
-        int error = hadBackup && (attributes & FILE_ATTRIBUTE_DIRECTORY)  ? EISDIR
-                    : hadBackup && (attributes & FILE_ATTRIBUTE_READONLY) ? kReadOnlyFile
-                                                                          : 0;
+    if (old) {
+        const int backupKind = KindAt(backup.c_str());
+        const bool hadBackup = backupKind != ENOENT;
+        int error = hadBackup ? backupKind : 0;
         if (error == 0) error = MakeNewBackup(output);
         if (error == 0) error = PlaceBackup(output, backup.c_str(), hadBackup, added);
         if (error != 0) {
@@ -512,6 +578,16 @@ Failure Place(Temporary& temp, const char* output, const struct stat* old) {
 }
 
 // --- stale names ---------------------------------------------------------------------
+
+int Explain(int error, const char* path) {
+    if (error != ENOENT && error != ENOTDIR) return error;
+    // A removed folder: the current one no longer resolves, or the folder
+    // named in the path is not there.
+    const std::wstring folder = FullFolderOf(path);
+    const DWORD attributes =
+        folder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(folder.c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES ? kFolderGone : error;
+}
 
 void RemoveStale(const char* output) {
     const std::wstring pattern = Wide(output) + L".tmp??????";

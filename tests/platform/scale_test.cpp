@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "scale.h"
+#include "kit.h"
 
 namespace {
 

@@ -64,19 +64,11 @@ void poll() {
 }
 
 void wait_until(uint64_t deadline) {
-    const bool open = win32::display_open();
-    const int64_t due_us = open ? win32::present_due() : -1;
-    if (deadline == kit::kForever) {
-        // With a picture deferred, wake when its frame comes.
-        wait_messages(due_us < 0 ? kit::kForever : static_cast<uint64_t>(due_us));
-        return;
-    }
     const uint64_t now = win32::now_us();
-    if (now >= deadline) return;
-    uint64_t wait_us = deadline - now;
-    if (due_us >= 0 && static_cast<uint64_t>(due_us) < wait_us)
-        wait_us = static_cast<uint64_t>(due_us);
-    wait_messages(wait_us);
+    // A deferred picture may call for an earlier wake-up (kit::frame_wake_us).
+    const uint64_t wake = win32::display_open() ? kit::frame_wake_us(now, deadline) : deadline;
+    if (wake != kit::kForever && now >= wake) return;
+    wait_messages(wake == kit::kForever ? kit::kForever : wake - now);
 }
 
 }  // namespace

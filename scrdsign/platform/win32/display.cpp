@@ -11,7 +11,7 @@
 //               another DPI keeps the scale chosen at the start.
 // CONFIGURATION ZENTRELLO_SCALE=n (1-16) sets the window's scale; by default
 //               the largest that fits 90 % of the monitor's work area (the
-//               shared rule, scale.h). Alt+Enter and F11 toggle full screen.
+//               kit's rule, kit::choose_scale). Alt+Enter and F11 toggle full screen.
 // DEPENDENCIES  USER32 (the window), GDI32 (the picture).
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "../core.h"
-#include "scale.h"
 #include "win32.h"
 
 namespace {
@@ -59,17 +58,16 @@ void paint(HDC dc) {
                   &g_display.info, DIB_RGB_COLORS, SRCCOPY);
 }
 
-void show(const uint8_t* pixels) {
-    if (pixels) {
-        for (int y = 0; y < kScreenHeight; ++y)
-            core_to_rgb32(pixels + y * kScreenWidth, g_display.bits.data() + y * kScreenWidth,
-                          kScreenWidth);
-    }
+// Converts the rows of the surface that changed (the kit's show) and puts
+// the picture in the window.
+void show(const uint8_t* pixels, kit::Rows changed) {
+    for (int y = changed.first; y < changed.first + changed.count; ++y)
+        core_to_rgb32(pixels + y * kScreenWidth, g_display.bits.data() + y * kScreenWidth,
+                      kScreenWidth);
     HDC dc = GetDC(g_display.window);
     paint(dc);
     ReleaseDC(g_display.window, dc);
     GdiFlush();
-    g_display.last_present_us = win32::now_us();
 }
 
 // The work area of the monitor the window will open on (the primary one),
@@ -167,11 +165,13 @@ int backend_open() {
     HDC screen = GetDC(nullptr);
     const int refresh = GetDeviceCaps(screen, VREFRESH);
     ReleaseDC(nullptr, screen);
-    if (refresh > 1) g_display.frame_us = 1000000 / static_cast<uint64_t>(refresh);
+    kit::frames_open(refresh > 1 ? 1000000 / static_cast<uint64_t>(refresh) : 0);
 
+    // Black until the core hands over its first picture, which the frame
+    // pacing never holds back.
     ShowWindow(g_display.window, SW_SHOWNORMAL);
     SetForegroundWindow(g_display.window);
-    show(nullptr);
+    UpdateWindow(g_display.window);
     return grOk;
 }
 
@@ -187,14 +187,8 @@ bool win32::display_open() {
 }
 
 int64_t win32::present_due() {
-    if (!g_display.window || !kit::present_pending()) return -1;
-    const uint64_t now = now_us();
-    const uint64_t next = g_display.last_present_us + g_display.frame_us;
-    if (now < next) return static_cast<int64_t>(next - now);
-    // The surface may have changed again since backend_present; showing it
-    // as it is now is the newest picture, and the core still owns it.
-    show(kit::take_present());
-    return -1;
+    if (!g_display.window) return -1;
+    return kit::show_when_due(kit::kPort.waits, show);
 }
 
 void win32::toggle_full_screen() {
@@ -220,4 +214,5 @@ void win32::toggle_full_screen() {
         g_display.full_screen = false;
     }
     InvalidateRect(window, nullptr, FALSE);
+    kit::present_again();
 }

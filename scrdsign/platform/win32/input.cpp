@@ -15,33 +15,43 @@
 #include <cstdio>
 #include <string>
 
-#include "cp437.h"
 #include "win32.h"
 
 namespace {
 
-// Virtual keys that name a PcKey by themselves, as keyboards send them
-// from the main block (the keypad's Enter is told apart by the extended bit).
-struct KeyName {
-    WPARAM vk;
-    PcKey key;
-};
+// Windows' virtual keys for the PC keys of the shared key table (keys.cpp).
+// Virtual keys follow the layout, so a letter is the one its key types. The
+// main block's Enter and the keypad's share VK_RETURN (pc_key_of tells them
+// apart); with Num Lock off the keypad sends the navigation keys.
 // clang-format off
-constexpr KeyName kKeyNames[] = {
-    {VK_RETURN, PcKey::kEnter},   {VK_ESCAPE, PcKey::kEscape}, {VK_BACK, PcKey::kBackspace},
-    {VK_TAB, PcKey::kTab},        {VK_SPACE, PcKey::kSpace},   {VK_UP, PcKey::kUp},
-    {VK_DOWN, PcKey::kDown},      {VK_LEFT, PcKey::kLeft},     {VK_RIGHT, PcKey::kRight},
-    {VK_HOME, PcKey::kHome},      {VK_END, PcKey::kEnd},       {VK_PRIOR, PcKey::kPageUp},
-    {VK_NEXT, PcKey::kPageDown},  {VK_INSERT, PcKey::kInsert}, {VK_DELETE, PcKey::kDelete},
-    {VK_DECIMAL, PcKey::kKeypadPeriod},
+const NativeKey<int32_t> kKeyNames[] = {
+    // virtual key      PC key                 run
+    {'A',               PcKey::kA,             26},
+    {'0',               PcKey::kDigit0,        10},
+    {VK_F1,             PcKey::kF1,            12},
+    {VK_NUMPAD0,        PcKey::kKeypad0,       10},
+    {VK_DECIMAL,        PcKey::kKeypadPeriod,  1},
+    {VK_RETURN,         PcKey::kEnter,         1},
+    {VK_ESCAPE,         PcKey::kEscape,        1},
+    {VK_BACK,           PcKey::kBackspace,     1},
+    {VK_TAB,            PcKey::kTab,           1},
+    {VK_SPACE,          PcKey::kSpace,         1},
+    {VK_UP,             PcKey::kUp,            1},
+    {VK_DOWN,           PcKey::kDown,          1},
+    {VK_LEFT,           PcKey::kLeft,          1},
+    {VK_RIGHT,          PcKey::kRight,         1},
+    {VK_HOME,           PcKey::kHome,          1},
+    {VK_END,            PcKey::kEnd,           1},
+    {VK_PRIOR,          PcKey::kPageUp,        1},
+    {VK_NEXT,           PcKey::kPageDown,      1},
+    {VK_INSERT,         PcKey::kInsert,        1},
+    {VK_DELETE,         PcKey::kDelete,        1},
 };
 // clang-format on
 
-// The key press whose text may follow as WM_CHAR.
+// A character outside the Basic Multilingual Plane comes as two WM_CHARs.
 struct InputState {
-    bool text_allowed = false;   // the last key press types the character that follows it
-    bool text_repeat = false;    // that press came from a key held down
-    wchar_t high_surrogate = 0;  // the first half of a character outside the BMP
+    wchar_t high_surrogate = 0;  // the first half, until the second comes
 };
 InputState g_input;
 
@@ -56,8 +66,11 @@ bool char_follows(HWND window) {
     return PeekMessageW(&next, window, WM_CHAR, WM_CHAR, PM_NOREMOVE | PM_NOYIELD) != 0;
 }
 
+// A press through the shared key table into the kit's typed-character
+// filter: only a press that types lets its WM_CHAR through.
 void key_down(HWND window, WPARAM vk, LPARAM lparam) {
     const PcKey key = win32::pc_key_of(vk, (lparam & (1 << 24)) != 0);
+    const bool repeat = (lparam & (1 << 30)) != 0;  // the key was down before
     KeyMods mods;
     mods.shift = down(VK_SHIFT);
     mods.ctrl = down(VK_CONTROL);
@@ -65,24 +78,14 @@ void key_down(HWND window, WPARAM vk, LPARAM lparam) {
     mods.num_lock = (GetKeyState(VK_NUMLOCK) & 1) != 0;
     // AltGr arrives as Ctrl+Alt: where the layout gives the key a character
     // there, the key types it (AltGr+Q is '@' on a German layout).
-    const bool repeat = (lparam & (1 << 30)) != 0;  // the key was down before
-    g_input.text_repeat = repeat;
-    if (mods.ctrl && mods.alt && char_follows(window)) {
-        g_input.text_allowed = true;
-        return;
-    }
-    const int code = pc_key_code(key, mods);
-    g_input.text_allowed = code == kKeyText;
-    if (code == kKeyFullScreen) {
-        if (!repeat) win32::toggle_full_screen();
-    } else if (code > 0) {
-        kit::queue_key(code, win32::now_us(), repeat);
-    }
+    const int code =
+        mods.ctrl && mods.alt && char_follows(window) ? kKeyText : pc_key_code(key, mods);
+    if (code == kKeyFullScreen && !repeat) win32::toggle_full_screen();
+    kit::queue_press(code, win32::now_us(), repeat);
 }
 
-// One UTF-16 unit of a typed character, queued as code page 437 bytes.
+// One UTF-16 unit of a typed character, to the kit as UTF-8.
 void typed(wchar_t unit) {
-    if (!g_input.text_allowed) return;
     wchar_t units[2] = {unit, 0};
     int count = 1;
     if (unit >= 0xD800 && unit < 0xDC00) {
@@ -101,8 +104,7 @@ void typed(wchar_t unit) {
         WideCharToMultiByte(CP_UTF8, 0, units, count, utf8, sizeof utf8 - 1, nullptr, nullptr);
     if (n <= 0) return;
     utf8[n] = '\0';
-    const uint64_t now = win32::now_us();
-    for (int byte : cp437_from_utf8(utf8)) kit::queue_key(byte, now, g_input.text_repeat);
+    kit::queue_text(utf8, win32::now_us());
 }
 
 // --- [TEXT] -------------------------------------------------------------------
@@ -120,15 +122,8 @@ TextState g_text;
 }  // namespace
 
 PcKey win32::pc_key_of(WPARAM vk, bool extended) {
-    if (vk >= 'A' && vk <= 'Z') return pc_key_plus(PcKey::kA, static_cast<int>(vk - 'A'));
-    if (vk >= '0' && vk <= '9') return pc_key_plus(PcKey::kDigit0, static_cast<int>(vk - '0'));
-    if (vk >= VK_F1 && vk <= VK_F12) return pc_key_plus(PcKey::kF1, static_cast<int>(vk - VK_F1));
-    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9)
-        return pc_key_plus(PcKey::kKeypad0, static_cast<int>(vk - VK_NUMPAD0));
     if (vk == VK_RETURN && extended) return PcKey::kKeypadEnter;
-    for (const KeyName& name : kKeyNames)
-        if (name.vk == vk) return name.key;
-    return PcKey::kOther;
+    return pc_key_of_native(kKeyNames, static_cast<int32_t>(vk));
 }
 
 bool win32::key_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
