@@ -8,7 +8,6 @@ with exit code 0 after a key on every message.
 
 Usage: file_limit.py ZENTRELLO PROBE TEMPLATE_DIR"""
 import os
-import subprocess
 import time
 
 from support import xwindow
@@ -45,21 +44,6 @@ def limits(templates):
     return rows
 
 
-def count(probe, window, colour, rect):
-    probed = subprocess.run([probe, window, colour] + [str(v) for v in rect],
-                            capture_output=True, text=True)
-    return int(probed.stdout) if probed.returncode == 0 else -1
-
-
-def wait_for(test, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if test():
-            return True
-        time.sleep(0.02)
-    return False
-
-
 def run(r, zentrello, probe, templates, limit):
     name = "ulimit -f %d" % limit.blocks
     with xwindow.run_folder(templates) as folder:
@@ -71,17 +55,23 @@ def run(r, zentrello, probe, templates, limit):
         window = xwindow.find_window()
         if window is None:
             return r.fail("%s: no window within 10 s\n%s" % (name, program.output()))
+        def popup_shows():
+            return xwindow.count_colour(probe, window, RED, POPUP) == POPUP_PIXELS
+
+        def completion_shows():
+            return xwindow.count_colour(probe, window, WHITE, DONE) > 0
+
         time.sleep(0.3)
         xwindow.key("alt+n")
         popups = 2 - len(limit.written)
         for k in range(popups):
-            if not wait_for(lambda: count(probe, window, RED, POPUP) == POPUP_PIXELS, 5):
+            if not xwindow.wait_until(popup_shows, 5):
                 return r.fail("%s: no error pop-up %d (the program %s)" %
                               (name, k + 1, "runs" if program.running() else
                                "ended with " + xwindow.exit_text(program.wait(0))))
             time.sleep(0.5)
             xwindow.key("Return")
-        if not wait_for(lambda: count(probe, window, WHITE, DONE) > 0, 5):
+        if not xwindow.wait_until(completion_shows, 5):
             return r.fail("%s: no completion line" % name)
         r.ok("%s: %d pop-up(s), then the completion line" % (name, popups))
         time.sleep(0.5)

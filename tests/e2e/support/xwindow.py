@@ -199,6 +199,25 @@ def key(*names):
     subprocess.run(["xdotool", "key", "--clearmodifiers"] + list(names), check=True)
 
 
+def count_colour(probe, window, colour, rect):
+    """Pixels of the colour (RRGGBB) in the window's rectangle (left, top,
+    right, bottom, inclusive), read by the window_probe tool at `probe`; -1
+    when the window cannot be read."""
+    probed = subprocess.run([probe, window, colour] + [str(v) for v in rect],
+                            capture_output=True, text=True)
+    return int(probed.stdout) if probed.returncode == 0 else -1
+
+
+def wait_until(test, seconds):
+    """Polls test() every 20 ms for up to `seconds`; true once it holds."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if test():
+            return True
+        time.sleep(0.02)
+    return False
+
+
 def close_completion(program, name="x", tries=10):
     """Presses the key `name` on the generation run's completion message
     until the program ends, at most `tries` times a second apart: a key
