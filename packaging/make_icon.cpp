@@ -13,7 +13,7 @@
 
 #include "core.h"
 #include "graphics.h"
-#include "menurecord.h"
+#include "menuspec.h"
 #include "picture.h"
 #include "preview.h"
 

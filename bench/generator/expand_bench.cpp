@@ -15,7 +15,7 @@
 
 #include "buildmenu.h"
 #include "graphics.h"
-#include "menurecord.h"
+#include "menuspec.h"
 
 namespace {
 
@@ -66,11 +66,9 @@ std::string SedCommand() {
 void BM_BuildMenu(benchmark::State& state) {
     const Language language = static_cast<Language>(state.range(0));
     for (auto _ : state) {
-        dot = 1;
-        dotX = 230;
         const BuildOutcome outcome =
             buildMenu(Path("big.scr").c_str(), Path("build.out").c_str(), language);
-        if (outcome.status != BuildStatus::kWritten) state.SkipWithError(BuildReason(outcome));
+        if (outcome.status != BuildStatus::kWritten) state.SkipWithError(buildReason(outcome));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kDirectives * kLineLength);
 }
@@ -94,6 +92,8 @@ BENCHMARK(BM_Sed)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Keeps each run's real time per iteration, by benchmark name.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
+    // Plain text: the figures end up in logs, not on a terminal.
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
@@ -120,8 +120,6 @@ int main(int argc, char** argv) {
 
     // The same output from both, byte for byte, or the ratio means nothing.
     const std::string compare = "cmp -s " + Path("build.out") + " " + Path("sed.out");
-    dot = 1;
-    dotX = 230;
     buildMenu(Path("big.scr").c_str(), Path("build.out").c_str(), Language::Verbatim);
     std::system(SedCommand().c_str());
     const bool same = std::system(compare.c_str()) == 0;

@@ -8,7 +8,7 @@
 #include "console.h"
 #include "graphics.h"
 #include "keycodes.h"
-#include "menurecord.h"
+#include "menuspec.h"
 #include "preview.h"
 #include "toolkit.h"
 

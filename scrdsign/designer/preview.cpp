@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "graphics.h"
-#include "menurecord.h"
+#include "menuspec.h"
 #include "toolkit.h"
 
 namespace {

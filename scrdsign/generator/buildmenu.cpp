@@ -31,15 +31,17 @@ mode_t NewFileMode(const struct stat* old) {
 
 }  // namespace
 
-BuildOutcome buildMenu(const char* templateName, const char* outputName, Language language) {
+namespace {
+
+BuildOutcome Build(const char* templateName, const char* outputName, Language language) {
     int templateFd = -1;
     if (const int error = outputfile::OpenRegular(templateName, templateFd); error != 0)
         return {BuildStatus::kTemplateMissing, error, FailedFile::kTemplate};
     outputfile::FileHandle in(templateFd);
 
+    // Only an ordinary file lends its mode; a link is refused when placing.
     struct stat old;
-    const bool oldExists = stat(outputName, &old) == 0;
-    outputfile::RemoveStale(outputName);
+    const bool oldExists = lstat(outputName, &old) == 0 && S_ISREG(old.st_mode);
 
     // Without a temporary file the expansion still runs, into nowhere, so
     // that the progress dots are those of the template.
@@ -62,17 +64,33 @@ BuildOutcome buildMenu(const char* templateName, const char* outputName, Languag
         outputfile::Discard(temp);
         return {BuildStatus::kOutputNotWritten, error, FailedFile::kOutput};
     }
-    const outputfile::Failure failure =
-        outputfile::Place(temp, outputName, oldExists ? &old : nullptr);
+    const outputfile::Failure failure = outputfile::Place(temp, outputName);
     if (failure.error != 0) return {BuildStatus::kOutputNotWritten, failure.error, failure.file};
     return {BuildStatus::kWritten, 0, FailedFile::kNone};
 }
 
-const char* BuildReason(const BuildOutcome& outcome) {
+}  // namespace
+
+BuildOutcome buildMenu(const char* templateName, const char* outputName, Language language) {
+    BuildOutcome outcome = Build(templateName, outputName, language);
+    outcome.error = outputfile::Explain(
+        outcome.error, outcome.file == FailedFile::kTemplate ? templateName : outputName);
+    return outcome;
+}
+
+const char* buildReason(const BuildOutcome& outcome) {
     if (outcome.status == BuildStatus::kWritten) return "written";
     switch (outcome.error) {
         case kNotAFile:
             return "not a file";
+        case kIsALink:
+            return "is a link";
+        case kFolderGone:
+            // The longest names leave the template's and the backup's line
+            // room for the short form only.
+            return outcome.file == FailedFile::kOutput ? "the folder is gone" : "folder is gone";
+        case ELOOP:
+            return "a link loop";
         case ENOENT:
             return "not found";
         case EACCES:

@@ -1,6 +1,7 @@
 // The template expander: turns one template file into one source file,
 // writing the fields of ScrItem in place of the template's directives and
-// drawing a progress dot at every other directive.
+// telling buildProgress of every directive (the generation run draws a dot
+// at every other one).
 //
 // A template is read in text mode (every CR dropped, the first 0x1A ends it)
 // and the output is written with CR LF line ends. Only a regular file (or a
@@ -10,13 +11,6 @@
 // backup stays until the new one is complete. The expansion stops at the
 // first write error.
 #pragma once
-
-#include <cstdint>
-
-// Progress state, living for the whole run and never reset: dot is 1 when
-// the next directive draws a dot, dotX the x (pixels) of that dot on row 230.
-extern int16_t dot;
-extern int16_t dotX;
 
 // How text fields are written: as the body of a string literal of the
 // output's language, or byte for byte (a line end still goes out as CR LF).
@@ -35,11 +29,23 @@ enum class FailedFile { kNone, kTemplate, kOutput, kBackup };
 // The error of a template that is not a regular file (a device, a FIFO, a
 // socket): below every errno, so that no system error is taken for it.
 constexpr int kNotAFile = -1;
+// An output or backup that is a symbolic link: never written through nor
+// replaced, so that no run writes where a link leads or makes a backup of a
+// link.
+constexpr int kIsALink = -2;
+// The folder of the files was removed while the run worked.
+constexpr int kFolderGone = -3;
 
 struct BuildOutcome {
     BuildStatus status;
-    int error;        // errno of the failure (or kNotAFile); 0 when written
+    int error;        // errno of the failure, or one of the k... codes above; 0 when written
     FailedFile file;  // kNone when written
+};
+
+// What the expander tells buildProgress while it works.
+enum class BuildProgress {
+    kWorking,    // between two runs of copied bytes: a moment to stay responsive
+    kDirective,  // a directive has been carried out: one progress step
 };
 
 // Expands `templateName` into `outputName` (both relative to the current
@@ -47,8 +53,16 @@ struct BuildOutcome {
 BuildOutcome buildMenu(const char* templateName, const char* outputName, Language language);
 
 // A short lower-case reason for a failed outcome ("not found", "disk full"),
-// at most 17 characters, 16 for a backup; "written" for success.
-const char* BuildReason(const BuildOutcome& outcome);
+// short enough that "<file>: <reason>" fits the pop-up's 30 characters for
+// each file the run names; "written" for success.
+const char* buildReason(const BuildOutcome& outcome);
+
+// The expander's one tie to the screen: called for every directive after
+// its effect (kDirective, the end directive and codes that write nothing
+// included), and before every run of copied bytes (kWorking). The
+// generation run sets it for the length of its expansions; null, nobody is
+// told. The expander itself never draws or waits.
+extern void (*buildProgress)(BuildProgress event);
 
 // Test seam, null in the program: when set, it is called before each step
 // of storing the output named below, and a non-zero result is taken as that

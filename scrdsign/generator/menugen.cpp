@@ -8,17 +8,25 @@
 
 #include "buildmenu.h"
 #include "console.h"
+#include "graphics.h"
 #include "targets.h"
 #include "toolkit.h"
 
+// The run's only globals: the progress row's state (menugen.h).
+int16_t dot = 1;
+int16_t dotX = 230;
+
 namespace {
 
-// Keys typed while the run worked (the window may have looked frozen) were
-// meant for nothing on the screen: they are dropped as a message appears,
-// so that only a key pressed while it shows dismisses it. An extended key's
-// second code goes with it, since kbhit reports it as waiting.
-void DropWaitingKeys() {
-    while (kbhit()) getch();
+// How long a message of the run shows before a key can close it. Keys
+// typed while the run worked (the window may have looked frozen), the
+// second press of a double Enter and a key held down were meant for nothing
+// on the screen: only a key pressed anew once the message has been up this
+// long closes it, so that every message is seen.
+constexpr unsigned kReadMs = 300;
+
+int WaitToRead() {
+    return getch_fresh(kReadMs);
 }
 
 // Two lines of at most 30 characters: the file that failed with the
@@ -28,12 +36,10 @@ void ReportFailure(const Target& target, const BuildOutcome& outcome) {
     const char* culprit =
         outcome.file == FailedFile::kTemplate ? target.templateName : target.outputName;
     const char* suffix = outcome.file == FailedFile::kBackup ? ".bak" : "";
-    std::snprintf(first, sizeof first, "%s%s: %s", culprit, suffix, BuildReason(outcome));
+    std::snprintf(first, sizeof first, "%s%s: %s", culprit, suffix, buildReason(outcome));
     std::snprintf(second, sizeof second, "%s not written", target.outputName);
-    // The pop-up draws itself and then beeps for 100 ms before it reads a
-    // key: dropping just before it is dropping as it is drawn.
-    DropWaitingKeys();
-    ErrMsg(first, second);
+    // The time to read counts from the picture's showing, at the beep.
+    ErrMsg(first, second, WaitToRead);
 }
 
 // The written targets' names joined by " & ", then " generated !"
@@ -50,6 +56,32 @@ std::string CompletionMessage(const BuildOutcome (&outcomes)[kTargetCount]) {
 
 }  // namespace
 
+// A dot at every other directive, and the window kept alive while bytes
+// are copied. A dot whose cell lies wholly off the screen (past x 639, or
+// left of 0 once dotX has wrapped round) is not drawn, only counted: the
+// 8 x 8 font's dot lies inside its cell and its shadow one pixel further,
+// so the screen is the same, and the long tail of a template with many
+// directives costs nothing. The colour is left as a drawn dot leaves it.
+void ShowProgress(BuildProgress event) {
+    if (event == BuildProgress::kWorking) {
+        keepalive();
+        return;
+    }
+    if (dot != 1) {
+        dot = 1;
+        return;
+    }
+    // A dot reaches textwidth(".") + 1 pixels right of dotX, its shadow
+    // included; far less than a screen's width.
+    if (dotX < kScreenWidth && dotX > -kScreenWidth && dotX + textwidth(".") + 1 >= 0) {
+        Shadow(".", dotX, 230, 15);
+    } else {
+        setcolor(15);
+    }
+    dotX = static_cast<int16_t>(dotX + 8);
+    dot = 0;
+}
+
 void MenuGenerator() {
     Win3D(170, 195, 285, 80, 8);
     Box3D(170, 195, 285, 80, 1);
@@ -57,16 +89,17 @@ void MenuGenerator() {
     Shadow("Generating Menu Soure code ", 200, 210, 15);
 
     BuildOutcome outcomes[kTargetCount];
+    buildProgress = ShowProgress;
     for (size_t i = 0; i < kTargetCount; ++i)
         outcomes[i] =
             buildMenu(kTargets[i].templateName, kTargets[i].outputName, kTargets[i].language);
+    buildProgress = nullptr;
     Shadow(" [ Done ]", dotX, 230, 15);
 
     for (size_t i = 0; i < kTargetCount; ++i)
         if (outcomes[i].status != BuildStatus::kWritten) ReportFailure(kTargets[i], outcomes[i]);
     Shadow(CompletionMessage(outcomes).c_str(), 200, 250, 15);
 
-    DropWaitingKeys();
-    getch();
+    WaitToRead();
     ClrbyLine();
 }

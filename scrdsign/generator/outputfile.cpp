@@ -19,11 +19,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -136,6 +138,9 @@ int CreateIn(const char* output, mode_t mode, char* slot, Temporary& temp) {
         std::atexit(RemoveInFlight);
         g_inFlight.handlerSet = true;
     }
+    // A write past the file-size limit (ulimit -f) then fails with EFBIG,
+    // which the run reports, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     temp.name = slot;
     Forget(slot);
 #if defined(__linux__) && defined(O_TMPFILE)
@@ -272,6 +277,16 @@ int MakeNewBackup(const char* output, const struct stat& old) {
         if (const int fault = Fault("link backup"); fault != 0) return fault;
         return link(output, at) == 0 ? 0 : errno;
     });
+    if (error == 0) {
+        // link() takes a symbolic link itself, not what it names: should one
+        // have been put in the output's place since it was looked at, the
+        // backup would be that link.
+        struct stat made;
+        if (lstat(slot, &made) == 0 && S_ISREG(made.st_mode)) return 0;
+        unlink(slot);
+        Forget(slot);
+        return kIsALink;
+    }
     if (error != EPERM && error != EXDEV && error != EOPNOTSUPP && error != EMLINK &&
         error != ENOSYS)
         return error;
@@ -311,6 +326,34 @@ int PlaceBackup(const char* backup, bool hadBackup, bool& added) {
     return 0;
 }
 
+// Instances working in one folder place their outputs one at a time: each
+// holds an advisory lock on the folder from its first look at the old
+// output to its last rename, so that no other instance replaces that file,
+// or removes a name of its, between two steps. A folder that cannot be
+// locked (a file system without locks) is worked in unlocked. Waiting for
+// the lock keeps the window alive; closing the descriptor releases it.
+class FolderLock {
+  public:
+    explicit FolderLock(const char* output)
+        : fd_(open(FolderOf(output).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        constexpr useconds_t kRetryUs = 2000;  // between two tries while another holds it
+        while (fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK) break;
+            keepalive();
+            usleep(kRetryUs);
+        }
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    ~FolderLock() {
+        if (fd_ >= 0) close(fd_);
+    }
+
+  private:
+    int fd_;
+};
+
 void SyncFolder(const char* output) {
     FileHandle dir(open(FolderOf(output).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.fd >= 0) fsync(dir.fd);  // durability only; the renames have happened
@@ -320,6 +363,7 @@ void SyncFolder(const char* output) {
 
 int KindOf(const struct stat& info) {
     if (S_ISREG(info.st_mode)) return 0;
+    if (S_ISLNK(info.st_mode)) return kIsALink;
     return S_ISDIR(info.st_mode) ? EISDIR : kNotAFile;
 }
 
@@ -356,16 +400,35 @@ void Discard(Temporary& temp) {
 
 // --- placing -------------------------------------------------------------------------
 
-Failure Place(Temporary& temp, const char* output, const struct stat* old) {
+Failure Place(Temporary& temp, const char* output) {
+    const FolderLock lock(output);
+    RemoveStale(output);
+
+    // The output as it is now: another instance may have replaced it since
+    // the run began, and that file is the one to keep.
+    struct stat current;
+    const struct stat* old = nullptr;
+    if (lstat(output, &current) == 0) {
+        old = &current;
+    } else if (errno != ENOENT) {
+        const int error = errno;
+        Discard(temp);
+        return {error, FailedFile::kOutput};
+    }
     if (old != nullptr) {
-        const int refusal = KindOf(*old);
-        if (refusal == 0 && SameContent(output, *old, temp.fd)) {
+        int refusal = KindOf(*old);
+        // A link is left as it is; one to a file that already holds the new
+        // content needs nothing written.
+        struct stat target;
+        const bool same = refusal == 0 ? SameContent(output, *old, temp.fd)
+                          : refusal == kIsALink
+                              ? stat(output, &target) == 0 && S_ISREG(target.st_mode) &&
+                                    SameContent(output, target, temp.fd)
+                              : false;
+        if (same) refusal = 0;
+        if (same || refusal != 0) {
             Discard(temp);
-            return {0, FailedFile::kNone};
-        }
-        if (refusal != 0) {
-            Discard(temp);
-            return {refusal, FailedFile::kOutput};
+            return {refusal, refusal == 0 ? FailedFile::kNone : FailedFile::kOutput};
         }
     }
     if (const int error = Finish(temp, output); error != 0) return {error, FailedFile::kOutput};
@@ -375,10 +438,8 @@ Failure Place(Temporary& temp, const char* output, const struct stat* old) {
     if (old != nullptr) {
         struct stat info;
         const bool hadBackup = lstat(backup.c_str(), &info) == 0;
-        int error = !hadBackup                                       ? 0
-                    : S_ISDIR(info.st_mode)                          ? EISDIR
-                    : S_ISREG(info.st_mode) || S_ISLNK(info.st_mode) ? 0
-                                                                     : kNotAFile;
+        // Only an ordinary file is replaced by the new backup.
+        int error = hadBackup ? KindOf(info) : 0;
         if (error == 0) error = MakeNewBackup(output, *old);
         if (error == 0) {
             error = PlaceBackup(backup.c_str(), hadBackup, added);
@@ -408,6 +469,18 @@ Failure Place(Temporary& temp, const char* output, const struct stat* old) {
     if (error != 0) return {error, FailedFile::kOutput};
     SyncFolder(output);
     return {0, FailedFile::kNone};
+}
+
+int Explain(int error, const char* path) {
+    if (error != ENOENT) return error;
+    const std::string folder = FolderOf(path);
+    struct stat info;
+    // A removed folder has no links left; the current folder's path also
+    // stops resolving (getcwd fails with ENOENT).
+    if (stat(folder.c_str(), &info) == 0 && info.st_nlink == 0) return kFolderGone;
+    char cwd[kNameMax];
+    if (folder == "." && getcwd(cwd, sizeof cwd) == nullptr && errno == ENOENT) return kFolderGone;
+    return error;
 }
 
 // --- stale names ---------------------------------------------------------------------

@@ -43,7 +43,8 @@ struct Temporary {
     char* name = nullptr;  // the file's name, or "" while it has none
 };
 
-// 0 for a regular file, EISDIR for a folder, kNotAFile for any other kind.
+// 0 for a regular file, EISDIR for a folder, kIsALink for a symbolic link
+// (as lstat sees it), kNotAFile for any other kind.
 int KindOf(const struct stat& info);
 
 // Opens a regular file for reading without ever waiting on it: it is looked
@@ -66,11 +67,20 @@ int Create(const char* output, mode_t mode, Temporary& temp);
 // Closes and removes the temporary; used after any failure.
 void Discard(Temporary& temp);
 
-// Syncs the written temporary, keeps the old output (`old`, nullptr when
-// there is none) as "<output>.bak" when the content differs, and puts the
-// new content in place of the output. The temporary is used up either way;
-// on failure the old output and the old backup are as they were.
-Failure Place(Temporary& temp, const char* output, const struct stat* old);
+// Syncs the written temporary, keeps the output as it is found then as
+// "<output>.bak" when the content differs, and puts the new content in
+// place of the output. Holds the folder's lock meanwhile (other instances
+// in the folder place theirs before or after, never between two steps) and
+// removes stale temporaries first. An output or backup that is a symbolic
+// link is refused (kIsALink) and left as it is, unless the output's link
+// names a file that already holds the new content: nothing is written
+// then. The temporary is used up either way; on failure the old output and
+// the old backup are as they were.
+Failure Place(Temporary& temp, const char* output);
+
+// The error to report for a failure on `path`: kFolderGone for ENOENT when
+// the folder of `path` was removed while the run worked, else `error`.
+int Explain(int error, const char* path);
 
 // Removes the output's named temporaries that no run is writing: regular
 // files of the pattern, owned by this user, not modified for kStaleSeconds.

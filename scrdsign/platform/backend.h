@@ -1,12 +1,12 @@
 // The contract between the shared platform core and a backend.
 //
 // The core does all drawing into one 640 x 480 surface of colour indices; a
-// backend only shows that surface and supplies keys, time and tones. Each
-// backend (sdl2/, web/, headless/) implements every function below in files
-// of the same names: display.cpp, input.cpp, clock.cpp, sound.cpp, most of
-// them through the backend kit (kit.h), which keeps the key queue, the
-// deferred present and the pacing of delays once for all. Nothing else in
-// the program may depend on which backend is linked.
+// backend only shows that surface and supplies keys, time and tones. This
+// is what the core calls, each function with what it must do. A backend
+// writes three of them (backend_open, backend_close, backend_tone); the
+// backend kit supplies the rest over the backend's Port (kit.h, the header
+// for a backend's author). Nothing else in the program may depend on which
+// backend is linked.
 //
 // The core calls these from one thread, and only between backend_open() and
 // backend_close(), except where a function says otherwise.
@@ -19,7 +19,7 @@
 // reports as 0 followed by the scan code (arrows, F1-F10, Alt+letter, ...).
 constexpr int kKeyExtended = 0x100;
 
-// --- display.cpp ---------------------------------------------------------
+// --- Written by each backend ----------------------------------------------
 
 // Must open a display for the 640 x 480 surface, showing black, and return 0;
 // or return grNotDetected (-2) when there is no display to show it on, having
@@ -30,14 +30,19 @@ int backend_open();
 // when nothing is open.
 void backend_close();
 
+// Must start a square-wave tone of `hz` hertz, or stop any tone when `hz` is
+// 0. Where no audio device is there, must stay silent without an error. May
+// be called whether or not the display is open.
+void backend_tone(unsigned hz);
+
+// --- Supplied by the kit (contract.cpp) --------------------------------------
+
 // The surface has changed: `pixels` holds 640 * 480 colour indices, row by
 // row, owned by the core and valid until the core draws again. Must get this
 // picture to the screen no later than the end of the next wait (read_key or
 // sleep), may defer it to keep to one frame per display refresh, and must
 // never block on the display's vertical sync.
 void backend_present(const uint8_t* pixels);
-
-// --- input.cpp -----------------------------------------------------------
 
 // Must not block: takes in what input has arrived and returns nonzero when at
 // least one key is queued. The key stays queued.
@@ -46,6 +51,12 @@ int backend_key_ready();
 // Must block until a key is queued, then remove and return the oldest one.
 // Must wait without spinning (a blocking event wait), and keep presenting.
 int backend_read_key();
+
+// As backend_read_key, for a key pressed anew: must drop every queued key
+// ahead of the first that arrived at or after `from_ms` on backend_clock_ms()
+// and is not the auto-repeat of a key held down, and return that one.
+// kit::read_fresh_key does this.
+int backend_read_fresh_key(uint32_t from_ms);
 
 // Outside graphics mode (the graphics error path, before backend_open or
 // after backend_close): must wait for one key on the text console the
@@ -63,8 +74,6 @@ int backend_text_getch();
 // as briefly as it can.
 void backend_service();
 
-// --- clock.cpp -----------------------------------------------------------
-
 // Milliseconds on a monotonic clock; only differences are meaningful.
 uint32_t backend_clock_ms();
 
@@ -77,10 +86,3 @@ uint32_t backend_clock_ms();
 // lost; a deferred present is made in the meantime. kit::sleep_ms (kit.h)
 // does all this over the backend's clock and waits.
 void backend_sleep_ms(unsigned ms);
-
-// --- sound.cpp -----------------------------------------------------------
-
-// Must start a square-wave tone of `hz` hertz, or stop any tone when `hz` is
-// 0. Where no audio device is there, must stay silent without an error. May
-// be called whether or not the display is open.
-void backend_tone(unsigned hz);

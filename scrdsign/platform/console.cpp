@@ -5,6 +5,18 @@
 #include "backend.h"
 #include "core.h"
 
+namespace {
+// A backend key as getch gives it: an extended key's 0 now, its scan code
+// owed to the next call.
+int first_code(int key) {
+    if (key >= kKeyExtended) {
+        g_platform.pending_scan = key - kKeyExtended;
+        return 0;
+    }
+    return key & 0xFF;
+}
+}  // namespace
+
 int getch() {
     if (!g_platform.graphics_on) return backend_text_getch();
     if (g_platform.pending_scan >= 0) {
@@ -13,12 +25,14 @@ int getch() {
         return scan;
     }
     core_present_if_dirty();
-    const int key = backend_read_key();
-    if (key >= kKeyExtended) {
-        g_platform.pending_scan = key - kKeyExtended;
-        return 0;
-    }
-    return key & 0xFF;
+    return first_code(backend_read_key());
+}
+
+int getch_fresh(unsigned shown_ms) {
+    if (!g_platform.graphics_on) return backend_text_getch();
+    g_platform.pending_scan = -1;
+    core_present_if_dirty();
+    return first_code(backend_read_fresh_key(g_platform.presented_ms + shown_ms));
 }
 
 int kbhit() {

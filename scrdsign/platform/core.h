@@ -41,6 +41,7 @@ struct PlatformState {
     bool small_registered;     // registerbgifont(&small_font) was called
     bool gothic_registered;    // registerbgifont(&gothic_font) was called
     int pending_scan;          // second code of an extended key getch owes, or -1
+    uint32_t presented_ms;     // backend_clock_ms() when a changed surface was last presented
     KeepaliveState keepalive;  // console.cpp's pacing of keepalive()
 };
 extern PlatformState g_platform;

@@ -286,6 +286,7 @@ void core_to_rgb32(const uint8_t* indices, uint32_t* out, int count) {
 void core_present_if_dirty() {
     if (g_platform.graphics_on && g_platform.dirty) {
         g_platform.dirty = false;
+        g_platform.presented_ms = backend_clock_ms();
         backend_present(core_pixels());
     }
 }

@@ -1,14 +1,41 @@
-// The backend kit: what every backend would otherwise write for itself, kept
-// once. The key queue, the deferred present and the pacing of delays run
-// here over the backend's own clock and waits (kit::Waits); a backend keeps
-// only its system's calls. Private to the platform: backends and their tests
-// include it, the program never does.
+// The backend kit, and the one header a backend's author reads.
 //
-// One thread, as the contract (backend.h) says: the backend's event side
+// A backend is a folder of its own under scrdsign/platform/ with the four
+// files every backend has, each opening with the same banner (PLATFORM,
+// LIMITATIONS, CONFIGURATION, DEPENDENCIES). The kit keeps what backends
+// share (the key queue, the deferred present, the pacing of delays) and
+// supplies most of the contract that the core calls (backend.h) over the
+// backend's Port; a backend writes only its system's calls:
+//
+//   display.cpp  int backend_open();  void backend_close();
+//                Must open a display for the 640 x 480 surface, showing
+//                black, and return grOk (0); or return grNotDetected (-2)
+//                when there is no display to show it on, having left nothing
+//                open. May be called again after backend_close, which must
+//                release everything backend_open took and be safe to call
+//                when nothing is open. The screen takes each picture with
+//                take_present when its frame comes.
+//   input.cpp    the system's key events, as PcKeys (keys.h), into the
+//                queue (queue_key); the Port's text_getch and service, where
+//                it has them.
+//   clock.cpp    const kit::Port kit::kPort: the backend's clock and waits.
+//   sound.cpp    void backend_tone(unsigned hz);
+//                Must start a square-wave tone of `hz` hertz at kToneLevel,
+//                or stop any tone when `hz` is 0; silent without an error
+//                where there is no audio device; callable whether or not the
+//                display is open.
+//
+// plus a header of the backend's own for what its files share. The kit's
+// forwards (contract.cpp) are compiled into every backend by the platform's
+// CMake function zentrello_backend().
+//
+// Private to the platform: backends and their tests include it, the program
+// never does. One thread, as the contract says: the backend's event side
 // calls queue_key and defer_present from the same thread that waits.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace kit {
 
@@ -44,16 +71,58 @@ struct Waits {
     void (*wait_until)(uint64_t deadline_us);
 };
 
+// What a backend provides beside backend_open, backend_close and
+// backend_tone; the kit's contract forwards call nothing else of it.
+struct Port {
+    // The clock, the poll and the wait every delay and key wait runs on.
+    Waits waits;
+    // The surface has changed and the kit has deferred it: ask the screen for
+    // a frame. Null where the poll shows a picture whose frame has come.
+    void (*present)();
+    // The busy program's turn (backend_service in backend.h): takes in the
+    // input that has arrived and shows a picture whose frame has come,
+    // without blocking and without taking a key. Null: one poll.
+    void (*service)();
+    // A key from the text console the program was started from, outside
+    // graphics mode (backend_text_getch in backend.h): waits for one and
+    // returns it without echo, never waiting on a pipe or a file. Null where
+    // there is no console: 0 at once.
+    int (*text_getch)();
+};
+
+// The backend's Port, defined by the backend (clock.cpp).
+extern const Port kPort;
+
 // --- Keys ---------------------------------------------------------------------
 
-// Queues a backend key (backend.h) behind those already queued.
-void queue_key(int key);
+// Queues a backend key (backend.h) behind those already queued. `at_us` is
+// when it arrived, on the backend's clock (now_us of its Waits); `repeat`
+// says that the system sent it for a key held down (auto-repeat).
+void queue_key(int key, uint64_t at_us, bool repeat = false);
 // Polls, then tells whether a key is queued; takes none.
 bool key_ready(const Waits& waits);
 // Polls and waits until a key is queued, then removes and returns the oldest.
 int read_key(const Waits& waits);
+// As read_key, for a key pressed anew: drops every key ahead of the first
+// that arrived at or after `from_us` and is not an auto-repeat, waiting as
+// long as none such is queued, then removes and returns that one.
+int read_fresh_key(const Waits& waits, uint64_t from_us);
+// When read_key or read_fresh_key last returned a key, on the clock it
+// waited on; 0 before.
+uint64_t key_taken_us();
 // Keys queued and not yet taken.
 int queued_keys();
+
+// A system that sends a key's press and then, apart, the text it types (SDL's
+// key and text events, Windows' key and character messages) hands both over
+// here, and only a press that types lets its text through: Alt+N or Ctrl+A
+// adds no character. `code` is the press's pc_key_code() (keys.h): a backend
+// key is queued; kKeyText lets the text that follows through; anything else
+// (kKeyNone, kKeyFullScreen, which the backend acts on itself) lets none.
+// The text is queued in code page 437, as auto-repeat when its press was,
+// and dropped where code page 437 has no such character.
+void queue_press(int code, uint64_t at_us, bool repeat);
+void queue_text(const char* utf8, uint64_t at_us);
 // Drops every queued key (a fresh keyboard).
 void clear_keys();
 
@@ -64,14 +133,80 @@ void clear_keys();
 void defer_present(const uint8_t* pixels);
 // True when the screen shows an older picture than the surface.
 bool present_pending();
+// Rows of the surface, from `first`, `count` of them (0: none).
+struct Rows {
+    int first;
+    int count;
+};
 // The surface to show now, as it stands, once per change: nullptr when
-// nothing is pending. The picture is no longer pending afterwards.
-const uint8_t* take_present();
+// nothing is pending. The picture is no longer pending afterwards. With
+// `changed`, also the rows in which it differs from the picture taken before
+// (every row of the first picture, and after present_again): a screen that
+// keeps its picture converts and copies only those.
+const uint8_t* take_present(Rows* changed = nullptr);
 // The screen lost its picture (exposed, resized): the last surface handed
-// over is pending again, if there was one.
+// over is pending again, if there was one, every row of it.
 void present_again();
 // Forgets the surface and anything pending (the screen closed).
 void forget_present();
+
+// --- Frames of a screen whose pictures cost time (a window; frames.cpp) ----------
+
+// Presents may take at most this share of the time (1 / kCostShare), on
+// average: where a present is slow (a software-rendered virtual display)
+// frames thin out rather than stretch the program's delays.
+constexpr uint64_t kCostShare = 20;
+// Frames that may go at once after a pause (the first frame, the first after
+// the program was idle): the pacing never holds back the picture that
+// answers a key, such as the design screen's marker at its next field (the
+// marker's last blink, its erasing and its new place).
+constexpr int kFrameBurst = 3;
+// The refresh assumed where a screen does not tell its own: 60 Hz.
+constexpr uint64_t kDefaultRefreshUs = 16667;
+
+// A screen opened whose display shows a new picture every `refresh_us` (0:
+// unknown, kDefaultRefreshUs): no frames yet, nothing known of their cost.
+void frames_open(uint64_t refresh_us);
+// The microseconds until the next frame may go, 0 when it may go now: at
+// most one per display refresh and presents taking at most 1 / kCostShare
+// of the time, steadily; up to kFrameBurst frames at once after a pause.
+uint64_t frame_wait_us(uint64_t now_us);
+// What putting a picture on the screen takes, a running mean, 0 before any
+// (the first present after opening, which sets the screen up, does not count).
+uint64_t frame_cost_us();
+// Puts the deferred picture on the screen through `show` once its frame has
+// come (frame_wait_us), timing it on `waits`' clock; returns the microseconds
+// until its frame comes, or -1 when nothing waits to be shown. `show` gets
+// the surface and the rows that changed (take_present).
+int64_t show_when_due(const Waits& waits, void (*show)(const uint8_t* pixels, Rows changed));
+// When a wait until `deadline_us` (kForever: for input) that starts at
+// `now_us` should wake to show the deferred picture: at its frame when that
+// comes first and, in a delay, the rest of the delay can hold the picture's
+// cost; otherwise at the deadline, and the next wait shows it.
+uint64_t frame_wake_us(uint64_t now_us, uint64_t deadline_us);
+
+// --- The window's scale (frames.cpp) ------------------------------------------------
+
+constexpr int kMaxScale = 16;  // largest scale ZENTRELLO_SCALE may ask for
+
+// The scale a window opens at, and what to tell the user about it: one line
+// for standard error, without the program's name or a newline, or empty when
+// all is as asked.
+struct ScaleChoice {
+    int scale;
+    std::string message;
+};
+
+// The scale for ZENTRELLO_SCALE's text `value` (nullptr when unset) on a
+// desktop of `desktop_w` x `desktop_h` pixels (0 x 0 when unknown).
+// - unset or empty: the largest scale that fits 90 % of the desktop (1 when
+//   the desktop is unknown), silently;
+// - not a whole number from 1 to kMaxScale ("abc", "0", "2.5", "+2"): that
+//   same default, with a message naming the variable, the value and the range;
+// - a window larger than the desktop: the largest scale that fits it (at
+//   least 1), with a message;
+// - otherwise the scale asked for, silently.
+ScaleChoice choose_scale(const char* value, int desktop_w, int desktop_h);
 
 // --- Delays -----------------------------------------------------------------------
 
@@ -82,8 +217,8 @@ void forget_present();
 // after one poll, without waiting.
 void sleep_ms(const Waits& waits, unsigned ms);
 
-// Everything back to the start: no keys, nothing to present, no delay to
-// chain to. For a backend's reset (tests).
+// Everything back to the start: no keys, nothing to present, no frames, no
+// delay to chain to. For a backend's reset (tests).
 void reset();
 
 }  // namespace kit

@@ -125,7 +125,7 @@ void ComboBox(int x, int y, int width, const char* const* items, int count, char
 // Modal: beeps, waits for one key and puts back the screen beneath it. When
 // no save buffer can be had the pop-up is still shown, and what it covered
 // is then left drawn over.
-void ErrMsg(const char* line1, const char* line2) {
+void ErrMsg(const char* line1, const char* line2, int (*waitKey)()) {
     const unsigned size = imagesize(kErrLeft, kErrTop, kErrRight, kErrBottom);
     void* saved = std::malloc(size);
     if (saved != nullptr) getimage(kErrLeft, kErrTop, kErrRight, kErrBottom, saved);
@@ -145,7 +145,7 @@ void ErrMsg(const char* line1, const char* line2) {
     sound(100);
     delay(100);
     nosound();
-    getch();
+    waitKey();
 
     if (saved != nullptr) {
         putimage(kErrLeft, kErrTop, saved, COPY_PUT);

@@ -8,6 +8,8 @@
 // raised / checked / selected, any other value sunken / clear.
 #pragma once
 
+#include "console.h"
+
 // --- frames.cpp: frames, panels and shadowed text -------------------------
 void Shadow(const char* text, int x, int y, int color);
 void Box(int x, int y, int width, int height, int color);
@@ -42,4 +44,6 @@ constexpr int kComboTextMax = 79;
 // Steps through `items` with Up and Down until Enter; writes the chosen text
 // (empty for count 0) into `result` (kComboTextMax + 1 bytes).
 void ComboBox(int x, int y, int width, const char* const* items, int count, char* result);
-void ErrMsg(const char* line1, const char* line2);
+// `waitKey` is the key wait that closes it: getch, or one that lets only a
+// key pressed while the message shows close it (getch_fresh).
+void ErrMsg(const char* line1, const char* line2, int (*waitKey)() = getch);

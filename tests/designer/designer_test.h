@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "graphics.h"
-#include "menurecord.h"
+#include "menuspec.h"
 #include "preview.h"
 #include "screen_test.h"
 

@@ -9,7 +9,7 @@
 #include "cp437.h"
 #include "headless.h"
 #include "key_codes.h"
-#include "menurecord.h"
+#include "menuspec.h"
 #include "shell.h"
 
 namespace {

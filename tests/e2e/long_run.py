@@ -3,9 +3,10 @@
 otherwise) in a real window under Xvfb. The window stays alive while the
 run works. Modes:
   stop       the pop-up shows while the run works; a close request,
-             SIGTERM, SIGINT and SIGHUP each end the run with exit code 0,
-             leaving the old Menu.c and Menu.pas as they were and no other
-             file behind. Prints how long each took to end the program.
+             SIGTERM, SIGINT and SIGHUP each end the run with exit code 0
+             and SIGQUIT (Ctrl+\\ in a terminal) by SIGQUIT, leaving the
+             old Menu.c and Menu.pas as they were and no other file
+             behind. Prints how long each took to end the program.
   typeahead  Enter pressed twice while the run works: the completion line
              is drawn and stays until a key pressed after it; then the
              program wipes and ends with exit code 0.
@@ -24,6 +25,10 @@ import time
 
 from support import xwindow
 
+# The modes, one check each (tests/checks.cmake reads these two lines).
+CASES = ["stop", "typeahead", "measure"]
+MEASURES = ["measure"]
+
 MEGABYTES = int(os.environ.get("LONG_RUN_MB", "200"))
 FILLER = b"/* a long template: this line only makes the run take its time    */\n"
 
@@ -40,7 +45,11 @@ PANEL_PIXELS = (440 - 180 + 1) * (270 - 262 + 1)
 # program's output.
 KEPT = {"cMenu.scr", "pasMenu.scr", "Menu.c", "Menu.pas", "stdout.txt", "stderr.txt"}
 OLD = {"Menu.c": b"old Menu.c\r\n", "Menu.pas": b"old Menu.pas\r\n"}
-SIGNALS = {"TERM": signal.SIGTERM, "INT": signal.SIGINT, "HUP": signal.SIGHUP}
+SIGNALS = {"TERM": signal.SIGTERM, "INT": signal.SIGINT, "HUP": signal.SIGHUP,
+           "QUIT": signal.SIGQUIT}
+# How each way of ending the program ends it: exit code 0, or SIGQUIT's own
+# end once the program has cleaned up.
+ENDS = {"QUIT": -signal.SIGQUIT}
 
 
 def make_long_template(source, target):
@@ -144,7 +153,7 @@ class LongRun:
     # --- Modes --------------------------------------------------------------------
 
     def stop(self):
-        for how in ("close", "TERM", "INT", "HUP"):
+        for how in ("close", "TERM", "INT", "HUP", "QUIT"):
             self.prepare()
             if not self.start_generation():
                 self.show_stderr()
@@ -156,8 +165,10 @@ class LongRun:
             took, code = self.end_program(how)
             print("%s during the run: ended after %.1f ms, exit code %s" %
                   (how, took, xwindow.exit_text(code)))
-            if code != 0:
-                self.r.fail("%s: exit code %s, want 0" % (how, xwindow.exit_text(code)))
+            want = ENDS.get(how, 0)
+            if code != want:
+                self.r.fail("%s: exit code %s, want %s" %
+                            (how, xwindow.exit_text(code), xwindow.exit_text(want)))
                 self.show_stderr()
             for name, data in OLD.items():
                 if self.read(name) != data:
@@ -230,7 +241,7 @@ def run(r, mode, zentrello, probe, closer, templates):
 
 
 if __name__ == "__main__":
-    if sys.argv[1] not in ("stop", "typeahead", "measure"):
+    if sys.argv[1] not in CASES:
         print("unknown mode " + sys.argv[1])
         sys.exit(2)
     xwindow.main(sys.argv[1], run)

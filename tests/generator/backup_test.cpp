@@ -17,7 +17,7 @@
 #include "buildmenu.h"
 #include "case.h"
 #include "generator_test.h"
-#include "menurecord.h"
+#include "menuspec.h"
 
 using generator_test::Exists;
 using generator_test::InChild;
@@ -153,7 +153,7 @@ TEST_F(BackupTest, EveryFailingStepLeavesBothOldFiles) {
             const BuildOutcome outcome = buildMenu("t.scr", "Menu.c", Language::C);
             EXPECT_EQ(outcome.status, c.status);
             EXPECT_EQ(outcome.file, c.file);
-            EXPECT_STREQ(BuildReason(outcome), c.reason);
+            EXPECT_STREQ(buildReason(outcome), c.reason);
             if (c.status == BuildStatus::kWritten) {
                 EXPECT_EQ(ReadFile("Menu.c"), kNewOutput);
                 EXPECT_EQ(ReadFile("Menu.c.bak"), kOldOutput);
@@ -169,16 +169,17 @@ TEST_F(BackupTest, EveryFailingStepLeavesBothOldFiles) {
 
 namespace {
 
-void ExitNow(int) {
-    exit(0);
+// Ends the run at the template's first directive, past its first 300 KB.
+void ExitAtADirective(BuildProgress event) {
+    if (event == BuildProgress::kDirective) exit(0);
 }
 
 }  // namespace
 
 TEST_F(BackupTest, AnExitDuringTheRunLeavesTheOldFilesAndNoTemporary) {
     // exit() is what a close request or SIGTERM comes to; here it comes from
-    // the fault seam at a step, or from the signal of a file-size limit met
-    // in the middle of the expansion.
+    // the fault seam at a step, or from the progress hook in the middle of
+    // the expansion.
     struct ExitCase {
         const char* name;
         const char* exitAt;  // nullptr: during the expansion
@@ -191,7 +192,9 @@ TEST_F(BackupTest, AnExitDuringTheRunLeavesTheOldFilesAndNoTemporary) {
         {"with the backups swapped, before the output is placed", "place output", false},
         {"with a copied backup placed, before the output is placed", "place output", true},
     };
-    const std::string big = std::string(300000, 'b') + "\x02#";
+    const std::string big = std::string(300000, 'b') +
+                            "\x02"
+                            "5 and more\x02#";
     size_t index = 0;
     for (bool named : {false, true}) {
         for (const ExitCase& c : cases) {
@@ -204,13 +207,9 @@ TEST_F(BackupTest, AnExitDuringTheRunLeavesTheOldFilesAndNoTemporary) {
                 g_injection = {named, {}, c.exitAt};
                 if (c.linkRefused) g_injection.faults.push_back({"link backup", EPERM});
                 buildFault = InjectedFault;
-                if (c.exitAt == nullptr) {
-                    std::signal(SIGXFSZ, ExitNow);
-                    const rlimit limit = {65536, 65536};
-                    setrlimit(RLIMIT_FSIZE, &limit);
-                }
+                if (c.exitAt == nullptr) buildProgress = ExitAtADirective;
                 const BuildOutcome outcome = buildMenu("t.scr", "Menu.c", Language::C);
-                return std::string("the run returned (") + BuildReason(outcome) +
+                return std::string("the run returned (") + buildReason(outcome) +
                        ") instead of exiting";
             });
             // An exit in the child reports nothing and ends with status 0.

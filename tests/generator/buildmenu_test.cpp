@@ -1,5 +1,6 @@
 // The expander byte for byte: directives, text-mode reading and writing,
-// the skip rule, the end of the input, escaping, and the progress dots.
+// the skip rule, the end of the input, escaping, and the progress steps it
+// reports.
 #include "buildmenu.h"
 
 #include <gtest/gtest.h>
@@ -9,22 +10,57 @@
 #include "case.h"
 #include "generator_test.h"
 #include "graphics.h"
-#include "menurecord.h"
+#include "menuspec.h"
 #include "screen_test.h"
 
 using generator_test::ReadFile;
 using generator_test::Visible;
 using generator_test::WriteFile;
 
-using ExpanderTest = GeneratorTest;
-
 namespace {
 
 using namespace std::string_literals;
 
+// The progress the expander reports: directive steps, and whether it was
+// told to stay responsive at all.
+int g_steps = 0;
+int g_working = 0;
+void CountProgress(BuildProgress event) {
+    (event == BuildProgress::kDirective ? g_steps : g_working) += 1;
+}
+
+}  // namespace
+
+// Every expansion of these tests reports to CountProgress.
+class ExpanderTest : public GeneratorTest {
+  protected:
+    void SetUp() override {
+        GeneratorTest::SetUp();
+        g_steps = g_working = 0;
+        buildProgress = CountProgress;
+    }
+    void TearDown() override {
+        buildProgress = nullptr;
+        GeneratorTest::TearDown();
+    }
+};
+
+namespace {
+
 const std::string D = "\x02"s;  // the directive byte
 const std::string x78(78, 'x');
 const std::string big(65535, 'a');  // one byte short of a read block
+
+// Ten thousand lines of 0 to 40 bytes (about 210 KB), LF ends (CR LF ends
+// with `crlf`): line ends fall at every offset of the read and write blocks
+// and of the copy loop's chunks.
+std::string ShortLines(bool crlf) {
+    std::string bytes;
+    for (int i = 0; i < 10000; ++i)
+        bytes += std::string(static_cast<size_t>(i % 41), static_cast<char>('a' + i % 26)) +
+                 (crlf ? "\r\n" : "\n");
+    return bytes;
+}
 
 struct ExpandCase {
     const char* name;
@@ -73,21 +109,27 @@ TEST_F(ExpanderTest, TemplatesExpandByteForByte) {
         {"directive split over read blocks", big + D + "5" + D + "#", big + "A Skeleton Program",
          2},
         {"CR LF split over read blocks", big + "\r\nB", big + "\r\nB", 0},
+        {"line ends at every offset", ShortLines(false), ShortLines(true), 0},
+        // The line end lands on the write block's last byte and the next.
+        {"CR LF across the end of the write block",
+         std::string(65520, 'a') + std::string(15, 'b') + "\n" + D + "#",
+         std::string(65520, 'a') + std::string(15, 'b') + "\r\n", 1},
+        {"CR LF ends at every offset", ShortLines(true), ShortLines(true), 0},
+        {"directives at every offset", ShortLines(false) + D + "5" + ShortLines(true) + D + "#",
+         ShortLines(true) + "A Skeleton Program" + ShortLines(true), 2},
     };
     for (const ExpandCase& c : cases) {
         SCOPED_TRACE(support::Case(c.name).With("template", Visible(c.bytes.substr(0, 120))));
-        dot = 1;
-        dotX = 230;
+        g_steps = 0;
         WriteFile("t.scr", c.bytes);
         const BuildOutcome outcome = buildMenu("t.scr", "out.txt", Language::Verbatim);
-        EXPECT_EQ(outcome.status, BuildStatus::kWritten) << BuildReason(outcome);
+        EXPECT_EQ(outcome.status, BuildStatus::kWritten) << buildReason(outcome);
         const std::string out = ReadFile("out.txt");
         EXPECT_EQ(out.size(), c.expected.size());
         EXPECT_EQ(Visible(out.substr(0, 200)), Visible(c.expected.substr(0, 200)));
         EXPECT_TRUE(out == c.expected) << "the outputs differ beyond the first 200 bytes";
-        // Each directive is one step: a dot on every odd one.
-        EXPECT_EQ(dotX, 230 + 8 * ((c.directives + 1) / 2));
-        EXPECT_EQ(dot, c.directives % 2 == 1 ? 0 : 1);
+        // Each directive is one step, whatever its code.
+        EXPECT_EQ(g_steps, c.directives);
     }
 }
 
@@ -170,53 +212,33 @@ TEST_F(ExpanderTest, LongestTextsAreWrittenWhole) {
     EXPECT_EQ(ReadFile("out.txt"), std::string(33, 'T') + "|" + std::string(25, 'P'));
 }
 
-namespace {
-
-// True when the 8 x 8 cell at (x, 230) holds white pixels (a dot).
-bool DotAt(int x) {
-    return CountColor({x, 230, x + 7, 237}, 15) > 0;
-}
-
-}  // namespace
-
-TEST_F(ExpanderTest, ProgressDotsCarryOverBetweenCalls) {
-    // Five directives, the end directive included, then three more.
+TEST_F(ExpanderTest, ProgressIsReportedAndNothingDrawn) {
+    // Five directives, the end directive included, then three more: the
+    // steps add up over calls, the screen stays as it was, and the copying
+    // is interrupted to stay responsive.
     WriteFile("five.scr", D + "1" + D + "*skip\n" + D + "x" + D + "5" + D + "#");
     WriteFile("three.scr", D + "2" + D + "3" + D + "#");
     ASSERT_EQ(buildMenu("five.scr", "a.txt", Language::Verbatim).status, BuildStatus::kWritten);
-    EXPECT_EQ(dotX, 254);
-    EXPECT_EQ(dot, 0);
-    for (int x : {230, 238, 246}) EXPECT_TRUE(DotAt(x)) << "no dot at x " << x;
-    EXPECT_FALSE(DotAt(254));
-
+    EXPECT_EQ(g_steps, 5);
     ASSERT_EQ(buildMenu("three.scr", "b.txt", Language::Verbatim).status, BuildStatus::kWritten);
-    // The second template's first directive finds the toggle at 0: its dot
-    // comes with the second.
-    EXPECT_TRUE(DotAt(254));
-    EXPECT_FALSE(DotAt(262));
-    EXPECT_EQ(dotX, 262);
-    EXPECT_EQ(dot, 1);
-    // Drawn with Shadow: white on top, a black shadow one pixel right and down.
-    bool shadowSeen = false;
-    for (int y = 230; y < 238; ++y)
-        for (int x = 230; x < 238; ++x)
-            if (getpixel(x, y) == 15 && getpixel(x + 1, y + 1) == 0) shadowSeen = true;
-    EXPECT_TRUE(shadowSeen) << Dump({229, 229, 240, 240});
-    EXPECT_EQ(CountColor({0, 0, 639, 229}, 15) + CountColor({0, 239, 639, 479}, 15), 0)
-        << "dots drawn off the row at y 230";
+    EXPECT_EQ(g_steps, 8);
+    EXPECT_GT(g_working, 0);
+    EXPECT_EQ(CountColor({0, 0, 639, 479}, 0), 640 * 480);
+
+    // With nobody to tell, the expansion is the same.
+    buildProgress = nullptr;
+    ASSERT_EQ(buildMenu("five.scr", "c.txt", Language::Verbatim).status, BuildStatus::kWritten);
+    EXPECT_EQ(ReadFile("c.txt"), ReadFile("a.txt"));
+    EXPECT_EQ(g_steps, 8);
 }
 
 TEST_F(ExpanderTest, MissingTemplateTouchesNothing) {
     WriteFile("out.txt", "old");
-    dot = 0;
-    dotX = 300;
     const BuildOutcome outcome = buildMenu("absent.scr", "out.txt", Language::C);
     EXPECT_EQ(outcome.status, BuildStatus::kTemplateMissing);
     EXPECT_EQ(outcome.error, ENOENT);
-    EXPECT_STREQ(BuildReason(outcome), "not found");
+    EXPECT_STREQ(buildReason(outcome), "not found");
     EXPECT_EQ(ReadFile("out.txt"), "old");
-    EXPECT_EQ(dot, 0);
-    EXPECT_EQ(dotX, 300);
+    EXPECT_EQ(g_steps, 0);
     EXPECT_EQ(generator_test::Listing(), "out.txt");
-    EXPECT_EQ(CountColor({0, 0, 639, 479}, 15), 0);
 }

@@ -16,7 +16,8 @@
 
 #include "buildmenu.h"
 #include "files.h"
-#include "menurecord.h"
+#include "menugen.h"
+#include "menuspec.h"
 #include "screen_test.h"
 
 namespace generator_test {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -50,8 +51,28 @@ std::string TemplateOf(int directives) {
     return bytes + "\x02#";
 }
 
+// The x of `count` dots from x `from` on, each 8 pixels right of the one
+// before, wrapping round as the 16-bit dotX does.
+std::vector<int> DotsFrom(int from, int count) {
+    std::vector<int> xs;
+    for (int i = 0; i < count; ++i) xs.push_back(static_cast<int16_t>(from + 8 * i));
+    return xs;
+}
+
 void PaintDesignScreen() {
     ClearScreen(kDesignColor);
+}
+
+// A fresh machine for the next case of a table: the clock at 0, no keys,
+// the progress row at its start and the design screen drawn.
+void StartAfresh() {
+    dot = 1;
+    dotX = 230;
+    closegraph();
+    headless::reset();
+    int driver = DETECT, mode;
+    initgraph(&driver, &mode, "");
+    PaintDesignScreen();
 }
 
 struct Popup {
@@ -126,6 +147,11 @@ TEST_F(MenuGeneratorTest, ShowsProgressOutcomesAndWipes) {
     const Popup pasNotFound = {"pasMenu.scr: not found", "Menu.pas not written"};
     const std::vector<int> fiveDots = {230, 238, 246};
     const char* pasWritten = "Menu.pas cMenu.scr pasMenu.scr";
+    // 16500 and 7 directives: 8254 dots, which run past the right edge,
+    // wrap round to the left of the screen and come back on it, touching
+    // both edges (x -2 and 638), before " [ Done ]" past the edge again.
+    const std::vector<int> lapDots = DotsFrom(230, 8254);
+    const int lapDoneX = static_cast<int16_t>(230 + 8 * 8254);
     const RunCase cases[] = {
         {"both templates, seven directives each",
          Templates(7, 7),
@@ -140,6 +166,14 @@ TEST_F(MenuGeneratorTest, ShowsProgressOutcomesAndWipes) {
          true,
          {230, 238, 246, 254, 262, 270, 278},
          286,
+         {},
+         "Menu.C & Menu.PAS generated !",
+         "Menu.c Menu.pas cMenu.scr pasMenu.scr"},
+        {"dots run off the screen and round again",
+         Templates(16500, 7),
+         false,
+         lapDots,
+         lapDoneX,
          {},
          "Menu.C & Menu.PAS generated !",
          "Menu.c Menu.pas cMenu.scr pasMenu.scr"},
@@ -253,18 +287,10 @@ TEST_F(MenuGeneratorTest, ShowsProgressOutcomesAndWipes) {
         SCOPED_TRACE(support::Case(c.name));
         EnterCaseFolder(index++);
         c.prepare();
-        dot = 1;
-        dotX = 230;
-
         // One key per error pop-up, then the final one, a second apart; a
         // picture is taken half-way through each wait. Keys typed ahead
         // (one of them extended) wait from the start.
-        closegraph();
-        headless::reset();
-        int driver = DETECT, mode;
-        initgraph(&driver, &mode, "");
-        PaintDesignScreen();
-        const headless::Picture designScreen = Snapshot();
+        StartAfresh();
         if (c.typedAhead) {
             headless::press(kEnter);
             headless::press(kDown);
@@ -287,11 +313,14 @@ TEST_F(MenuGeneratorTest, ShowsProgressOutcomesAndWipes) {
         const int workPixels =
             (kWorkArea.right - kWorkArea.left + 1) * (kWorkArea.bottom - kWorkArea.top + 1);
         EXPECT_EQ(CountColor(kWorkArea, 0), workPixels);
-        EXPECT_EQ(DiffOutside(designScreen, Snapshot(), {kWorkArea}), "");
+        const headless::Picture wiped = Snapshot();
         EXPECT_EQ(generator_test::Listing(), c.listing);
         EXPECT_EQ(dotX, c.doneX);
 
+        // Outside the work area the wipe leaves the screen as the final key
+        // found it: the design screen, and any dots that ran past x 601.
         const std::vector<headless::Picture> expected = ExpectedPictures(c);
+        EXPECT_EQ(DiffOutside(expected.back(), wiped, {kWorkArea}), "");
         ASSERT_EQ(seen.size(), expected.size());
         for (size_t k = 0; k < seen.size(); ++k) {
             SCOPED_TRACE(k + 1 < seen.size() ? "during error pop-up " + std::to_string(k + 1)
@@ -325,9 +354,82 @@ TEST_F(MenuGeneratorTest, ErrorLinesFitTheirPopup) {
     for (const auto& f : files) {
         for (int error : errors) {
             const std::string line =
-                std::string(f.name) + ": " + BuildReason({f.status, error, f.file});
+                std::string(f.name) + ": " + buildReason({f.status, error, f.file});
             SCOPED_TRACE(line);
             EXPECT_LE(line.size(), 30u);
         }
+    }
+}
+
+// With neither template the run shows two error pop-ups and then the
+// completion line, each drawn as the key before it closes its forerunner.
+// A key closes one only when pressed anew at least 300 ms after it showed:
+// a double press, a key held down or a key hit during the beep must leave
+// the next message up. The run's end (the closing key plus the 585 ms
+// wipe) tells which keys closed something.
+TEST_F(MenuGeneratorTest, OnlyAKeyPressedAnewOnAShownMessageClosesIt) {
+    struct Press {
+        int64_t at_ms;
+        bool repeat;
+    };
+    struct KeyCase {
+        const char* name;
+        std::vector<Press> presses;  // Enter, in order
+        uint32_t secondShown;        // a time at which the second pop-up must show
+        uint32_t end;                // virtual ms when the run returns
+    };
+    std::vector<Press> held = {{1000, false}};
+    for (int64_t at = 1500; at <= 2700; at += 33) held.push_back({at, true});
+    held.push_back({3000, false});
+    held.push_back({4000, false});
+    const KeyCase cases[] = {
+        {"Enter during the first beep",
+         {{50, false}, {1000, false}, {2000, false}, {3000, false}},
+         1500,
+         3585},
+        {"a double Enter 12 ms apart",
+         {{1000, false}, {1012, false}, {2000, false}, {3000, false}},
+         1500,
+         3585},
+        {"a double Enter 250 ms apart",
+         {{1000, false}, {1250, false}, {2000, false}, {3000, false}},
+         1500,
+         3585},
+        {"Enter held for 1.7 s", held, 2900, 4585},
+        {"a second Enter 400 ms later, once the message was read",
+         {{1000, false}, {1400, false}, {2400, false}},
+         1200,
+         2985},
+    };
+    size_t index = 0;
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(support::Case(c.name));
+        EnterCaseFolder(index++);
+        StartAfresh();
+        for (const Press& p : c.presses) {
+            if (p.repeat)
+                headless::press_repeat(kEnter, p.at_ms);
+            else
+                headless::press(kEnter, p.at_ms);
+        }
+        headless::watch(c.secondShown);
+        MenuGenerator();
+        EXPECT_EQ(headless::now(), c.end);
+        EXPECT_EQ(headless::keys_left(), 0);
+
+        // The second pop-up as it shows, drawn on its own.
+        const headless::Picture seen = headless::picture_at(c.secondShown);
+        PaintDesignScreen();
+        Win3D(170, 195, 285, 80, 8);
+        Box3D(170, 195, 285, 80, 1);
+        Box3D(172, 197, 281, 76, 0);
+        Shadow("Generating Menu Soure code ", 200, 210, 15);
+        Shadow(" [ Done ]", 230, 230, 15);
+        const uint32_t key = headless::now() + 1000;
+        headless::press(kEnter, key);
+        headless::watch(key - 500);
+        ErrMsg("pasMenu.scr: not found", "Menu.pas not written");
+        EXPECT_EQ(DiffOutside(headless::picture_at(key - 500), seen), "");
+        LeaveCaseFolder();
     }
 }

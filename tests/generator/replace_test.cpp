@@ -12,14 +12,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "buildmenu.h"
 #include "case.h"
 #include "generator_test.h"
-#include "menurecord.h"
+#include "menuspec.h"
 
 using generator_test::Exists;
 using generator_test::Listing;
@@ -59,6 +61,23 @@ BuildOutcome InChild(const char* templateName, const char* outputName,
     return outcome;
 }
 
+// A template of `big` beside an old Menu.c.
+std::function<void()> BigTemplate(const std::string& big) {
+    return [big] {
+        WriteFile("t.scr", big);
+        WriteFile("Menu.c", "old");
+    };
+}
+
+// The limit `ulimit -f` sets, with SIGXFSZ at its default action.
+std::function<void()> FileSizeLimit(rlim_t bytes) {
+    return [bytes] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit = {bytes, bytes};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    };
+}
+
 // Root writes wherever it likes; the permission cases need an ordinary user.
 void DropPrivilege() {
     if (geteuid() == 0) {
@@ -94,16 +113,13 @@ TEST_F(ReplaceTest, FailuresLeaveTheOldOutputAndNoTemporaryFile) {
              chmod("ro", 0555);
          },
          DropPrivilege, BuildStatus::kOutputNotWritten, EACCES, "permission denied", "ro"},
-        {"file-size limit", "Menu.c",
-         [&big] {
-             WriteFile("t.scr", big);
-             WriteFile("Menu.c", "old");
-         },
-         [] {
-             std::signal(SIGXFSZ, SIG_IGN);
-             const rlimit limit = {4096, 4096};
-             setrlimit(RLIMIT_FSIZE, &limit);
-         },
+        // The signal of the limit is left as a shell leaves it: ending the
+        // process, unless the run ignores it.
+        {"file-size limit 1 byte", "Menu.c", BigTemplate(big), FileSizeLimit(1),
+         BuildStatus::kOutputNotWritten, EFBIG, "file too large", "."},
+        {"file-size limit 4 KiB", "Menu.c", BigTemplate(big), FileSizeLimit(4096),
+         BuildStatus::kOutputNotWritten, EFBIG, "file too large", "."},
+        {"file-size limit 150 KB", "Menu.c", BigTemplate(big), FileSizeLimit(150000),
          BuildStatus::kOutputNotWritten, EFBIG, "file too large", "."},
         {"template is a folder", "Menu.c",
          [] {
@@ -138,7 +154,7 @@ TEST_F(ReplaceTest, FailuresLeaveTheOldOutputAndNoTemporaryFile) {
         const BuildOutcome outcome = InChild("t.scr", c.output, c.inChild);
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.error, c.error) << std::strerror(outcome.error);
-        EXPECT_STREQ(BuildReason(outcome), c.reason);
+        EXPECT_STREQ(buildReason(outcome), c.reason);
 
         if (hadOld) {
             EXPECT_EQ(ReadFile(c.output), before) << "the old output changed";
@@ -171,7 +187,7 @@ TEST_F(ReplaceTest, AChangedOutputKeepsOneBackup) {
         SCOPED_TRACE(support::Case().With("title", s.title));
         std::snprintf(ScrItem.title, sizeof ScrItem.title, "%s", s.title);
         const BuildOutcome outcome = buildMenu("t.scr", "Menu.c", Language::C);
-        ASSERT_EQ(outcome.status, BuildStatus::kWritten) << BuildReason(outcome);
+        ASSERT_EQ(outcome.status, BuildStatus::kWritten) << buildReason(outcome);
         EXPECT_EQ(ReadFile("Menu.c"), s.output);
         if (s.backup == nullptr) {
             EXPECT_FALSE(Exists("Menu.c.bak"));
@@ -265,8 +281,8 @@ TEST_F(ReplaceTest, AFullDiskStopsTheRunAndKeepsBothOldFiles) {
             if (outcome.status != BuildStatus::kOutputNotWritten ||
                 outcome.file != FailedFile::kOutput)
                 found += "not reported as Menu.c not written; ";
-            if (std::string(BuildReason(outcome)) != c.reason)
-                found += std::string("reason ") + BuildReason(outcome) + "; ";
+            if (std::string(buildReason(outcome)) != c.reason)
+                found += std::string("reason ") + buildReason(outcome) + "; ";
             // A block or two past the failing write, never the gigabyte.
             if (before >= 0 && read > (1 << 20)) found += "read on after the failure; ";
             if (ReadFile("Menu.c") != oldOutput) found += "Menu.c changed; ";
@@ -279,6 +295,156 @@ TEST_F(ReplaceTest, AFullDiskStopsTheRunAndKeepsBothOldFiles) {
         } else {
             EXPECT_EQ(report, "");
         }
+        LeaveCaseFolder();
+    }
+}
+
+namespace {
+
+// Every name under the current folder with what it is: a link's target, a
+// file's bytes, a folder's mark; to compare a folder before and after.
+std::string FolderState() {
+    std::string state;
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("."))
+        names.insert(entry.path().string());
+    for (const std::string& name : names) {
+        const auto status = std::filesystem::symlink_status(name);
+        if (std::filesystem::is_symlink(status)) {
+            state += name + " -> " + std::filesystem::read_symlink(name).string() + "\n";
+        } else if (std::filesystem::is_directory(status)) {
+            state += name + "/\n";
+        } else {
+            state += name + ": " + generator_test::Visible(ReadFile(name)) + "\n";
+        }
+    }
+    return state;
+}
+
+}  // namespace
+
+// A symbolic link in the place of the output or of its backup is never
+// written through or replaced: the run says so and every file, the link's
+// target included, stays byte for byte as it was. A template may be a link.
+TEST_F(ReplaceTest, LinksAreLeftAsTheyAre) {
+    struct LinkCase {
+        const char* name;
+        std::function<void()> prepare;  // beside t.scr, in a fresh folder
+        BuildStatus status;
+        int error;
+        FailedFile file;
+        const char* reason;
+    };
+    const auto refused = BuildStatus::kOutputNotWritten;
+    const LinkCase cases[] = {
+        {"Menu.c a link to its own backup",
+         [] {
+             WriteFile("Menu.c.bak", "keep\r\n");
+             symlink("Menu.c.bak", "Menu.c");
+         },
+         refused, kIsALink, FailedFile::kOutput, "is a link"},
+        {"Menu.c a link to a file elsewhere",
+         [] {
+             mkdir("elsewhere", 0755);
+             WriteFile("elsewhere/menu.c", "old\r\n");
+             symlink("elsewhere/menu.c", "Menu.c");
+         },
+         refused, kIsALink, FailedFile::kOutput, "is a link"},
+        {"Menu.c a link to nowhere", [] { symlink("nowhere.c", "Menu.c"); }, refused, kIsALink,
+         FailedFile::kOutput, "is a link"},
+        {"Menu.c a link to itself", [] { symlink("Menu.c", "Menu.c"); }, refused, kIsALink,
+         FailedFile::kOutput, "is a link"},
+        {"Menu.c a link to a file that holds the new content",
+         [] {
+             mkdir("elsewhere", 0755);
+             ASSERT_EQ(buildMenu("t.scr", "elsewhere/menu.c", Language::C).status,
+                       BuildStatus::kWritten);
+             symlink("elsewhere/menu.c", "Menu.c");
+         },
+         BuildStatus::kWritten, 0, FailedFile::kNone, "written"},
+        {"Menu.c.bak a link to a file elsewhere",
+         [] {
+             WriteFile("Menu.c", "old\r\n");
+             mkdir("elsewhere", 0755);
+             WriteFile("elsewhere/keep", "keep\r\n");
+             symlink("elsewhere/keep", "Menu.c.bak");
+         },
+         refused, kIsALink, FailedFile::kBackup, "is a link"},
+        {"Menu.c.bak a link to nowhere",
+         [] {
+             WriteFile("Menu.c", "old\r\n");
+             symlink("nowhere", "Menu.c.bak");
+         },
+         refused, kIsALink, FailedFile::kBackup, "is a link"},
+        {"t.scr a link loop",
+         [] {
+             std::filesystem::remove("t.scr");
+             symlink("t.scr", "t.scr");
+             WriteFile("Menu.c", "old\r\n");
+         },
+         BuildStatus::kTemplateMissing, ELOOP, FailedFile::kTemplate, "a link loop"},
+    };
+    size_t index = 0;
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(support::Case(c.name));
+        EnterCaseFolder(index++);
+        WriteFile("t.scr", kTemplate);
+        c.prepare();
+        const std::string before = FolderState();
+        const BuildOutcome outcome = buildMenu("t.scr", "Menu.c", Language::C);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.error, c.error);
+        EXPECT_EQ(outcome.file, c.file);
+        EXPECT_STREQ(buildReason(outcome), c.reason);
+        EXPECT_EQ(FolderState(), before);
+        LeaveCaseFolder();
+    }
+}
+
+namespace {
+
+// The folder that RemoveTheFolder removes, with all it holds, at the next
+// directive, as another program might while the run works.
+std::filesystem::path g_doomed;
+void RemoveTheFolder(BuildProgress event) {
+    if (event != BuildProgress::kDirective || g_doomed.empty()) return;
+    std::filesystem::remove_all(g_doomed);
+    g_doomed.clear();
+}
+
+}  // namespace
+
+// The current folder removed under a run is named as such, not as a
+// missing file.
+TEST_F(ReplaceTest, AFolderRemovedUnderTheRunIsSaidToBeGone) {
+    struct GoneCase {
+        const char* name;
+        bool duringTheRun;  // removed at the first directive, else before the run
+        FailedFile file;
+        const char* line;  // the pop-up's first line
+    };
+    const GoneCase cases[] = {
+        {"removed during the expansion", true, FailedFile::kOutput, "Menu.pas: the folder is gone"},
+        {"removed before the run", false, FailedFile::kTemplate, "pasMenu.scr: folder is gone"},
+    };
+    size_t index = 0;
+    for (const GoneCase& c : cases) {
+        SCOPED_TRACE(support::Case(c.name));
+        EnterCaseFolder(index++);
+        WriteFile("pasMenu.scr", kTemplate);
+        WriteFile("Menu.pas", "old\r\n");
+        if (c.duringTheRun) {
+            g_doomed = std::filesystem::current_path();
+            buildProgress = RemoveTheFolder;
+        } else {
+            std::filesystem::remove_all(std::filesystem::current_path());
+        }
+        const BuildOutcome outcome = buildMenu("pasMenu.scr", "Menu.pas", Language::Pascal);
+        buildProgress = nullptr;
+        EXPECT_EQ(outcome.error, kFolderGone);
+        EXPECT_EQ(outcome.file, c.file);
+        const char* name = c.file == FailedFile::kTemplate ? "pasMenu.scr" : "Menu.pas";
+        EXPECT_EQ(std::string(name) + ": " + buildReason(outcome), c.line);
         LeaveCaseFolder();
     }
 }

@@ -1,9 +1,12 @@
-// PLATFORM     headless: a virtual clock that only delay() and waits for
-//              scripted keys move; nothing ever sleeps. Delays are paced by
-//              the kit, as in the other backends; the virtual clock wakes
-//              exactly when due.
-// LIMITATIONS  time does not pass while the program draws, so a loop that
-//              neither delays nor reads keys would not advance it.
+// PLATFORM      headless: a virtual clock that only delay() and waits for
+//               scripted keys move; nothing ever sleeps. Delays are paced by
+//               the kit, as in the other backends; the virtual clock wakes
+//               exactly when due.
+// LIMITATIONS   time does not pass while the program draws, so a loop that
+//               neither delays nor reads keys would not advance it.
+// CONFIGURATION none; tests set the idle limit (headless::set_idle_limit_ms)
+//               and the pictures to take (headless::watch).
+// DEPENDENCIES  the backend kit (kit.h) for the pacing.
 #include <map>
 #include <string>
 
@@ -24,26 +27,14 @@ uint64_t now_us() {
 }
 
 // A delay's wait moves the clock to its due time; a wait for a key, to the
-// next scripted key's press time.
+// next scripted key's press time. A delay that takes the clock past the idle
+// limit with no key left ends the test.
 void wait_until(uint64_t deadline) {
     if (deadline == kit::kForever) {
         headless::internal::wait_for_key();
-    } else {
-        headless::internal::advance_clock_to(static_cast<uint32_t>((deadline + 999) / 1000));
+        return;
     }
-}
-
-}  // namespace
-
-const kit::Waits headless::internal::kWaits = {now_us, headless::internal::take_pressed_keys,
-                                               wait_until};
-
-uint32_t backend_clock_ms() {
-    return g_clock.now_ms;
-}
-
-void backend_sleep_ms(unsigned ms) {
-    kit::sleep_ms(headless::internal::kWaits, ms);
+    headless::internal::advance_clock_to(static_cast<uint32_t>((deadline + 999) / 1000));
     const int64_t idle_since = headless::internal::last_key_time();
     if (headless::keys_left() == 0 &&
         static_cast<int64_t>(g_clock.now_ms) > idle_since + g_clock.idle_limit_ms) {
@@ -52,6 +43,14 @@ void backend_sleep_ms(unsigned ms) {
                                         " virtual ms after the last scripted key");
     }
 }
+
+}  // namespace
+
+// No text console: the graphics error path ends at once.
+const kit::Port kit::kPort = {{now_us, headless::internal::take_pressed_keys, wait_until},
+                              headless::internal::count_present,
+                              headless::internal::count_service,
+                              nullptr};
 
 namespace headless {
 

@@ -1,8 +1,10 @@
-// PLATFORM     headless: no window; the surface stays in memory for tests.
-// LIMITATIONS  nothing is shown; a "present" and a service are only counted,
-//              and a service takes in nothing. Pictures of the surface are
-//              written by tests (platform/picture), never by the backend.
-// DEPENDENCIES none.
+// PLATFORM      headless: no window; the surface stays in memory for tests.
+// LIMITATIONS   nothing is shown; a present is only counted. Pictures of the
+//               surface are written by tests (platform/picture), never by
+//               the backend.
+// CONFIGURATION none; tests choose what backend_open returns
+//               (headless::set_open_result).
+// DEPENDENCIES  none.
 #include "../core.h"
 #include "headless.h"
 
@@ -11,10 +13,9 @@ namespace {
 struct DisplayState {
     bool open;        // between backend_open and backend_close
     int open_result;  // what the next backend_open returns
-    int presents;     // backend_present calls since reset
-    int services;     // backend_service calls since reset
+    int presents;     // changed surfaces handed over since reset
 };
-DisplayState g_display = {false, grOk, 0, 0};
+DisplayState g_display = {false, grOk, 0};
 
 }  // namespace
 
@@ -28,14 +29,10 @@ void backend_close() {
     g_display.open = false;
 }
 
-void backend_present(const uint8_t* pixels) {
-    (void)pixels;  // the core's surface is the picture; nothing to copy
+// The Port's present: the core's surface is the picture, and the kit keeps
+// it; nothing to copy or show.
+void headless::internal::count_present() {
     ++g_display.presents;
-}
-
-void backend_service() {
-    // Scripted keys are already queued; nothing to take in or show.
-    ++g_display.services;
 }
 
 namespace headless {
@@ -50,9 +47,6 @@ void reset() {
 int present_count() {
     return g_display.presents;
 }
-int service_count() {
-    return g_display.services;
-}
 void set_open_result(int code) {
     g_display.open_result = code;
 }
@@ -63,5 +57,5 @@ bool is_open() {
 }  // namespace headless
 
 void headless::internal::reset_display() {
-    g_display = {false, grOk, 0, 0};
+    g_display = {false, grOk, 0};
 }

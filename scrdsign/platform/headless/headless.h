@@ -1,6 +1,11 @@
-// Test control of the headless backend: the script of keys, the virtual
-// clock, pictures of the surface at chosen virtual times and the record of
-// tones. Only tests and build tools (the icon) include this header.
+// PLATFORM      headless: what the backend's own files share, and the test
+//               controls: the script of keys, the virtual clock, pictures
+//               of the surface at chosen virtual times and the record of
+//               tones.
+// LIMITATIONS   only the backend's files, tests and build tools (the icon)
+//               include this header.
+// CONFIGURATION none.
+// DEPENDENCIES  the backend kit (kit.h).
 #pragma once
 
 #include <cstdint>
@@ -16,11 +21,13 @@ namespace headless {
 
 // A scripted key. `key` is a backend key (backend.h): a code 1-255, or
 // kKeyExtended + scan. It is pressed at virtual time `at_ms`; kNow means it is
-// waiting from the moment it is scripted.
+// waiting from the moment it is scripted. `repeat` plays a key held down: the
+// system's auto-repeat of the key pressed before it.
 constexpr int64_t kNow = -1;
 struct Key {
     int key;
     int64_t at_ms = kNow;
+    bool repeat = false;
 };
 
 // Thrown out of getch (or a delay) when the script can no longer drive the
@@ -49,6 +56,8 @@ void reset();
 void press(int key, int64_t at_ms = kNow);
 void type(const std::string& chars, int64_t at_ms = kNow);  // one key a byte
 void press_extended(int scan, int64_t at_ms = kNow);
+// An auto-repeat of `key`, held down since an earlier press.
+void press_repeat(int key, int64_t at_ms = kNow);
 int keys_left();
 
 // Virtual milliseconds since reset(); advanced only by delay and by getch
@@ -77,10 +86,12 @@ bool is_open();
 
 }  // namespace headless
 
-// Shared between the headless backend's own files; not for tests.
+// Shared between the headless backend's own files; not for tests. The
+// virtual clock and waits are the backend's Port (kit::kPort, clock.cpp).
 namespace headless::internal {
-// The virtual clock and waits the kit runs on (clock.cpp).
-extern const kit::Waits kWaits;
+// The Port's present and service: they only count (display.cpp, input.cpp).
+void count_present();
+void count_service();
 // Queues, in the kit, the scripted keys whose press time has come, in order.
 void take_pressed_keys();
 // Moves the clock to the next scripted key's press time; throws

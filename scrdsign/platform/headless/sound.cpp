@@ -1,6 +1,8 @@
-// PLATFORM     headless: tones are recorded with their virtual time, never
-//              played.
-// LIMITATIONS  no audio at all.
+// PLATFORM      headless: tones are recorded with their virtual time, never
+//               played.
+// LIMITATIONS   no audio at all.
+// CONFIGURATION none; tests read the record (headless::tones).
+// DEPENDENCIES  none.
 #include "headless.h"
 
 namespace {

@@ -11,6 +11,13 @@
 // the program was started from; returns 0 at once where there is none (a
 // standard input that is not a terminal, a browser, a test).
 int getch();
+// As getch, for a message that must be read before a key can close it:
+// waits for a key pressed once the screen has shown its latest picture for
+// `shown_ms` milliseconds. Keys typed ahead, pressed sooner, or sent by a
+// key held down (auto-repeat) are dropped, and so is a second code that
+// getch still owes. An extended key gives 0 and then its scan code, as
+// from getch.
+int getch_fresh(unsigned shown_ms);
 // Nonzero when a key is waiting; the key is not taken.
 int kbhit();
 // Waits ms milliseconds. Keys typed meanwhile are kept.

@@ -2,12 +2,17 @@
 //               audio. The audio device is opened at the first tone and kept
 //               open, paused into silence, until the process ends.
 // LIMITATIONS   where no audio device opens (no sound card, a machine with
-//               only a virtual display) tones are silently skipped; the
-//               program is never told.
+//               only a virtual display, a sound server of another user)
+//               tones are silently skipped; the program is never told, and
+//               nothing is said on standard error.
 // CONFIGURATION SDL_AUDIODRIVER picks SDL's audio driver, as SDL documents.
 // DEPENDENCIES  SDL2's audio subsystem; the tone level of the backend kit
 //               (kit.h).
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
 
 #include "sdl2.h"
 
@@ -42,9 +47,41 @@ void fill(void*, Uint8* bytes, int length) {
     if (hz == 0) g_sound.phase = 0;
 }
 
+// Standard error sent to /dev/null for the life of the value. The audio
+// libraries under SDL say on standard error themselves why no device opened
+// (ALSA's default error handler: "cannot find card '0'"; PulseAudio's client
+// as another user: "Failed to create secure directory"), and a machine
+// without sound is not worth a line. The program writes nothing meanwhile.
+class QuietStderr {
+  public:
+    QuietStderr() {
+        std::fflush(stderr);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0) return;
+        saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (saved_ >= 0 && dup2(null, STDERR_FILENO) < 0) {
+            close(saved_);
+            saved_ = -1;
+        }
+        close(null);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+    ~QuietStderr() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+
+  private:
+    int saved_ = -1;  // the real standard error while it is quiet; -1: not quieted
+};
+
 bool open_device() {
     if (g_sound.tried) return g_sound.device != 0;
     g_sound.tried = true;
+    const QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want;
     SDL_zero(want);

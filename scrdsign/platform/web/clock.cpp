@@ -55,14 +55,11 @@ void wait_until(uint64_t deadline) {
 
 }  // namespace
 
-// Keys come in through the listener and the canvas is drawn in its animation
-// frame, both while the browser has its turn: nothing to poll.
-const kit::Waits web::kWaits = {now_us, nullptr, wait_until};
-
-uint32_t backend_clock_ms() {
-    return static_cast<uint32_t>(now_us() / 1000);
-}
-
-void backend_sleep_ms(unsigned ms) {
-    kit::sleep_ms(web::kWaits, ms);
-}
+// The backend's Port: the page's monotonic clock (performance.now), and
+// waits that give the browser its turn until the deadline, or with
+// kit::kForever until a key is queued. Keys come in through the listener and
+// the canvas is drawn in its animation frame, both while the browser has its
+// turn: nothing to poll. A page has no text console: the graphics error
+// stands on the page (page.js) and the program ends at once.
+const kit::Port kit::kPort = {
+    {now_us, nullptr, wait_until}, web::request_frame, web::yield_turn, nullptr};

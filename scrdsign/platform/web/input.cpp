@@ -75,7 +75,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_key_down(const char* code, int character
     event.alt_graph = (flags & kAltGraph) != 0;
     event.repeat = (flags & kRepeat) != 0;
     const web::KeyAction action = web::translate_dom_key(event);
-    if (action.key > 0) kit::queue_key(action.key);
+    if (action.key > 0) kit::queue_key(action.key, kit::kPort.waits.now_us(), event.repeat);
     if (action.full_screen) web::toggle_full_screen();
     return (action.take ? 1 : 0) | (action.key > 0 ? 2 : 0);
 }
@@ -87,21 +87,6 @@ void web::input_attach() {
 
 void web::input_detach() {
     js_detach_keys();
-}
-
-int backend_key_ready() {
-    // Keys arrive only between the program's steps, through the listener.
-    return kit::key_ready(web::kWaits) ? 1 : 0;
-}
-
-int backend_read_key() {
-    return kit::read_key(web::kWaits);
-}
-
-int backend_text_getch() {
-    // A page has no text console; the graphics error stands on the page
-    // (page.js) and the program ends at once.
-    return 0;
 }
 
 // --- The busy program's turn ---------------------------------------------------
@@ -124,7 +109,7 @@ EM_ASYNC_JS(void, js_yield_turn, (), {
 // clang-format on
 }  // namespace
 
-void backend_service() {
+void web::yield_turn() {
     // Keys reach the listener, and the picture that backend_present asked
     // for reaches the canvas in its animation frame, only while the browser
     // has its turn.

@@ -46,11 +46,6 @@ KeyAction translate_dom_key(const DomKeyDown& event);
 
 // --- Shared between the backend's files --------------------------------------
 
-// The clock and waits the backend kit runs on (clock.cpp): the page's
-// monotonic clock (performance.now); a wait gives the browser its turn until
-// the deadline, or with kit::kForever until a key is queued. Never polls.
-extern const kit::Waits kWaits;
-
 // Input side (input.cpp): attaches and detaches the keyboard listener on
 // the canvas, which display.cpp owns.
 void input_attach();
@@ -59,6 +54,13 @@ void input_detach();
 // Display side (display.cpp): toggles the page's screen in and out of full
 // screen; only works inside a key event (the Fullscreen API's rule).
 void toggle_full_screen();
+// Asks for the animation frame that draws the deferred picture: the Port's
+// present.
+void request_frame();
+
+// The busy program's turn (input.cpp): gives the browser its turn, as briefly
+// as it can. The Port's service.
+void yield_turn();
 
 // Sound side (sound.cpp): stops the tone and closes the audio context, at
 // backend_close. The context is made by the page's side (state.js), inside a

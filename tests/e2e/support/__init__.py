@@ -9,4 +9,4 @@
   programs  compiling and running the generated Menu.c and Menu.pas
 
 A check under tests/e2e imports it as `support`; one in a subfolder first
-puts tests/e2e on sys.path (see tests/e2e/web)."""
+puts tests/e2e on sys.path (see tests/webapp)."""

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "menurecord.h"
+#include "menuspec.h"
 #include "programs.h"
 
 using namespace e2e;

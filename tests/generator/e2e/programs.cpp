@@ -2,7 +2,6 @@
 
 #include <sys/wait.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +11,7 @@
 
 #include "buildmenu.h"
 #include "graphics.h"
-#include "menurecord.h"
+#include "menuspec.h"
 
 namespace e2e {
 
@@ -68,24 +67,6 @@ std::string Shown(const Record& r, int text) {
             Fail(std::string(r.name) + ": a text beyond ASCII needs its shown text");
     }
     return Bytes(text);
-}
-
-namespace {
-std::atomic<int> failures{0};  // the drivers' checks may run in threads
-}
-
-void Fail(const std::string& what) {
-    std::fprintf(stderr, "FAIL: %s\n", what.c_str());
-    ++failures;
-}
-
-int Finish(const std::string& name) {
-    if (failures == 0) {
-        std::printf("PASS: %s\n", name.c_str());
-        return 0;
-    }
-    std::printf("FAIL: %s: %d check(s) failed\n", name.c_str(), failures.load());
-    return 1;
 }
 
 std::string ReadAll(const std::filesystem::path& path) {

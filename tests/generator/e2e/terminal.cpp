@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "menurecord.h"
+#include "menuspec.h"
 
 namespace e2e {
 

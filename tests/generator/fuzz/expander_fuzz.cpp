@@ -2,7 +2,7 @@
 // the length of a title taken from the bytes after it; the rest is the
 // template. Each run is checked against a plain byte-at-a-time expander
 // written from the template rules, and for the invariants every output
-// keeps: CR LF line ends only, and unchanged progress arithmetic.
+// keeps: CR LF line ends only, and one progress step for every directive.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,8 +12,7 @@
 
 #include "buildmenu.h"
 #include "expander.h"
-#include "graphics.h"
-#include "menurecord.h"
+#include "menuspec.h"
 
 namespace {
 
@@ -131,16 +130,15 @@ int Reference(const uint8_t* data, size_t size, const FieldRule& rule, std::stri
     return directives;
 }
 
+int g_steps = 0;  // directive steps the expander reported in this run
+void CountSteps(BuildProgress event) {
+    if (event == BuildProgress::kDirective) ++g_steps;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool started = false;
-    if (!started) {
-        registerbgidriver(&EGAVGA_driver);
-        int driver = DETECT, mode;
-        initgraph(&driver, &mode, "");
-        started = true;
-    }
+    buildProgress = CountSteps;
     InitDataStruc();
     // An empty input expands to nothing in every language.
     const FieldRule& rule = kFieldRules[size > 0 ? data[0] % kLanguageCount : 0];
@@ -153,16 +151,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size -= 1 + titleLength;
     }
 
-    dot = 1;
-    dotX = 230;
+    g_steps = 0;
     std::string out;
     expander::ExpandBytes(data, size, rule.language, out);
     std::string expected;
     const int directives = Reference(data, size, rule, expected);
 
     if (out != expected) std::abort();
-    if (dotX != static_cast<int16_t>(230 + 8 * ((directives + 1) / 2))) std::abort();
-    if (dot != (directives % 2 == 1 ? 0 : 1)) std::abort();
+    if (g_steps != directives) std::abort();
     for (size_t i = 0; i < out.size(); ++i)
         if (out[i] == '\n' && (i == 0 || out[i - 1] != '\r')) std::abort();
     return 0;

@@ -6,16 +6,18 @@ quiet console. The files the page offers are checked byte for byte against
 what the desktop program writes for the same keys.
 
 Usage: page_checks.py CASE --site DIR --tools DIR --templates DIR --pictures DIR
-  CASE: keyboard | ended | odd-templates | touch | console | large-template
+  CASE: keyboard | ended | any-bytes | odd-templates | touch | console |
+        large-template
   large-template is a measurement: it prints the longest main-thread block
   outside the generation run and fails only when the page is wrong.
 Exit 0 when every check of the case holds, 1 when one fails, 77 (skipped)
 when Chromium, chromedriver or selenium is missing."""
 import os
+import random
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from support import report  # noqa: E402
 
 try:
@@ -25,6 +27,10 @@ except ImportError as missing:  # selenium not installed
     report.skip(str(missing))
 
 from touch import Touch
+
+# The cases, for the command line and for CMake, which makes a test of each.
+CASES = ["keyboard", "ended", "any-bytes", "odd-templates", "touch", "console", "large-template"]
+MEASURES = ["large-template"]
 
 # The page's controls in their Tab order, by accessible name, while the
 # program runs and touch keys are not shown.
@@ -49,6 +55,11 @@ FOCUSED = """
     return e.getAttribute('aria-label') || e.textContent.trim();"""
 
 SUMMARY = "return document.getElementById('ended-summary').textContent"
+
+# The text of the Copy button of the offered file arguments[0] / %s, as an
+# expression.
+COPY_TEXT = ("document.querySelector('#outputs a[download=\"%s\"]').parentNode"
+             ".querySelector('button.copy').textContent")
 
 
 class PageChecks(web_checks.Checks):
@@ -120,31 +131,29 @@ class PageChecks(web_checks.Checks):
         with browser.serve(self.args.site) as url, \
                 browser.chromium(self.downloads) as driver:
             browser.open_page(driver, url)
-            # The completion key, then Enter again 0.8 s later, as someone
-            # who missed the end would: the files stay.
             self.send(driver, "alt+n")
             self.screen_matches(driver, "ended_generated", "alt+n",
                                 folder=self.folder_with(templates))
-            self.send(driver, "Return")
-            self.wait_end(driver, "after the completion key")
-            first = self.focused(driver)
-            time.sleep(0.8)
-            self.send(driver, "Return")
-            time.sleep(0.5)
-            state = driver.execute_script(
-                "return [zentrello.runs, zentrello.running, "
-                "document.querySelectorAll('#outputs a[download]').length]")
-            if state != [1, False, 2] or first != "Download Menu.c":
-                self.fail("after Enter twice: runs, running, links %r (focus on %r); want "
-                          "[1, False, 2] with the focus on Download Menu.c" % (state, first))
-            else:
-                print("ok: Enter twice at the end keeps the links; the focus is on the first")
+            self.stray_keys(driver)
             summary = driver.execute_script(SUMMARY)
             if "Menu.c and Menu.pas were written" not in summary:
                 self.fail("the page says %r after a whole job" % summary)
+            want = self.reference(templates, "alt+n,Return")
+
+            # Leaving asks first until each file has been downloaded or copied.
+            asked = [self.leaving(driver)]
+            got = self.downloaded(["Menu.c"], lambda name: driver.find_element(
+                "css selector", '#outputs a[download="%s"]' % name).click())
+            asked.append(self.leaving(driver))
+            self.copy_button(driver, url, want)
+            asked.append(self.leaving(driver))
+            if asked != [True, True, False]:
+                self.fail("leaving asks %r (at the end, after downloading Menu.c, after copying "
+                          "Menu.pas); want [True, True, False]" % asked)
+            else:
+                print("ok: leaving asks first until each file is downloaded or copied")
             got = self.download_all(driver)
-            self.compare_files(got, self.reference(templates, "alt+n,Return"), "Enter twice")
-            self.copy_button(driver, url, got)
+            self.compare_files(got, want, "the whole job")
 
             # Start again by the keyboard, once the guard time has passed.
             driver.execute_script("document.getElementById('restart').focus()")
@@ -180,8 +189,8 @@ class PageChecks(web_checks.Checks):
                     print("ok: %s: the page says %r" % (what, summary))
                 self.restart(driver)
 
-            # Leaving asks first once a key has reached the program, not before
-            # and not after the run.
+            # While a run goes, leaving asks first once a key has reached the
+            # program; after a run that wrote nothing, it does not.
             asked = []
             for when in ("before a key", "after a key", "after the end"):
                 if when == "after a key":
@@ -189,25 +198,70 @@ class PageChecks(web_checks.Checks):
                 if when == "after the end":
                     self.send(driver, "Escape")
                     self.wait_end(driver, "for the leaving check")
-                asked.append(driver.execute_script(
-                    "var e = new Event('beforeunload', {cancelable: true});"
-                    "window.dispatchEvent(e); return e.defaultPrevented"))
+                asked.append(self.leaving(driver))
             if asked != [False, True, False]:
-                self.fail("leaving the page asks %r (before a key, after one, after the end); "
-                          "want [False, True, False]" % asked)
+                self.fail("leaving the page asks %r (before a key, after one, after an end "
+                          "with nothing written); want [False, True, False]" % asked)
             else:
-                print("ok: leaving asks first only while a run has had a key")
+                print("ok: leaving asks first while a run has had a key, not after nothing "
+                      "was written")
             self.no_console_errors(driver)
+
+    def leaving(self, driver):
+        """Whether leaving the page now would ask first."""
+        return driver.execute_script(
+            "var e = new Event('beforeunload', {cancelable: true});"
+            "window.dispatchEvent(e); return e.defaultPrevented")
+
+    def stray_keys(self, driver):
+        """Presses the completion key, then Enter and Space again and again
+        for most of a second after the end, as someone who missed the end
+        would: nothing is downloaded, nothing restarts, nothing scrolls.
+        Then Enter on the focused link, once the guard has passed, downloads."""
+        browser.let_read()
+        self.send(driver, "Return")
+        browser.wait_for(driver, "zentrello.endedAt > 0", 15, "the end of the program")
+        self.clear_downloads()
+        scroll = ("var e = document.getElementById('ended');"
+                  "return [window.scrollY, e.scrollTop]")
+        before = driver.execute_script(scroll)
+        focus, presses = set(), 0
+        while driver.execute_script("return performance.now() - zentrello.endedAt") < 850:
+            focus.add(self.focused(driver))
+            self.send(driver, "Return,space")
+            presses += 1
+        time.sleep(1)
+        state = driver.execute_script(
+            "return [zentrello.runs, zentrello.running, "
+            "document.querySelectorAll('#outputs a[download]').length]")
+        after = driver.execute_script(scroll)
+        arrived = os.listdir(self.downloads)
+        if state != [1, False, 2] or arrived or after != before or \
+                "Download Menu.c" not in focus:
+            self.fail("after %d Enters and Spaces in the first 850 ms (the focus on %r): runs, "
+                      "running, links %r, downloads %r, scroll %r from %r; want [1, False, 2], "
+                      "none, no scroll, and the focus reaching Download Menu.c" %
+                      (presses, sorted(focus), state, arrived, after, before))
+        else:
+            print("ok: %d Enters and Spaces in the first 850 ms after the end download, restart "
+                  "and scroll nothing (the focus on %s)" % (presses, ", ".join(sorted(focus))))
+        if self.focused(driver) == "Download Menu.c":
+            got = self.downloaded(["Menu.c"], lambda name: self.send(driver, "Return"))
+            if "Menu.c" in got:
+                print("ok: Enter on the link after the guard downloads Menu.c")
 
     def copy_button(self, driver, url, files):
         """Copy puts the file's text on the clipboard, as the page shows it."""
         driver.execute_cdp_cmd("Browser.grantPermissions", {
             "origin": url.rstrip("/"),
             "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
-        driver.find_element("css selector", '#outputs button[aria-label="Copy the text of '
-                            'Menu.pas"]').click()
-        browser.wait_for(driver, "document.querySelector('#outputs .output:nth-child(2) "
-                         ".copy').textContent != 'Copy'", 5, "the copy")
+        driver.execute_script("document.querySelector('#outputs a[download=\"Menu.pas\"]')"
+                              ".parentNode.querySelector('button.copy').click()")
+        text = COPY_TEXT % "Menu.pas"
+        said = browser.wait_for(driver, "/^Cop(ied|y failed)/.test(%s) && %s" % (text, text), 5,
+                                "the copy")
+        if said != "Copied Menu.pas":
+            self.fail("the Copy button says %r, want 'Copied Menu.pas'" % said)
         text = driver.execute_async_script(
             "var done = arguments[0]; navigator.clipboard.readText().then(done, "
             "function (e) { done('failed: ' + e); })")
@@ -267,6 +321,61 @@ class PageChecks(web_checks.Checks):
                 self.restart(driver)
             self.no_console_errors(driver)
 
+    def any_bytes(self):
+        """Templates holding every byte value, in any place: both files are
+        offered, downloaded byte for byte as the desktop program writes them,
+        and shown as their bytes read in code page 437."""
+        shipped = self.shipped()
+        # Every byte but the directive's and the end of text's, which the
+        # expander acts on; those two come in the random bytes.
+        every = bytes(b for b in range(256) if b not in (0x02, 0x1A))
+        comment = "/* Menu for caf\u00e9 \u00a9 2026 */\r\n"
+
+        def around(extra):
+            body = shipped["cMenu.scr"]
+            middle = body.index(b"\n", len(body) // 2) + 1
+            return extra + body[:middle] + extra + body[middle:] + extra
+
+        # Random bytes but the two the expander acts on, so that all of them
+        # are copied; a stretch of them without line ends must reach the files.
+        noise = random.Random(19).randbytes(64 * 1024).replace(b"\x1a", b"\x1b").replace(
+            b"\x02", b"\x03")
+        stretch = max(noise.replace(b"\r", b"\n").split(b"\n"), key=len)
+        cases = [
+            # what, template (used for both languages), bytes each file must hold
+            ("every byte value", around(every), bytes(range(0x80, 0x100))),
+            ("UTF-8 text", around(comment.encode("utf-8")), comment.encode("utf-8")),
+            ("Latin-1 text", around(comment.encode("latin-1")), comment.encode("latin-1")),
+            ("64 KB of random bytes", noise, stretch),
+        ]
+        with browser.serve(self.args.site) as url, \
+                browser.chromium(self.downloads) as driver:
+            browser.open_page(driver, url)
+            for what, data, held in cases:
+                folder = self.folder_with({"cMenu.scr": data, "pasMenu.scr": data})
+                for name in ("cMenu.scr", "pasMenu.scr"):
+                    self.load(driver, name, os.path.join(folder, name))
+                browser.wait_for(driver, "document.activeElement.id == 'screen'", 5,
+                                 "the screen taking the focus back")
+                used = {"cMenu.scr": data, "pasMenu.scr": data}
+                failures = self.failures
+                if not self.send_to_messages(driver, "bytes_" + what.replace(" ", "_"),
+                                             "alt+n,t:x", used):
+                    continue
+                self.wait_end(driver, "with " + what)
+                want = self.reference(used, "alt+n,t:x")
+                got = self.download_all(driver)
+                self.compare_files(got, want, what)
+                if sorted(got) != ["Menu.c", "Menu.pas"]:
+                    self.fail("%s: the page offers %s, want both files" % (what, sorted(got)))
+                if not all(held in f for f in got.values()):
+                    self.fail("%s: the files lack the template's bytes %r" % (what, held[:40]))
+                self.shown_texts(driver, got)
+                if self.failures == failures:
+                    print("ok: %s: both files offered, downloaded and shown whole" % what)
+                self.restart(driver)
+            self.no_console_errors(driver)
+
     def touch(self):
         Touch(self).session()
 
@@ -281,6 +390,7 @@ class PageChecks(web_checks.Checks):
             # read here: repeated reads make Chromium log a hint of its own).
             browser.wait_for(driver, "zentrello.module.web.keyWaiter !== null", 30,
                              "the completion message")
+            browser.let_read()
             if driver.execute_script("return zentrello.module.web.audio !== null"):
                 self.fail("Alt+N, which is no user gesture, made the audio context")
             self.send(driver, "t:x")
@@ -297,8 +407,7 @@ class PageChecks(web_checks.Checks):
 
 
 def main():
-    return browser.run_case(["keyboard", "ended", "odd-templates", "touch", "console",
-                             "large-template"], PageChecks)
+    return browser.run_case(CASES, PageChecks)
 
 
 if __name__ == "__main__":

@@ -21,6 +21,15 @@ from support import report
 
 WIDTH, HEIGHT = 640, 480
 
+# A message of the generation run closes only on a key pressed once it has
+# shown for 300 ms: a check that has seen one waits this long before its key.
+MESSAGE_READ_S = 0.35
+
+
+def let_read():
+    """Waits until the message on the screen takes a key."""
+    time.sleep(MESSAGE_READ_S)
+
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,

@@ -68,6 +68,7 @@ class Touch:
             checks.screen_matches(driver, "touch_generated", keys,
                                   folder=checks.folder_with(templates), timeout=40)
             driver.save_screenshot(os.path.join(checks.args.pictures, "web_touch_390.png"))
+            browser.let_read()
             self.key("Space")
             checks.wait_end(driver, "after the touch keys")
             driver.save_screenshot(os.path.join(checks.args.pictures, "web_touch_390_ended.png"))

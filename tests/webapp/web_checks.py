@@ -15,13 +15,16 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from support import job, programs, report  # noqa: E402
 
 try:
     import browser
 except ImportError as missing:  # selenium not installed
     report.skip(str(missing))
+
+# The cases, for the command line and for CMake, which makes a test of each.
+CASES = ["screens", "session", "templates", "no-graphics"]
 
 # The browser types the hostile texts of the whole job.
 TEXTS = job.HOSTILE
@@ -85,14 +88,16 @@ class Checks(report.Report):
         """Sends `keys`, each key after Alt+N only once the canvas shows what
         the program draws before it (in a folder holding `templates`): the
         generation run drops keys typed before its pop-ups and its completion
-        line are drawn, as someone who has not seen them yet cannot mean them."""
+        line are drawn, as someone who has not seen them yet cannot mean them,
+        and a message takes a key only once it has shown for a moment."""
         done = []
         generating = False
         for token in keys.split(","):
-            if generating and not self.screen_matches(
-                    driver, "%s_%d" % (name, len(done)), ",".join(done),
-                    folder=self.folder_with(templates)):
-                return False
+            if generating:
+                if not self.screen_matches(driver, "%s_%d" % (name, len(done)),
+                                           ",".join(done), folder=self.folder_with(templates)):
+                    return False
+                browser.let_read()
             browser.press(driver, token)
             done.append(token)
             generating = generating or token == "alt+n"
@@ -102,8 +107,9 @@ class Checks(report.Report):
 
     def wait_end(self, driver, what):
         browser.wait_for(driver, "zentrello.endedAt > 0", 15, "the end of the program " + what)
-        browser.wait_for(driver, "!document.getElementById('ended').hidden", 5,
-                         "the page saying that the program has ended")
+        browser.wait_for(driver, "!document.getElementById('ended').hidden && "
+                         "zentrello.offeredAt > 0", 30,
+                         "the page offering what the program wrote")
 
     def download_all(self, driver):
         """Clicks every offered download; returns {file name: bytes}."""
@@ -111,11 +117,14 @@ class Checks(report.Report):
         names = [link.get_attribute("download") for link in links]
         return self.downloaded(names, lambda name: links[names.index(name)].click())
 
+    def clear_downloads(self):
+        for name in os.listdir(self.downloads):
+            os.remove(os.path.join(self.downloads, name))
+
     def downloaded(self, names, fetch):
         """Calls fetch(name) for each of `names` into an empty download
         folder; returns {file name: bytes} of those that arrive."""
-        for name in os.listdir(self.downloads):
-            os.remove(os.path.join(self.downloads, name))
+        self.clear_downloads()
         for name in names:
             fetch(name)
         files = {}
@@ -293,6 +302,7 @@ class Checks(report.Report):
             keys += ",alt+n"
             self.screen_matches(driver, "session_generated", keys,
                                 folder=self.folder_with(templates))
+            browser.let_read()
             self.send(driver, "t:x")
             keys += ",t:x"
             self.wait_end(driver, "after the completion key")
@@ -341,6 +351,7 @@ class Checks(report.Report):
             keys = "t:x,Up,alt+n"
             self.send(driver, keys)
             self.screen_matches(driver, "templates_own", keys, folder=self.folder_with(own))
+            browser.let_read()
             self.send(driver, "t:x")
             self.wait_end(driver, "with the user's templates")
             got = self.download_all(driver)
@@ -370,6 +381,7 @@ class Checks(report.Report):
             self.send(driver, "alt+n")
             self.screen_matches(driver, "templates_missing_popup", "alt+n",
                                 folder=self.folder_with(c_only))
+            browser.let_read()
             audio = driver.execute_script(audio_state)
             if before != "none" or audio != "running":
                 self.fail("audio before the first gesture: %s, after a click: %s; "
@@ -379,6 +391,7 @@ class Checks(report.Report):
             self.send(driver, "t:x")
             self.screen_matches(driver, "templates_missing_done", "alt+n,t:x",
                                 folder=self.folder_with(c_only))
+            browser.let_read()
             self.send(driver, "t:x")
             self.wait_end(driver, "without pasMenu.scr")
             got = self.download_all(driver)
@@ -416,10 +429,25 @@ class Checks(report.Report):
                             self.fail("%s: exit code %r, want %d" % (what, code, exit_code))
                             continue
                     print("ok: %s: the page shows %r in place of the screen" % (what, want))
+        # Opened from the disk, where no module and no .wasm can be loaded:
+        # the page says in plain words that it needs a web server, and how.
+        with browser.chromium() as driver:
+            driver.get("file://" + os.path.abspath(os.path.join(self.args.site, "index.html")))
+            time.sleep(1)
+            said = driver.execute_script(
+                "var e = document.getElementById('from-disk'), c = document.getElementById('screen');"
+                "return [e.offsetParent !== null, e.textContent.replace(/\\s+/g, ' ').trim(),"
+                " c.offsetParent !== null]")
+            if not said[0] or "needs a web server" not in said[1] or \
+                    "python3 -m http.server" not in said[1] or said[2]:
+                self.fail("opened from the disk the page shows %r (its text shown: %s, the "
+                          "screen shown: %s)" % (said[1], said[0], said[2]))
+            else:
+                print("ok: opened from the disk, the page says: %s" % said[1])
 
 
 def main():
-    return browser.run_case(["screens", "session", "templates", "no-graphics"], Checks)
+    return browser.run_case(CASES, Checks)
 
 
 if __name__ == "__main__":

@@ -19,13 +19,16 @@ import sys
 import time
 import urllib.request
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from support import report  # noqa: E402
 
 try:
     import browser
 except ImportError as missing:
     report.skip(str(missing))
+
+# The cases, for the command line and for CMake, which makes a test of each.
+CASES = ["layout", "page"]
 
 # Viewports (CSS pixels, device pixels per CSS pixel, mobile) and the least
 # height the Fit rule must give the screen there: 1x wherever the page's
@@ -65,7 +68,7 @@ MEASURE = """
             vh: document.documentElement.clientHeight, ratio: devicePixelRatio,
             beside: document.body.classList.contains('beside'), aside: aside,
             rendering: getComputedStyle(canvas).imageRendering,
-            rule: zentrelloScale.rule(),
+            rule: zentrello.scale.rule(),
             checked: document.querySelector('#size input:checked').value};
 """
 
@@ -200,7 +203,7 @@ class Checks(report.Report):
                                     picture))
             driver.find_element("css selector", "#size input[value=fit]").click()
             driver.refresh()
-            browser.wait_for(driver, "window.zentrelloScale && zentrelloScale.rule() == 'fit'",
+            browser.wait_for(driver, "window.zentrello && zentrello.scale.rule() == 'fit'",
                              10, "Fit after choosing it again")
 
     def page(self):
@@ -292,7 +295,7 @@ def readme_rows(path):
 
 
 def main():
-    return browser.run_case(["layout", "page"], Checks, options=("readme", "pictures"))
+    return browser.run_case(CASES, Checks, options=("readme", "pictures"))
 
 
 if __name__ == "__main__":

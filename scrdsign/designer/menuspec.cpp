@@ -1,7 +1,7 @@
-// The one menu record, ScrItem, and its defaults: a library of its own
-// (menurecord), shared by the designer, which edits the record, and the
+// The one menu specification, ScrItem, and its defaults: a library of its
+// own (menuspec), shared by the designer, which edits the record, and the
 // generator, which only reads it.
-#include "menurecord.h"
+#include "menuspec.h"
 
 #include <cstring>
 

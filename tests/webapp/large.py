@@ -53,11 +53,11 @@ class LargeTemplate:
             browser.wait_for(driver, "zentrello.module.web.keyWaiter !== null", 280,
                              "the completion message")
             generation_to = driver.execute_script("return performance.now()")
+            browser.let_read()
             print("generation run: %.1f s" % ((generation_to - generation_from) / 1000))
             checks.send(driver, "t:x")
             browser.wait_for(driver, "zentrello.endedAt > 0", 60, "the end of the program")
-            browser.wait_for(driver, "document.querySelectorAll('#outputs pre').length == 2",
-                             60, "the files offered")
+            browser.wait_for(driver, "zentrello.offeredAt > 0", 60, "the files offered")
             time.sleep(1)
             offered = driver.execute_script("return zentrello.endedAt")
             tasks = driver.execute_script("return longTasks")
@@ -74,7 +74,7 @@ class LargeTemplate:
             print("longest block inside generation: %.0f ms (%d blocks)" %
                   (max([t[1] for t in inside], default=0), len(inside)))
             print("end of the program to the files offered: %.0f ms" %
-                  (driver.execute_script("return performance.now()") - offered - 1000))
+                  driver.execute_script("return zentrello.offeredAt - zentrello.endedAt"))
             heap = driver.execute_script(
                 "return performance.memory ? performance.memory.usedJSHeapSize : 0")
             print("JavaScript heap afterwards: %.0f MB" % (heap / 1e6))
@@ -94,6 +94,7 @@ class LargeTemplate:
                             "most %d and %r" % (size, shown[0], shown[1], SHOWN_BYTES, more))
             else:
                 print("ok: the text shown stops at %d bytes: %r" % (SHOWN_BYTES, more))
+            self.copy(driver, url)
             got = checks.download_all(driver)
             for name in sorted(want):
                 if digest(got.get(name, b"")) != digest(want[name]):
@@ -104,3 +105,25 @@ class LargeTemplate:
                 else:
                     print("ok: the download of %s holds all %d bytes the desktop writes" %
                           (name, len(want[name])))
+
+    def copy(self, driver, url):
+        """Copy of the 100 MB Menu.c: the longest block of the page's main
+        thread from the press to what the button says, and what it says."""
+        driver.execute_cdp_cmd("Browser.grantPermissions", {
+            "origin": url.rstrip("/"),
+            "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        button = ("document.querySelector('#outputs a[download=\"Menu.c\"]').parentNode"
+                  ".querySelector('button.copy')")
+        pressed = driver.execute_script("var b = %s; var t = performance.now(); b.click(); "
+                                        "return t" % button)
+        said = browser.wait_for(driver, "!/^Copy(ing|) /.test(%s.textContent) && %s.textContent"
+                                % (button, button), 30, "the Copy button's answer")
+        answered = driver.execute_script("return performance.now()")
+        time.sleep(0.3)
+        tasks = [t for t in driver.execute_script("return longTasks")
+                 if t[0] + t[1] >= pressed and t[0] <= answered]
+        print("Copy of the %d MB Menu.c: longest main-thread block %.0f ms (aim: none over "
+              "200 ms), the button says %r after %.0f ms" % (
+                  SIZE >> 20, max([t[1] for t in tasks], default=0), said, answered - pressed))
+        if not said.startswith("Copied") and "too large to copy" not in said:
+            self.checks.fail("the Copy button says %r, want Copied or too large" % said)

@@ -25,7 +25,7 @@ import threading
 import urllib.error
 import urllib.request
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from support import job, report  # noqa: E402
 
 try:
@@ -34,8 +34,11 @@ try:
 except ImportError as missing:
     report.skip(str(missing))
 
+# The cases, for the command line and for CMake, which makes a test of each.
+CASES = ["offline", "update"]
+
 SUB_PATH = "sub/zentrello/"
-TOP = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
+TOP = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
 # The job done offline: a new title and Alt+N; then, once the completion
 # line shows (keys typed before it is drawn are dropped), the completion key.
@@ -109,6 +112,7 @@ class Checks(web_checks.Checks):
         if not self.screen_matches(driver, name, GENERATE_KEYS,
                                    folder=self.folder_with(self.shipped())):
             return
+        browser.let_read()
         self.send(driver, "t:x")
         self.wait_end(driver, what)
         got = self.download_all(driver)
@@ -204,18 +208,18 @@ def rebuild(site):
     with open(os.path.join(site, "sw.js")) as f:
         files = json.loads(re.search(r"var FILES = (\[.*?\]);", f.read()).group(1))
     files.remove("index.html")
-    web = os.path.join(TOP, "scrdsign", "platform", "web")
-    subprocess.run(["cmake", "-DSITE=" + site, "-DPAGE=" + os.path.join(web, "page"),
+    app = os.path.join(TOP, "scrdsign", "webapp")
+    subprocess.run(["cmake", "-DSITE=" + site, "-DPAGE=" + app,
                     "-DREADME=" + os.path.join(TOP, "README.md"),
                     "-DKEYS_SCRIPT=" + os.path.join(TOP, "packaging", "readme_keys.cmake"),
-                    "-DFILES=" + ",".join(files), "-P", os.path.join(web, "write_site.cmake")],
+                    "-DFILES=" + ",".join(files), "-P", os.path.join(app, "write_site.cmake")],
                    check=True)
     with open(os.path.join(site, "index.html")) as f:
         return re.search(r'data-build="([0-9a-f]+)"', f.read()).group(1)
 
 
 def main():
-    return browser.run_case(["offline", "update"], Checks)
+    return browser.run_case(CASES, Checks)
 
 
 if __name__ == "__main__":

@@ -20,7 +20,7 @@ import statistics
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from support import report  # noqa: E402
 
 try:
@@ -244,6 +244,7 @@ def main():
             # the key goes once the program waits for it.
             browser.wait_for(driver, "zentrello.module.web.keyWaiter !== null", 30,
                              "the completion message")
+            browser.let_read()
             driver.execute_script(
                 "document.getElementById('screen').addEventListener('keydown', function () {"
                 " window.keyAt = performance.now(); }, {capture: true, once: true});")

@@ -3,13 +3,10 @@
 // network, and installs its successor when the site is rebuilt. Only over
 // http and https, where browsers allow service workers; registered after
 // the page has loaded, so that it never delays the program's start.
-"use strict";
-
-(function () {
-  if (!("serviceWorker" in navigator) || !/^https?:$/.test(location.protocol)) return;
+if ("serviceWorker" in navigator && /^https?:$/.test(location.protocol)) {
   window.addEventListener("load", function () {
     navigator.serviceWorker.register("sw.js").catch(function (error) {
       console.warn("The page will not work offline: " + error);
     });
   });
-})();
+}

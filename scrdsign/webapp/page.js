@@ -1,0 +1,234 @@
+// The page around the program, the one module index.html loads: starts the
+// program on the canvas and starts it afresh when the user asks once it has
+// ended. Each run is a new instance of zentrello.js and zentrello.wasm, so
+// it starts as the desktop program does; the page reaches an instance only
+// through its contract object (`web`, the backend's state.js), the
+// functions the backend exports (_web_*), `ccall` for main, and
+// Emscripten's public file system calls (FS).
+//
+// What it uses: scale.js sizes the screen, templates.js makes the template
+// rows and puts the chosen templates in the program's folder, outputs.js
+// offers what a run wrote, touch.js makes the touch keys, offline.js
+// registers the service worker. From index.html it takes only
+// window.zentrelloWasm, the .wasm's compilation that the page's head
+// starts as early as it can.
+import * as scale from "./scale.js";
+import * as templates from "./templates.js";
+import * as outputs from "./outputs.js";
+import * as touch from "./touch.js";
+import "./offline.js";
+
+const stage = document.getElementById("stage");
+const canvas = document.getElementById("screen");
+const hint = document.getElementById("focus-hint");
+const graphicsError = document.getElementById("graphics-error");
+const ended = document.getElementById("ended");
+const restart = document.getElementById("restart");
+
+// The runs: the current instance and when things happened
+// (performance.now() milliseconds). Also window.zentrello, for the checks
+// and the curious.
+const page = {
+  module: null, // the current run's instance, kept after it ends
+  running: false, // between the start of a run and its end
+  runs: 0, // runs started since the page loaded
+  startedAt: 0,
+  endedAt: 0,
+  exitCode: null,
+  // When the first picture of the current run reached the canvas, 0 before.
+  firstFrameAt: function () {
+    const web = page.module && page.module.web;
+    return web && web.framesDrawn ? web.firstFrameAt : 0;
+  },
+  // When the ended run's files were all on offer, 0 before.
+  get offeredAt() {
+    return outputs.offeredTime();
+  },
+  touch: { shown: touch.shown },
+  scale: { rule: scale.currentRule, arrange: scale.arrange },
+};
+window.zentrello = page;
+
+// What the screen is, and the keys that drive it, for screen readers.
+canvas.setAttribute("role", "application");
+canvas.setAttribute(
+  "aria-label",
+  "Zentrello's screen, a menu designer for the keyboard: " +
+    "Up and Down choose a field, Enter or Space changes it, Alt+N writes Menu.c and Menu.pas, " +
+    "Esc quits"
+);
+
+// --- Focus ------------------------------------------------------------------
+
+function showHint() {
+  hint.hidden = !page.running || touch.shown() || document.activeElement === canvas;
+}
+function focusScreen() {
+  if (page.running) canvas.focus({ preventScroll: true });
+}
+canvas.addEventListener("focus", showHint);
+canvas.addEventListener("blur", showHint);
+canvas.addEventListener("mousedown", focusScreen);
+hint.addEventListener("click", focusScreen);
+
+// Leaving the page asks first while it would lose something: a run that
+// has had a key, or a file of the ended run that has been neither
+// downloaded nor copied.
+window.addEventListener("beforeunload", function (event) {
+  const working = page.running && page.module && page.module.web.keysQueued;
+  if (!working && !(!page.running && outputs.unsaved().length)) return;
+  event.preventDefault();
+  event.returnValue = "";
+});
+
+// --- The page's parts -----------------------------------------------------------
+
+// A template chosen during a run counts for it: the program reads its
+// templates only at Alt+N.
+templates.makeRows(document.getElementById("templates"), function () {
+  if (page.running && page.module) templates.place(page.module);
+  focusScreen();
+});
+touch.setUp(
+  document.getElementById("panel"),
+  function () {
+    return page.running && page.module ? page.module.web : null;
+  },
+  showHint
+);
+// Once the page has all its parts.
+scale.arrange();
+
+// --- Runs ---------------------------------------------------------------------
+
+let compiled = null; // the WebAssembly module, compiled once for every run
+
+// The .wasm compiled while it streams in (the page's <head> starts that);
+// a host that serves it without the type application/wasm gets
+// it compiled from its bytes instead.
+function compile() {
+  if (compiled) return compiled;
+  const bytes = function () {
+    return fetch("zentrello.wasm")
+      .then(function (response) {
+        if (!response.ok) throw new Error("zentrello.wasm: " + response.status);
+        return response.arrayBuffer();
+      })
+      .then(function (buffer) {
+        return WebAssembly.compile(buffer);
+      });
+  };
+  let streamed = window.zentrelloWasm; // started by index.html's <head>
+  if (!streamed && WebAssembly.compileStreaming) {
+    streamed = WebAssembly.compileStreaming(fetch("zentrello.wasm"));
+  }
+  compiled = streamed ? streamed.catch(bytes) : bytes();
+  return compiled;
+}
+
+function instantiate(imports, receive) {
+  compile()
+    .then(function (module) {
+      return WebAssembly.instantiate(module, imports).then(function (instance) {
+        receive(instance, module);
+      });
+    })
+    .catch(fail);
+  return {};
+}
+
+function fail(error) {
+  page.running = false;
+  showHint();
+  graphicsError.textContent = "The program could not start: " + error;
+  graphicsError.hidden = false;
+  canvas.hidden = true;
+}
+
+function finish(code) {
+  page.running = false;
+  page.exitCode = code;
+  page.endedAt = performance.now();
+  showHint();
+  if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
+  ended.hidden = false;
+  outputs.offer(page.module, graphicsError.textContent).catch(function (error) {
+    document.getElementById("ended-summary").textContent = "The files could not be read: " + error;
+  });
+}
+
+// Lines the program writes on standard output (only the graphics error)
+// appear in place of the screen.
+function print(line) {
+  graphicsError.textContent += line + "\n";
+  graphicsError.hidden = false;
+  canvas.hidden = true;
+}
+
+function start(createZentrello) {
+  if (page.running) return;
+  ended.hidden = true;
+  outputs.clear();
+  graphicsError.textContent = "";
+  graphicsError.hidden = true;
+  canvas.hidden = false;
+  page.running = true;
+  page.endedAt = 0;
+  page.exitCode = null;
+  page.startedAt = performance.now();
+  page.runs += 1;
+  createZentrello({
+    canvas: canvas,
+    screenElement: stage,
+    instantiateWasm: instantiate,
+    print: print,
+    printErr: function (line) {
+      console.warn(line);
+    },
+    // No console to read from: a key read before graphics mode sees the
+    // end of input at once.
+    stdin: function () {
+      return null;
+    },
+  }).then(function (module) {
+    page.module = module;
+    module.FS.mkdir(templates.RUN_FOLDER);
+    module.FS.chdir(templates.RUN_FOLDER);
+    templates.place(module);
+    // Without scrolling: a focus that came before the screen was sized
+    // would scroll the page to a canvas of its first size and leave it so.
+    canvas.focus({ preventScroll: true });
+    showHint();
+    let result;
+    try {
+      result = module.ccall("main", "number", [], [], { async: true });
+    } catch (thrown) {
+      result = Promise.reject(thrown);
+    }
+    Promise.resolve(result).then(finish, function (thrown) {
+      // exit() ends the program by throwing its status.
+      if (thrown && thrown.name === "ExitStatus") finish(thrown.status);
+      else fail(thrown);
+    });
+  }, fail);
+}
+
+if (typeof WebAssembly !== "object") {
+  // No WebAssembly: the program cannot run, and says what it would say.
+  print("Graphics error: Graphics hardware not detected");
+} else {
+  compile();
+  import("./zentrello.js").then(
+    function (program) {
+      // A click, or Enter or Space on the button once the user has had
+      // time to see what the run made (a stray key is ignored, outputs.js).
+      restart.addEventListener("click", function (event) {
+        if (!outputs.stray(event)) start(program.default);
+      });
+      start(program.default);
+    },
+    function () {
+      fail("zentrello.js could not be loaded");
+    }
+  );
+}
