@@ -252,9 +252,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <templates> <work> <compiler>...\n", argv[0]);
         return 2;
     }
-    // tmux decodes what the programs write as UTF-8 only in a UTF-8 locale.
-    setenv("LANG", "C.UTF-8", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
+    UseUtf8Locale();
     StartGraphics();
     const std::filesystem::path templates = argv[1], work = argv[2];
     const std::filesystem::path generated = work / "generated";
@@ -275,9 +273,7 @@ int main(int argc, char** argv) {
             if (pascal == (std::string(e.file) == "Menu.pas")) jobs.push_back({&e, compiler});
         }
     }
-    // A socket's path must be short (about 100 bytes), so it lives in /tmp.
-    const std::filesystem::path socket =
-        std::filesystem::temp_directory_path() / ("zentrello-edits-" + std::to_string(getpid()));
+    const std::filesystem::path socket = SocketStem("edits");
     std::atomic<size_t> next{0};
     std::vector<std::thread> workers;
     for (int w = 0; w < 6; ++w) {

@@ -214,14 +214,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <templates> <work> <compiler>...\n", argv[0]);
         return 2;
     }
-    // tmux decodes what the programs write as UTF-8 only in a UTF-8 locale.
-    setenv("LANG", "C.UTF-8", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
+    UseUtf8Locale();
     StartGraphics();
     const std::filesystem::path templates = argv[1], work = argv[2];
-    // A socket's path must be short (about 100 bytes), so it lives in /tmp.
-    const std::filesystem::path socket =
-        std::filesystem::temp_directory_path() / ("zentrello-tmux-" + std::to_string(getpid()));
+    const std::filesystem::path socket = SocketStem("tmux");
     const std::vector<std::string> compilers(argv + 3, argv + argc);
     for (const Record& r : kRecords) {
         const std::filesystem::path folder = work / r.name;

@@ -2,6 +2,7 @@
 #include "terminal.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -231,6 +232,16 @@ std::string DoubleQuoted(const std::string& text) {
 }
 
 }  // namespace
+
+void UseUtf8Locale() {
+    setenv("LANG", "C.UTF-8", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+}
+
+std::filesystem::path SocketStem(const std::string& what) {
+    return std::filesystem::temp_directory_path() /
+           ("zentrello-" + what + "-" + std::to_string(getpid()));
+}
 
 Terminal::Terminal(const std::filesystem::path& socketStem, const std::filesystem::path& folder,
                    const std::string& command, const Place& p, bool jobControl)

@@ -83,6 +83,13 @@ struct Terminal {
     bool Signal(int signal) const;  // to the program; false when it cannot be sent
 };
 
+// Sets a UTF-8 locale, in which alone tmux decodes what the programs write
+// as UTF-8.
+void UseUtf8Locale();
+// Where the sockets of this run's tmux servers go: a socket's path must be
+// short (about 100 bytes), so they live in /tmp, named after `what`.
+std::filesystem::path SocketStem(const std::string& what);
+
 // Polls until `done` holds or patience runs out; returns whether it held.
 template <typename Done>
 bool WaitFor(Done done) {
