@@ -4,11 +4,11 @@
 // loaded file does not look like a template. The page puts the chosen bytes
 // in the program's folder (place); the program itself reads them.
 
-// The templates the program reads and the files it makes of them, in the
-// program's order.
+// The templates the program reads, the files it makes of them, in the
+// program's order, and the command that builds each file.
 export const TEMPLATES = [
-  { name: "cMenu.scr", language: "C", output: "Menu.c" },
-  { name: "pasMenu.scr", language: "Pascal", output: "Menu.pas" },
+  { name: "cMenu.scr", language: "C", output: "Menu.c", build: "cc -std=c99 -o menu Menu.c" },
+  { name: "pasMenu.scr", language: "Pascal", output: "Menu.pas", build: "fpc Menu.pas" },
 ];
 export const RUN_FOLDER = "/menus"; // the program's current folder
 const BUILT_IN_FOLDER = "/templates"; // where the site's templates are embedded
@@ -70,7 +70,10 @@ function makeRow(template, changed) {
   const load = button("Load\u2026", "Load your own " + language + " template (" + name + ")", "load");
   const builtIn = button("Built-in", "Use the built-in " + language + " template", "builtin");
   const none = button("None", "Use no " + language + " template (None)", "none");
-  row.append(name + " ", state, " ", warning, input, load, " ", builtIn, " ", none);
+  const choices = document.createElement("span");
+  choices.className = "choices";
+  choices.append(load, builtIn, none);
+  row.append(name, state, warning, input, choices);
 
   const show = function () {
     const t = chosen[name];
@@ -107,12 +110,17 @@ function makeRow(template, changed) {
   return row;
 }
 
-// Makes the rows in `holder`. A change counts for the run in progress too
-// (the program reads its templates only at Alt+N): `changed` is called
-// after each, for the page to place the templates again.
-export function makeRows(holder, changed) {
+// Makes the rows in `holder`, which `toggle` shows and hides where the
+// page folds them away (a phone; page.css). A change counts for the run in
+// progress too (the program reads its templates only at Alt+N): `changed`
+// is called after each, for the page to place the templates again.
+export function makeRows(holder, toggle, changed) {
   TEMPLATES.forEach(function (template) {
     holder.append(makeRow(template, changed));
+  });
+  toggle.addEventListener("click", function () {
+    const open = holder.classList.toggle("open");
+    toggle.setAttribute("aria-expanded", String(open));
   });
 }
 

@@ -43,8 +43,8 @@ CONTROLS = [
     "Use no Pascal template (None)",
 ]
 # The Tab order: the screen size's chosen option (a radio group is one stop),
-# then the template controls.
-TAB_ORDER = ["Fit"] + CONTROLS
+# the full screen button, then the template controls.
+TAB_ORDER = ["Fit", "Full screen"] + CONTROLS
 
 # Where the focus is, by a name a person would read.
 FOCUSED = """
@@ -110,9 +110,10 @@ class PageChecks(web_checks.Checks):
             # Every control has a name of its own and, reached by the keyboard,
             # shows where the focus is.
             names = driver.execute_script(
-                "return Array.from(document.querySelectorAll('#panel button'))"
+                "return Array.from(document.querySelectorAll('#templates button'))"
                 ".map(function (b) { return b.getAttribute('aria-label'); })")
-            if sorted(names) != sorted(CONTROLS) or sorted(self.rings) != sorted(CONTROLS) or \
+            if sorted(names) != sorted(CONTROLS) or \
+                    sorted(self.rings) != sorted(TAB_ORDER[1:]) or \
                     any(r[0] == "none" for r in self.rings.values()):
                 self.fail("controls' names %r and focus rings %r" % (names, self.rings))
             else:

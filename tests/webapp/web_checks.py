@@ -246,17 +246,32 @@ class Checks(report.Report):
 
     def focus_hint(self, driver):
         """The screen loses the focus to the panel and gets it back by a
-        click."""
+        click. The hint shows beside the screen, never over it, names the
+        keyboard's way back too, and moves nothing on the page."""
+        visible = ("(function (h) { return !h.hidden && getComputedStyle(h).visibility == "
+                   "'visible'; })(document.getElementById('focus-hint'))")
+        boxes = ("return ['screen', 'focus-hint', 'panel'].map(function (id) {"
+                 " var r = document.getElementById(id).getBoundingClientRect();"
+                 " return [r.left, r.top, r.width, r.height]; })")
+        before = driver.execute_script(boxes)
         driver.find_element("css selector", "#intro h1").click()
         driver.execute_script("document.getElementById('screen').blur()")
-        shown = browser.wait_for(driver, "!document.getElementById('focus-hint').hidden", 5,
-                                 "the focus hint")
+        shown = browser.wait_for(driver, visible, 5, "the focus hint")
+        during = driver.execute_script(boxes)
+        text = driver.execute_script("return document.getElementById('focus-hint').textContent")
+        screen, hint = during[0], during[1]
+        covers = (hint[0] < screen[0] + screen[2] and screen[0] < hint[0] + hint[2] and
+                  hint[1] < screen[1] + screen[3] and screen[1] < hint[1] + hint[3])
+        if covers or before[0] != during[0] or before[2] != during[2] or \
+                "click" not in text or "Shift+Tab" not in text:
+            self.fail("the hint %r at %r: over the screen %r: %s; the screen and the panel "
+                      "moved from %r to %r" % (text, hint, screen, covers, before, during))
         driver.find_element("id", "screen").click()
-        back = browser.wait_for(driver, "document.activeElement.id == 'screen' && "
-                                "document.getElementById('focus-hint').hidden", 5,
-                                "the screen taking the focus on a click")
+        back = browser.wait_for(driver, "document.activeElement.id == 'screen' && !" + visible,
+                                5, "the screen taking the focus on a click")
         if shown and back:
-            print("ok: the hint shows while the screen lacks the focus; a click gives it back")
+            print("ok: the hint shows beside the screen while it lacks the focus; a click "
+                  "gives it back")
 
     def full_screen(self, driver):
         """Alt+Enter puts the stage in full screen, where the screen is as

@@ -66,7 +66,8 @@ MEASURE = """
     return {canvas: box('screen'), stage: box('stage'), intro: box('intro'),
             controls: box('controls'), vw: document.documentElement.clientWidth,
             vh: document.documentElement.clientHeight, ratio: devicePixelRatio,
-            beside: document.body.classList.contains('beside'), aside: aside,
+            beside: getComputedStyle(document.documentElement)
+                .getPropertyValue('--arrangement').trim() == 'beside', aside: aside,
             rendering: getComputedStyle(canvas).imageRendering,
             rule: zentrello.scale.rule(),
             checked: document.querySelector('#size input:checked').value};
