@@ -16,6 +16,7 @@ packages=(
     xvfb xdotool imagemagick       # real-window end-to-end tests
     dpkg-dev file                  # the Debian package: dpkg-shlibdeps, dpkg-buildflags
     lintian desktop-file-utils     # ... and its checks
+    appstream                      # ... its software-centre metadata's check
     groff man-db                   # the manual page's check
     tmux strace                    # the generated programs run in a terminal; their writes counted
     gcc-mingw-w64-x86-64           # Menu.c compiled for Windows

@@ -2,7 +2,8 @@
 # Sets up, builds with warnings as errors and runs the whole test suite
 # through CTest: unit tests, end-to-end tests in a real window under Xvfb and
 # of the browser edition in headless Chromium, and the measurement scripts
-# (which print figures and never fail on them).
+# and benchmarks (which print figures and never fail on them). Every script
+# of this folder runs here: run.sh and web.sh in their --build forms.
 # Then the unit tests once more under AddressSanitizer and UBSan, and once
 # more built by clang, with a short run of the fuzz target.
 # Each stage opens with a banner and closes with its time in seconds; the
@@ -47,12 +48,21 @@ stage "build and tests"
 configure "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRELLO_WERROR=ON \
     -DZENTRELLO_WEB_SITE="$top/build-web/site"
 build "$top/build"
+# The run command shares this folder: after the tests' build it builds
+# nothing new (it would relink the program if its settings differed).
+program_time=$(stat -c %Y "$top/build/zentrello")
+"$top/scripts/run.sh" --build
+if [ "$(stat -c %Y "$top/build/zentrello")" != "$program_time" ]; then
+    echo "scripts/run.sh built the program again after the tests' build" >&2
+    exit 1
+fi
 (cd "$top/build" && ctest --output-on-failure -j"$jobs" -LE measure)
 
 # The measurements run alone, so nothing else loads the machine, and show
 # their figures.
 stage measurements
 (cd "$top/build" && ctest -L measure --verbose | grep -E '^[0-9]+: |tests passed|tests failed')
+"$top/scripts/bench.sh" "$top/build"
 
 # The Debian package: built, checked by lintian and desktop-file-validate,
 # installed, used and removed in a throwaway root.

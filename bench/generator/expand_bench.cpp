@@ -92,6 +92,8 @@ BENCHMARK(BM_Sed)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Keeps each run's real time per iteration, by benchmark name.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
+    // Plain text: the figures end up in logs, not on a terminal.
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);

@@ -84,6 +84,8 @@ BENCHMARK(BM_Copy32);
 // Keeps each benchmark's time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
+    // Plain text: the figures end up in logs, not on a terminal.
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && run.error_occurred == false)

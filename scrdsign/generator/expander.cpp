@@ -1,14 +1,25 @@
 // The expansion loop: text-mode reading, directives, field escaping and the
 // progress steps it reports. It draws nothing and waits for nothing, so it
-// builds without the toolkit or a backend (the fuzz target does).
+// builds without the toolkit or a backend (the fuzz target does). Sections:
+//   reading        blocks of the template, the next character in text mode
+//   writing        the output's block, its writes and their write-back
+//   field values   each field written once per expansion, escaped for its
+//                  language
+//   the copy loop  text between directives, many bytes at a time
+//   directives     their effects, the progress reported, Expand itself
 #include "expander.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>  // the copy loop's search, sixteen bytes at a time
+#endif
 
 #include "menuspec.h"
 
@@ -107,40 +118,47 @@ void Flush(Sink& sink) {
     sink.used = 0;
 }
 
+// Adds a field's value; `count` is at most kValueMax, far below a block.
 void Put(Sink& sink, const unsigned char* bytes, size_t count) {
-    if (sink.used + count > kWriteBlock) {
-        Flush(sink);
-        if (count > kWriteBlock / 2) {
-            WriteOut(sink, bytes, count);
-            return;
-        }
-    }
+    if (sink.used + count > kWriteBlock) Flush(sink);
     std::memcpy(sink.block + sink.used, bytes, count);
     sink.used += count;
 }
 
-void Put(Sink& sink, const char* text) {
-    Put(sink, reinterpret_cast<const unsigned char*>(text), std::strlen(text));
-}
+// --- field values ----------------------------------------------------------------
 
-// Every LF that reaches the output goes out as CR LF.
-void PutLineEnd(Sink& sink) {
-    Put(sink, reinterpret_cast<const unsigned char*>("\r\n"), 2);
-}
+// The longest value a field can have: every character of the longest
+// text (its array's size, should the NUL be missing) escaped as Pascal's
+// 'text'#NNN'text' (six bytes).
+constexpr size_t kTextMax = kTitleMax + 1;
+static_assert(sizeof ScrItem.author <= kTextMax && sizeof ScrItem.prompt <= kTextMax,
+              "the title is the longest text");
+constexpr size_t kValueMax = 6 * kTextMax;
 
-void PutDecimal(Sink& sink, int value) {
+// A field as the output gets it. The record does not change while an
+// expansion runs, so each field's value is made once per expansion and a
+// directive writes it in one piece.
+struct Value {
+    unsigned char bytes[kValueMax];
+    size_t size = 0;
+    void Add(const unsigned char* more, size_t count) {
+        std::memcpy(bytes + size, more, count);
+        size += count;
+    }
+    void Add(unsigned char c) { bytes[size++] = c; }
+};
+
+void AddDecimal(Value& value, int number) {
     char digits[12];
     int n = 0;
     unsigned magnitude =
-        value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+        number < 0 ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
     do {
         digits[n++] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    if (value < 0) digits[n++] = '-';
-    char text[12];
-    for (int i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
-    Put(sink, reinterpret_cast<const unsigned char*>(text), static_cast<size_t>(n));
+    if (number < 0) digits[n++] = '-';
+    while (n > 0) value.Add(static_cast<unsigned char>(digits[--n]));
 }
 
 bool Printable(unsigned char c) {
@@ -151,20 +169,20 @@ bool Printable(unsigned char c) {
 // literal, start an escape, form a trigraph or depend on the source
 // character set. Octal escapes always have three digits, so a digit after
 // one is never taken into it.
-void PutCText(Sink& sink, const unsigned char* text) {
+void AddCText(Value& value, const unsigned char* text) {
     unsigned char previous = 0;
     for (; *text != 0; previous = *text, ++text) {
         const unsigned char c = *text;
         if (c == '"' || c == '\\' || (c == '?' && previous == '?')) {
             const unsigned char escaped[2] = {'\\', c};
-            Put(sink, escaped, 2);
+            value.Add(escaped, 2);
         } else if (!Printable(c)) {
             const unsigned char octal[4] = {'\\', static_cast<unsigned char>('0' + (c >> 6)),
                                             static_cast<unsigned char>('0' + ((c >> 3) & 7)),
                                             static_cast<unsigned char>('0' + (c & 7))};
-            Put(sink, octal, 4);
+            value.Add(octal, 4);
         } else {
-            Put(sink, &c, 1);
+            value.Add(c);
         }
     }
 }
@@ -172,11 +190,11 @@ void PutCText(Sink& sink, const unsigned char* text) {
 // A text field as the body of a Pascal string literal: a quote doubled, any
 // other byte outside printable ASCII closed off as 'text'#NNN'text', which
 // splices into whatever literal surrounds it.
-void PutPascalText(Sink& sink, const unsigned char* text) {
+void AddPascalText(Value& value, const unsigned char* text) {
     for (; *text != 0; ++text) {
         const unsigned char c = *text;
         if (c == '\'') {
-            Put(sink, "''");
+            value.Add(reinterpret_cast<const unsigned char*>("''"), 2);
         } else if (!Printable(c)) {
             const unsigned char code[6] = {'\'',
                                            '#',
@@ -184,19 +202,20 @@ void PutPascalText(Sink& sink, const unsigned char* text) {
                                            static_cast<unsigned char>('0' + c / 10 % 10),
                                            static_cast<unsigned char>('0' + c % 10),
                                            '\''};
-            Put(sink, code, 6);
+            value.Add(code, 6);
         } else {
-            Put(sink, &c, 1);
+            value.Add(c);
         }
     }
 }
 
-void PutVerbatimText(Sink& sink, const unsigned char* text) {
+// Byte for byte, but a line end goes out as CR LF like any other.
+void AddVerbatimText(Value& value, const unsigned char* text) {
     for (; *text != 0; ++text) {
         if (*text == '\n') {
-            PutLineEnd(sink);
+            value.Add(reinterpret_cast<const unsigned char*>("\r\n"), 2);
         } else {
-            Put(sink, text, 1);
+            value.Add(*text);
         }
     }
 }
@@ -205,12 +224,12 @@ void PutVerbatimText(Sink& sink, const unsigned char* text) {
 // of the enumeration, so that the language's value is its row.
 struct TextRule {
     Language language;
-    void (*put)(Sink& sink, const unsigned char* text);
+    void (*add)(Value& value, const unsigned char* text);
 };
 constexpr TextRule kTextRules[] = {
-    {Language::C, PutCText},
-    {Language::Pascal, PutPascalText},
-    {Language::Verbatim, PutVerbatimText},
+    {Language::C, AddCText},
+    {Language::Pascal, AddPascalText},
+    {Language::Verbatim, AddVerbatimText},
 };
 
 constexpr bool RowsInEnumOrder() {
@@ -220,17 +239,133 @@ constexpr bool RowsInEnumOrder() {
 }
 static_assert(RowsInEnumOrder(), "kTextRules is indexed by Language");
 
-void PutText(Sink& sink, const char* field, size_t capacity, Language language) {
+void AddText(Value& value, const char* field, size_t capacity, Language language) {
     // The record's arrays are NUL-terminated by contract; a copy bounded by
     // the array keeps a broken record from reading past it.
-    unsigned char text[64];
+    unsigned char text[kTextMax + 1];
     size_t n = 0;
     while (n < capacity && n < sizeof text - 1 && field[n] != '\0') {
         text[n] = static_cast<unsigned char>(field[n]);
         ++n;
     }
     text[n] = 0;
-    kTextRules[static_cast<size_t>(language)].put(sink, text);
+    kTextRules[static_cast<size_t>(language)].add(value, text);
+}
+
+// The values of the field directives "1" to "8", in the order of their codes.
+constexpr int kFieldCount = 8;
+void MakeValues(Language language, Value (&values)[kFieldCount]) {
+    const MenuSpec& record = ScrItem;
+    AddDecimal(values[0], record.backColor);
+    AddDecimal(values[1], record.borderColor);
+    AddDecimal(values[2], record.menuColor);
+    AddDecimal(values[3], record.borderTextColor);
+    AddText(values[4], record.title, sizeof record.title, language);
+    AddText(values[5], record.author, sizeof record.author, language);
+    AddDecimal(values[6], record.menuTextColor);
+    AddText(values[7], record.prompt, sizeof record.prompt, language);
+}
+
+// --- the copy loop -------------------------------------------------------------
+
+// CopyChunk(from, to) copies kChunk bytes from `from` to `to` as they are
+// and returns the index of the first special byte among them, or kChunk
+// when there is none; the caller keeps the bytes up to that index. The
+// widest way the target has is taken, unless ZENTRELLO_COPY_CHUNK names
+// one (the fuzz targets build each way, so that all three are tested).
+#if !defined(ZENTRELLO_COPY_CHUNK)
+#if defined(__SSE2__)
+#define ZENTRELLO_COPY_CHUNK 16
+#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define ZENTRELLO_COPY_CHUNK 8
+#else
+#define ZENTRELLO_COPY_CHUNK 1
+#endif
+#endif
+
+#if ZENTRELLO_COPY_CHUNK == 16
+// Sixteen bytes at a time, as every x86-64 processor can.
+constexpr size_t kChunk = 16;
+size_t CopyChunk(const unsigned char* from, unsigned char* to) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(kDirective))),
+                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(kEndOfText)))));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    return mask != 0 ? static_cast<size_t>(__builtin_ctz(mask)) : kChunk;
+}
+#elif ZENTRELLO_COPY_CHUNK == 8
+// Eight bytes at a time in a little-endian word: the word holds the byte b where word ^
+// (b in every byte) has a zero byte, and (v - 0x01..01) & ~v & 0x80..80
+// marks v's zero bytes exactly up to the first one (a borrow can mark
+// bytes above it, never below). So the lowest mark of the four searches is
+// the first special byte, which in a little-endian word comes first in
+// memory.
+constexpr size_t kChunk = 8;
+size_t CopyChunk(const unsigned char* from, unsigned char* to) {
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHighs = 0x8080808080808080u;
+    const auto zeros = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    uint64_t word;
+    std::memcpy(&word, from, sizeof word);
+    std::memcpy(to, &word, sizeof word);
+    const uint64_t marks = zeros(word ^ (kOnes * '\n')) | zeros(word ^ (kOnes * '\r')) |
+                           zeros(word ^ (kOnes * kDirective)) | zeros(word ^ (kOnes * kEndOfText));
+    return marks != 0 ? static_cast<size_t>(__builtin_ctzll(marks) >> 3) : kChunk;
+}
+#else
+constexpr size_t kChunk = 1;
+size_t CopyChunk(const unsigned char* from, unsigned char* to) {
+    *to = *from;
+    return kSpecial.table[*from] ? 0 : 1;
+}
+#endif
+static_assert(kChunk < kWriteBlock, "a chunk and a line end fit the write block");
+
+// Copies the text of the source's block to the sink, each LF as CR LF and
+// without its CRs, up to the block's end or the first directive byte or
+// 0x1A, which is left unread. A chunk is stored whole however much of it
+// is text, and a CR LF may follow its last text byte, so the block always
+// keeps room for a chunk and one byte more.
+void CopyText(Source& source, Sink& sink) {
+    const unsigned char* p = source.data + source.pos;
+    const unsigned char* const end = source.data + source.end;
+    unsigned char* out = sink.block + sink.used;
+    unsigned char* const full = sink.block + kWriteBlock;
+    for (;;) {
+        if (static_cast<size_t>(full - out) < kChunk + 1) {
+            sink.used = static_cast<size_t>(out - sink.block);
+            Flush(sink);
+            out = sink.block;
+        }
+        unsigned char c;
+        if (static_cast<size_t>(end - p) >= kChunk) {
+            const size_t text = CopyChunk(p, out);
+            p += text;
+            out += text;
+            if (text == kChunk) continue;
+            c = *p;
+        } else if (p == end) {
+            break;
+        } else if (!kSpecial.table[c = *p]) {
+            *out++ = c;
+            ++p;
+            continue;
+        }
+        if (c == '\n') {
+            out[0] = '\r';
+            out[1] = '\n';
+            out += 2;
+        } else if (c != '\r') {
+            break;  // a directive or the end of the text
+        }
+        ++p;
+    }
+    sink.used = static_cast<size_t>(out - sink.block);
+    source.pos = static_cast<size_t>(p - source.data);
 }
 
 // --- directives ----------------------------------------------------------------
@@ -249,42 +384,15 @@ void Skip(Source& source) {
 
 // Carries out the directive whose code is `code` (-1: the input ended).
 // Returns true for the end directive.
-bool Directive(int code, Source& source, Sink& sink, Language language) {
-    const MenuSpec& record = ScrItem;
-    switch (code) {
-        case '#':
-            return true;
-        case '*':
-            Skip(source);
-            break;
-        case '1':
-            PutDecimal(sink, record.backColor);
-            break;
-        case '2':
-            PutDecimal(sink, record.borderColor);
-            break;
-        case '3':
-            PutDecimal(sink, record.menuColor);
-            break;
-        case '4':
-            PutDecimal(sink, record.borderTextColor);
-            break;
-        case '5':
-            PutText(sink, record.title, sizeof record.title, language);
-            break;
-        case '6':
-            PutText(sink, record.author, sizeof record.author, language);
-            break;
-        case '7':
-            PutDecimal(sink, record.menuTextColor);
-            break;
-        case '8':
-            PutText(sink, record.prompt, sizeof record.prompt, language);
-            break;
-        default:
-            break;  // both bytes vanish
+bool Directive(int code, Source& source, Sink& sink, const Value (&values)[kFieldCount]) {
+    if (code >= '1' && code < '1' + kFieldCount) {
+        const Value& value = values[code - '1'];
+        Put(sink, value.bytes, value.size);
+    } else if (code == '*') {
+        Skip(source);
     }
-    return false;
+    // Any other code writes nothing: both bytes vanish.
+    return code == '#';
 }
 
 End Finish(Source& source, Sink& sink, End end) {
@@ -297,33 +405,24 @@ End Finish(Source& source, Sink& sink, End end) {
 }  // namespace
 
 End Expand(Source& source, Sink& sink, Language language) {
+    Value values[kFieldCount];
+    MakeValues(language, values);
     for (;;) {
-        Tell(BuildProgress::kWorking);
-        // Copy the run of ordinary bytes in one go.
-        const unsigned char* run = source.data + source.pos;
-        const unsigned char* stop = source.data + source.end;
-        const unsigned char* p = run;
-        while (p < stop && !kSpecial.table[*p]) ++p;
-        if (p != run) Put(sink, run, static_cast<size_t>(p - run));
-        source.pos = static_cast<size_t>(p - source.data);
+        CopyText(source, sink);
         if (source.pos == source.end) {
             // Nothing more is read once the output cannot be written.
             if (sink.error != 0) return Finish(source, sink, End::kWriteError);
+            // Once a block: a block takes the same time whatever it holds,
+            // give or take its fields.
+            Tell(BuildProgress::kWorking);
             if (!Refill(source)) return Finish(source, sink, End::kEndOfInput);
             continue;
         }
-
-        const unsigned char c = source.data[source.pos++];
-        if (c == '\r') continue;
-        if (c == '\n') {
-            PutLineEnd(sink);
-            continue;
-        }
-        if (c == kEndOfText) {
+        if (source.data[source.pos++] == kEndOfText) {
             source.finished = true;
             return Finish(source, sink, End::kEndOfInput);
         }
-        const bool ended = Directive(Next(source), source, sink, language);
+        const bool ended = Directive(Next(source), source, sink, values);
         Tell(BuildProgress::kDirective);
         if (ended) return Finish(source, sink, End::kEndDirective);
     }

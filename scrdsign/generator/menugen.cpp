@@ -12,36 +12,11 @@
 #include "targets.h"
 #include "toolkit.h"
 
+// The run's only globals: the progress row's state (menugen.h).
 int16_t dot = 1;
 int16_t dotX = 230;
 
 namespace {
-
-// The expander's progress, shown: a dot at every other directive, and the
-// window kept alive while bytes are copied. A dot whose cell lies wholly
-// off the screen (past x 639, or left of 0 once dotX has wrapped round) is
-// not drawn, only counted: the 8 x 8 font's dot lies inside its cell and
-// its shadow one pixel further, so the screen is the same, and the long
-// tail of a template with many directives costs nothing. The colour is
-// left as a drawn dot leaves it.
-void ShowProgress(BuildProgress event) {
-    if (event == BuildProgress::kWorking) {
-        keepalive();
-        return;
-    }
-    if (dot != 1) {
-        dot = 1;
-        return;
-    }
-    const int reach = textwidth(".") + 1;  // pixels right of dotX that a dot may touch
-    if (dotX < kScreenWidth && dotX + reach >= 0) {
-        Shadow(".", dotX, 230, 15);
-    } else {
-        setcolor(15);
-    }
-    dotX = static_cast<int16_t>(dotX + 8);
-    dot = 0;
-}
 
 // How long a message of the run shows before a key can close it. Keys
 // typed while the run worked (the window may have looked frozen), the
@@ -80,6 +55,32 @@ std::string CompletionMessage(const BuildOutcome (&outcomes)[kTargetCount]) {
 }
 
 }  // namespace
+
+// A dot at every other directive, and the window kept alive while bytes
+// are copied. A dot whose cell lies wholly off the screen (past x 639, or
+// left of 0 once dotX has wrapped round) is not drawn, only counted: the
+// 8 x 8 font's dot lies inside its cell and its shadow one pixel further,
+// so the screen is the same, and the long tail of a template with many
+// directives costs nothing. The colour is left as a drawn dot leaves it.
+void ShowProgress(BuildProgress event) {
+    if (event == BuildProgress::kWorking) {
+        keepalive();
+        return;
+    }
+    if (dot != 1) {
+        dot = 1;
+        return;
+    }
+    // A dot reaches textwidth(".") + 1 pixels right of dotX, its shadow
+    // included; far less than a screen's width.
+    if (dotX < kScreenWidth && dotX > -kScreenWidth && dotX + textwidth(".") + 1 >= 0) {
+        Shadow(".", dotX, 230, 15);
+    } else {
+        setcolor(15);
+    }
+    dotX = static_cast<int16_t>(dotX + 8);
+    dot = 0;
+}
 
 void MenuGenerator() {
     Win3D(170, 195, 285, 80, 8);

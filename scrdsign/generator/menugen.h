@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "buildmenu.h"
+
 // The progress row's state, living for the whole program run and never
 // reset, so a second expansion carries on where the first left off: dot is
 // 1 when the next directive draws a dot, dotX the x (pixels) of that dot on
@@ -15,3 +17,7 @@ extern int16_t dotX;
 // current directory. Texts are drawn in the style in force (the design
 // screen leaves the 8 x 8 font).
 void MenuGenerator();
+
+// The run's progress hook, buildProgress while it expands: a dot at every
+// other directive, the window kept alive between runs of copied bytes.
+void ShowProgress(BuildProgress event);

@@ -1,7 +1,7 @@
 // The programs a generation run writes, one row a target language: the
-// template it is expanded from, the file it goes to and the name the
-// completion message gives it. A further language is one more row here and
-// one more rule for text fields in the expander.
+// template it is expanded from, the file it goes to, the name the
+// completion message gives it and how its text fields are written. The
+// rows are made by the build from targets.txt, the one table of them.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +17,6 @@ struct Target {
 
 // In the order of the run: expanded, reported and named in this order.
 inline constexpr Target kTargets[] = {
-    {"cMenu.scr", "Menu.c", "Menu.C", Language::C},
-    {"pasMenu.scr", "Menu.pas", "Menu.PAS", Language::Pascal},
+#include "targets_table.h"
 };
 inline constexpr size_t kTargetCount = sizeof kTargets / sizeof kTargets[0];

@@ -1,6 +1,8 @@
 // The PC key table that the backends with a real keyboard share.
 #include "keys.h"
 
+#include <cstring>
+
 namespace {
 
 // Column values: a getch code, X(scan) for an extended key (0 then scan),
@@ -114,4 +116,41 @@ int pc_key_code(PcKey key, KeyMods mods) {
         return mods.shift ? row.shift : row.plain;
     }
     return mods.alt || mods.ctrl ? kKeyNone : kKeyText;
+}
+
+int native_key_index(int32_t name, int32_t first, int count) {
+    const int64_t index = static_cast<int64_t>(name) - first;
+    return index >= 0 && index < count ? static_cast<int>(index) : -1;
+}
+
+int native_key_index(const char* name, const char* first, int count) {
+    if (count <= 1) return std::strcmp(name, first) == 0 ? 0 : -1;
+    // The run's number, or its letter, is what follows the common prefix.
+    size_t prefix = std::strlen(first);
+    const bool numbered = first[prefix - 1] >= '0' && first[prefix - 1] <= '9';
+    if (numbered) {
+        while (prefix > 0 && first[prefix - 1] >= '0' && first[prefix - 1] <= '9') --prefix;
+    } else {
+        --prefix;
+    }
+    if (std::strncmp(name, first, prefix) != 0) return -1;
+    const char* tail = name + prefix;
+    const char* first_tail = first + prefix;
+    if (!numbered) {
+        const int index = tail[0] - first_tail[0];
+        return tail[0] && !tail[1] && index >= 0 && index < count ? index : -1;
+    }
+    // A number without a sign or leading zero, as systems spell them.
+    auto number = [](const char* digits) {
+        if (!*digits || (digits[0] == '0' && digits[1])) return -1;
+        int n = 0;
+        for (; *digits; ++digits) {
+            if (*digits < '0' || *digits > '9' || n > 9999) return -1;
+            n = n * 10 + (*digits - '0');
+        }
+        return n;
+    };
+    const int n = number(tail);
+    const int index = n - number(first_tail);
+    return n >= 0 && index >= 0 && index < count ? index : -1;
 }

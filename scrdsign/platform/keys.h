@@ -1,10 +1,11 @@
 // The PC keyboard as getch reports it: the table every backend with a real
-// keyboard translates through. A backend maps its own key identifier (an SDL
-// key code, a DOM KeyboardEvent.code) to a PcKey with a small name table of
-// its own; everything after that is shared here. The text a key types goes
-// through cp437.h.
+// keyboard translates through. A backend names its own keys (SDL key codes,
+// DOM KeyboardEvent.code names, Windows virtual keys) as PcKeys in a small
+// table of NativeKey rows, which pc_key_of_native() looks up; everything
+// after that is shared here. The text a key types goes through cp437.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "backend.h"
@@ -115,3 +116,31 @@ constexpr int kKeyFullScreen = -2;  // toggles full screen; the program never se
 // as the navigation keys while it is off. A key not in the table types, and
 // gives nothing with Ctrl or Alt held.
 int pc_key_code(PcKey key, KeyMods mods);
+
+// One row of a backend's table of its own key names. `name` is a native key
+// (an integer key code, or a name such as "KeyA") that is the PcKey `key`;
+// with `count` above 1 it is the first of a run of `count` native keys that
+// are the PcKeys from `key` on, where the system numbers them in order:
+// integer codes one apart, or names that differ in their last letter
+// ("KeyA" to "KeyZ") or in the number they end with ("F1" to "F12").
+template <typename Name>
+struct NativeKey {
+    Name name;
+    PcKey key;
+    int count;
+};
+
+// Where `name` lies in the run of `count` native keys from `first` on: 0 to
+// count - 1, or -1 outside it.
+int native_key_index(int32_t name, int32_t first, int count);
+int native_key_index(const char* name, const char* first, int count);
+
+// The PcKey that `table` names `name`, or kOther where no row does.
+template <typename Name, size_t N>
+PcKey pc_key_of_native(const NativeKey<Name> (&table)[N], Name name) {
+    for (const NativeKey<Name>& row : table) {
+        const int index = native_key_index(name, row.name, row.count);
+        if (index >= 0) return pc_key_plus(row.key, index);
+    }
+    return PcKey::kOther;
+}

@@ -1,8 +1,14 @@
-// The backend kit (kit.h): the key queue, the deferred present and the
-// pacing of delays, shared by every backend.
+// The backend kit (kit.h): the key queue with the typed-character filter,
+// the deferred present with its changed rows, and the pacing of delays,
+// shared by every backend. Frames and the window's scale: frames.cpp.
 #include "kit.h"
 
+#include <cstring>
 #include <deque>
+
+#include "core.h"
+#include "cp437.h"
+#include "keys.h"
 
 namespace {
 
@@ -22,10 +28,14 @@ struct QueuedKey {
 
 struct KitState {
     std::deque<QueuedKey> keys;       // keys not yet taken, oldest first
+    bool text_allowed = true;         // the last key press types the text that follows it
+    bool text_repeat = false;         // that press was an auto-repeat, and so is its text
+    uint64_t key_taken_us = 0;        // when a key was last taken, on its waits' clock
     const uint8_t* pixels = nullptr;  // the core's surface as last handed over; owned by the core
     bool pending = false;             // the screen shows an older picture than `pixels`
-    uint64_t key_taken_us = 0;        // when a key was last taken, on its waits' clock
-    Pacing pacing;                    // the last delay, for the next one to chain to
+    bool all_rows = true;             // the next picture taken changes every row
+    uint8_t taken[kScreenHeight][kScreenWidth] = {};  // the picture last taken, for its rows
+    Pacing pacing;  // the last delay, for the next one to chain to
 };
 KitState g_kit;
 
@@ -79,6 +89,17 @@ uint64_t key_taken_us() {
     return g_kit.key_taken_us;
 }
 
+void queue_press(int code, uint64_t at_us, bool repeat) {
+    g_kit.text_allowed = code == kKeyText;
+    g_kit.text_repeat = repeat;
+    if (code > 0) queue_key(code, at_us, repeat);
+}
+
+void queue_text(const char* utf8, uint64_t at_us) {
+    if (!g_kit.text_allowed) return;
+    for (int byte : cp437_from_utf8(utf8)) queue_key(byte, at_us, g_kit.text_repeat);
+}
+
 int queued_keys() {
     return static_cast<int>(g_kit.keys.size());
 }
@@ -96,19 +117,35 @@ bool present_pending() {
     return g_kit.pending;
 }
 
-const uint8_t* take_present() {
+const uint8_t* take_present(Rows* changed) {
     if (!g_kit.pending) return nullptr;
     g_kit.pending = false;
+    if (!changed) {
+        g_kit.all_rows = true;  // `taken` is not kept up to date
+        return g_kit.pixels;
+    }
+    int first = kScreenHeight, last = -1;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        const uint8_t* row = g_kit.pixels + y * kScreenWidth;
+        if (!g_kit.all_rows && std::memcmp(row, g_kit.taken[y], kScreenWidth) == 0) continue;
+        if (first > y) first = y;
+        last = y;
+        std::memcpy(g_kit.taken[y], row, kScreenWidth);
+    }
+    g_kit.all_rows = false;
+    *changed = last < 0 ? Rows{0, 0} : Rows{first, last - first + 1};
     return g_kit.pixels;
 }
 
 void present_again() {
+    g_kit.all_rows = true;
     if (g_kit.pixels) g_kit.pending = true;
 }
 
 void forget_present() {
     g_kit.pixels = nullptr;
     g_kit.pending = false;
+    g_kit.all_rows = true;
 }
 
 void sleep_ms(const Waits& waits, unsigned ms) {
@@ -129,7 +166,14 @@ void sleep_ms(const Waits& waits, unsigned ms) {
 }
 
 void reset() {
-    g_kit = KitState{};
+    // Assigned in place: the state holds a whole picture.
+    g_kit.keys.clear();
+    g_kit.text_allowed = true;
+    g_kit.text_repeat = false;
+    g_kit.key_taken_us = 0;
+    forget_present();
+    g_kit.pacing = Pacing{};
+    frames_open(0);
 }
 
 }  // namespace kit

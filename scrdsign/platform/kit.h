@@ -35,6 +35,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace kit {
 
@@ -111,6 +112,17 @@ int read_fresh_key(const Waits& waits, uint64_t from_us);
 uint64_t key_taken_us();
 // Keys queued and not yet taken.
 int queued_keys();
+
+// A system that sends a key's press and then, apart, the text it types (SDL's
+// key and text events, Windows' key and character messages) hands both over
+// here, and only a press that types lets its text through: Alt+N or Ctrl+A
+// adds no character. `code` is the press's pc_key_code() (keys.h): a backend
+// key is queued; kKeyText lets the text that follows through; anything else
+// (kKeyNone, kKeyFullScreen, which the backend acts on itself) lets none.
+// The text is queued in code page 437, as auto-repeat when its press was,
+// and dropped where code page 437 has no such character.
+void queue_press(int code, uint64_t at_us, bool repeat);
+void queue_text(const char* utf8, uint64_t at_us);
 // Drops every queued key (a fresh keyboard).
 void clear_keys();
 
@@ -121,14 +133,80 @@ void clear_keys();
 void defer_present(const uint8_t* pixels);
 // True when the screen shows an older picture than the surface.
 bool present_pending();
+// Rows of the surface, from `first`, `count` of them (0: none).
+struct Rows {
+    int first;
+    int count;
+};
 // The surface to show now, as it stands, once per change: nullptr when
-// nothing is pending. The picture is no longer pending afterwards.
-const uint8_t* take_present();
+// nothing is pending. The picture is no longer pending afterwards. With
+// `changed`, also the rows in which it differs from the picture taken before
+// (every row of the first picture, and after present_again): a screen that
+// keeps its picture converts and copies only those.
+const uint8_t* take_present(Rows* changed = nullptr);
 // The screen lost its picture (exposed, resized): the last surface handed
-// over is pending again, if there was one.
+// over is pending again, if there was one, every row of it.
 void present_again();
 // Forgets the surface and anything pending (the screen closed).
 void forget_present();
+
+// --- Frames of a screen whose pictures cost time (a window; frames.cpp) ----------
+
+// Presents may take at most this share of the time (1 / kCostShare), on
+// average: where a present is slow (a software-rendered virtual display)
+// frames thin out rather than stretch the program's delays.
+constexpr uint64_t kCostShare = 20;
+// Frames that may go at once after a pause (the first frame, the first after
+// the program was idle): the pacing never holds back the picture that
+// answers a key, such as the design screen's marker at its next field (the
+// marker's last blink, its erasing and its new place).
+constexpr int kFrameBurst = 3;
+// The refresh assumed where a screen does not tell its own: 60 Hz.
+constexpr uint64_t kDefaultRefreshUs = 16667;
+
+// A screen opened whose display shows a new picture every `refresh_us` (0:
+// unknown, kDefaultRefreshUs): no frames yet, nothing known of their cost.
+void frames_open(uint64_t refresh_us);
+// The microseconds until the next frame may go, 0 when it may go now: at
+// most one per display refresh and presents taking at most 1 / kCostShare
+// of the time, steadily; up to kFrameBurst frames at once after a pause.
+uint64_t frame_wait_us(uint64_t now_us);
+// What putting a picture on the screen takes, a running mean, 0 before any
+// (the first present after opening, which sets the screen up, does not count).
+uint64_t frame_cost_us();
+// Puts the deferred picture on the screen through `show` once its frame has
+// come (frame_wait_us), timing it on `waits`' clock; returns the microseconds
+// until its frame comes, or -1 when nothing waits to be shown. `show` gets
+// the surface and the rows that changed (take_present).
+int64_t show_when_due(const Waits& waits, void (*show)(const uint8_t* pixels, Rows changed));
+// When a wait until `deadline_us` (kForever: for input) that starts at
+// `now_us` should wake to show the deferred picture: at its frame when that
+// comes first and, in a delay, the rest of the delay can hold the picture's
+// cost; otherwise at the deadline, and the next wait shows it.
+uint64_t frame_wake_us(uint64_t now_us, uint64_t deadline_us);
+
+// --- The window's scale (frames.cpp) ------------------------------------------------
+
+constexpr int kMaxScale = 16;  // largest scale ZENTRELLO_SCALE may ask for
+
+// The scale a window opens at, and what to tell the user about it: one line
+// for standard error, without the program's name or a newline, or empty when
+// all is as asked.
+struct ScaleChoice {
+    int scale;
+    std::string message;
+};
+
+// The scale for ZENTRELLO_SCALE's text `value` (nullptr when unset) on a
+// desktop of `desktop_w` x `desktop_h` pixels (0 x 0 when unknown).
+// - unset or empty: the largest scale that fits 90 % of the desktop (1 when
+//   the desktop is unknown), silently;
+// - not a whole number from 1 to kMaxScale ("abc", "0", "2.5", "+2"): that
+//   same default, with a message naming the variable, the value and the range;
+// - a window larger than the desktop: the largest scale that fits it (at
+//   least 1), with a message;
+// - otherwise the scale asked for, silently.
+ScaleChoice choose_scale(const char* value, int desktop_w, int desktop_h);
 
 // --- Delays -----------------------------------------------------------------------
 
@@ -139,8 +217,8 @@ void forget_present();
 // after one poll, without waiting.
 void sleep_ms(const Waits& waits, unsigned ms);
 
-// Everything back to the start: no keys, nothing to present, no delay to
-// chain to. For a backend's reset (tests).
+// Everything back to the start: no keys, nothing to present, no frames, no
+// delay to chain to. For a backend's reset (tests).
 void reset();
 
 }  // namespace kit

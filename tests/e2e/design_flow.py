@@ -67,7 +67,8 @@ def check(r, zentrello, checker, templates, pictures):
         xwindow.key("alt+n")
         time.sleep(1.5)
         xwindow.screenshot(window, os.path.join(pictures, "design_generated.png"))
-        xwindow.key("x")
+        if xwindow.close_completion(program) is None:
+            r.stop("the program did not end after Alt+N and a key\n" + program.output())
         program.expect_exit(r, 10, "after Alt+N and a key")
         files_hold_texts(r, folder)
         if programs.compile_and_run(folder, TEXTS.title.encode("cp437"), r) == 0:

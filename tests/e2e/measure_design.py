@@ -67,8 +67,15 @@ def measure(r, zentrello, templates):
         time.sleep(1.5)
         t_key = time.monotonic()
         xwindow.key("x")
-        while not ended(program.pid):
+        for _ in range(1500):
+            if ended(program.pid):
+                break
             time.sleep(0.002)
+        else:
+            # The key came before the completion message took keys.
+            t_key = xwindow.close_completion(program)
+            if t_key is None:
+                r.stop("the program did not end after Alt+N and a key")
         t_exit = time.monotonic()
         code = program.wait(10)
         print("key on the completion message to exit: %d ms (the wipe's pauses: 585 ms); "

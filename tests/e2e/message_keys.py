@@ -57,23 +57,13 @@ class Messages:
         self.window = None
 
     def count(self, colour, rect):
-        probed = subprocess.run([self.probe, self.window, colour] + [str(v) for v in rect],
-                                capture_output=True, text=True)
-        return int(probed.stdout) if probed.returncode == 0 else -1
+        return xwindow.count_colour(self.probe, self.window, colour, rect)
 
     def popup_shows(self):
         return self.count(RED, POPUP) == POPUP_PIXELS
 
     def completion_shows(self):
         return self.count(WHITE, DONE) > 0
-
-    def wait_for(self, shows, seconds):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            if shows():
-                return True
-            time.sleep(0.02)
-        return False
 
     def start(self, folder, as_nobody):
         if not as_nobody:
@@ -99,7 +89,7 @@ class Messages:
                 return self.r.fail("%s: no window within 10 s\n%s" % (row.name, program.output()))
             time.sleep(0.3)
             xwindow.key("alt+n")
-            if not self.wait_for(self.popup_shows, 5):
+            if not xwindow.wait_until(self.popup_shows, 5):
                 return self.r.fail("%s: no error pop-up within 5 s of Alt+N" % row.name)
             time.sleep(0.5)
             row.press()
@@ -109,7 +99,7 @@ class Messages:
             else:
                 self.r.ok("%s: the second pop-up stays" % row.name)
             xwindow.key("Return")
-            if not self.wait_for(self.completion_shows, 5):
+            if not xwindow.wait_until(self.completion_shows, 5):
                 self.r.fail("%s: no completion line after a fresh Enter" % row.name)
             time.sleep(0.5)
             xwindow.key("Return")

@@ -51,6 +51,17 @@ const std::string D = "\x02"s;  // the directive byte
 const std::string x78(78, 'x');
 const std::string big(65535, 'a');  // one byte short of a read block
 
+// Ten thousand lines of 0 to 40 bytes (about 210 KB), LF ends (CR LF ends
+// with `crlf`): line ends fall at every offset of the read and write blocks
+// and of the copy loop's chunks.
+std::string ShortLines(bool crlf) {
+    std::string bytes;
+    for (int i = 0; i < 10000; ++i)
+        bytes += std::string(static_cast<size_t>(i % 41), static_cast<char>('a' + i % 26)) +
+                 (crlf ? "\r\n" : "\n");
+    return bytes;
+}
+
 struct ExpandCase {
     const char* name;
     std::string bytes;     // the template
@@ -98,6 +109,14 @@ TEST_F(ExpanderTest, TemplatesExpandByteForByte) {
         {"directive split over read blocks", big + D + "5" + D + "#", big + "A Skeleton Program",
          2},
         {"CR LF split over read blocks", big + "\r\nB", big + "\r\nB", 0},
+        {"line ends at every offset", ShortLines(false), ShortLines(true), 0},
+        // The line end lands on the write block's last byte and the next.
+        {"CR LF across the end of the write block",
+         std::string(65520, 'a') + std::string(15, 'b') + "\n" + D + "#",
+         std::string(65520, 'a') + std::string(15, 'b') + "\r\n", 1},
+        {"CR LF ends at every offset", ShortLines(true), ShortLines(true), 0},
+        {"directives at every offset", ShortLines(false) + D + "5" + ShortLines(true) + D + "#",
+         ShortLines(true) + "A Skeleton Program" + ShortLines(true), 2},
     };
     for (const ExpandCase& c : cases) {
         SCOPED_TRACE(support::Case(c.name).With("template", Visible(c.bytes.substr(0, 120))));

@@ -63,6 +63,18 @@ void PaintDesignScreen() {
     ClearScreen(kDesignColor);
 }
 
+// A fresh machine for the next case of a table: the clock at 0, no keys,
+// the progress row at its start and the design screen drawn.
+void StartAfresh() {
+    dot = 1;
+    dotX = 230;
+    closegraph();
+    headless::reset();
+    int driver = DETECT, mode;
+    initgraph(&driver, &mode, "");
+    PaintDesignScreen();
+}
+
 struct Popup {
     std::string first, second;
 };
@@ -275,17 +287,10 @@ TEST_F(MenuGeneratorTest, ShowsProgressOutcomesAndWipes) {
         SCOPED_TRACE(support::Case(c.name));
         EnterCaseFolder(index++);
         c.prepare();
-        dot = 1;
-        dotX = 230;
-
         // One key per error pop-up, then the final one, a second apart; a
         // picture is taken half-way through each wait. Keys typed ahead
         // (one of them extended) wait from the start.
-        closegraph();
-        headless::reset();
-        int driver = DETECT, mode;
-        initgraph(&driver, &mode, "");
-        PaintDesignScreen();
+        StartAfresh();
         if (c.typedAhead) {
             headless::press(kEnter);
             headless::press(kDown);
@@ -400,13 +405,7 @@ TEST_F(MenuGeneratorTest, OnlyAKeyPressedAnewOnAShownMessageClosesIt) {
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(support::Case(c.name));
         EnterCaseFolder(index++);
-        dot = 1;
-        dotX = 230;
-        closegraph();
-        headless::reset();
-        int driver = DETECT, mode;
-        initgraph(&driver, &mode, "");
-        PaintDesignScreen();
+        StartAfresh();
         for (const Press& p : c.presses) {
             if (p.repeat)
                 headless::press_repeat(kEnter, p.at_ms);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Debian package: lintian reports no errors, desktop-file-validate
-# accepts its desktop entry, and install_run.sh passes inside a throwaway
+# accepts its desktop entry, appstreamcli its software-centre metadata
+# (metainfo_test.sh), and install_run.sh passes inside a throwaway
 # root: an overlay of / in a private mount namespace, chrooted into, so that
 # dpkg and apt-get change only the overlay's upper folder, which is deleted
 # afterwards. Where no such root can be had (not root, no overlayfs, no mount
@@ -25,9 +26,11 @@ echo "ok: lintian reports no errors"
 
 mkdir -p "$work/unpacked"
 dpkg-deb -x "$deb" "$work/unpacked" || { echo "FAIL: dpkg-deb -x"; exit 1; }
-desktop-file-validate "$work/unpacked/usr/share/applications/zentrello.desktop" ||
+desktop-file-validate "$work/unpacked/usr/share/applications/example.zentrello.Zentrello.desktop" ||
     { echo "FAIL: desktop-file-validate"; exit 1; }
 echo "ok: desktop-file-validate accepts the desktop entry"
+bash "$here/metainfo_test.sh" "$work/unpacked/usr/share/metainfo/example.zentrello.Zentrello.metainfo.xml" \
+    "$work/unpacked/usr/share/applications" || { echo "FAIL: the software-centre metadata"; exit 1; }
 
 # The throwaway root. /tmp gets a fresh tmpfs inside it, so the overlay never
 # shows its own folders; a network namespace of its own keeps Xvfb's abstract

@@ -28,15 +28,16 @@ if [ -z "$root" ]; then
         { cat dpkg.txt apt.txt; fail "zentrello is not installed after dpkg -i"; }
     echo "ok: dpkg -i and apt-get -f install"
 fi
-for f in /usr/bin/zentrello /usr/share/applications/zentrello.desktop \
+for f in /usr/bin/zentrello /usr/share/applications/example.zentrello.Zentrello.desktop \
     /usr/share/zentrello/templates/cMenu.scr /usr/share/zentrello/templates/pasMenu.scr \
     /usr/share/man/man1/zentrello.1.gz /usr/share/icons/hicolor/48x48/apps/zentrello.png \
-    /usr/share/doc/zentrello/copyright /usr/share/doc/zentrello/README.md; do
+    /usr/share/doc/zentrello/copyright /usr/share/doc/zentrello/README.md \
+    /usr/share/metainfo/example.zentrello.Zentrello.metainfo.xml; do
     [ -e "$root$f" ] || fail "$f is not installed"
 done
 
 # The desktop entry's command, as the applications menu would run it.
-command=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/zentrello.desktop")
+command=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/example.zentrello.Zentrello.desktop")
 [ -n "$command" ] || fail "the desktop entry has no Exec line"
 command="$root$command"
 echo "launcher: $command"
@@ -53,9 +54,8 @@ launch() {
     find_window || fail "no window titled Zentrello within 10 s"
 }
 
-# Alt+N, then (once Menu.c is written; Menu.pas follows at once, and keys
-# wait in the queue for the completion message) any key; the program must
-# end with exit code 0. Menu.c changes in every run here; an unchanged
+# Alt+N, then (once Menu.c is written; Menu.pas and the completion message
+# follow at once) any key; the program must end with exit code 0. Menu.c changes in every run here; an unchanged
 # Menu.pas is left as it was.
 generate() {
     local i
@@ -65,9 +65,14 @@ generate() {
         [ "$folder/Menu.c" -nt "$home/before-generating" ] && break
         sleep 0.1
     done
-    sleep 0.5
-    xdotool key --clearmodifiers x
-    wait_exit "$APP_PID" 10
+    # A key before the completion message has shown for 0.3 s is dropped, so
+    # on a busy machine one more may be needed.
+    for i in $(seq 10); do
+        sleep 0.5
+        xdotool key --clearmodifiers x
+        wait_exit "$APP_PID" 1
+        [ "$EXIT_RC" = timeout ] || break
+    done
     APP_PID=
     [ "$EXIT_RC" = 0 ] || fail "after Alt+N and a key: exit code $EXIT_RC, want 0"
     [ "$folder/Menu.c" -nt "$home/before-generating" ] || fail "Menu.c was not written in $folder"
@@ -103,7 +108,7 @@ echo "ok: the scale too large for the desktop was reported and reduced"
 if [ -z "$root" ]; then
     dpkg -r zentrello >dpkg.txt 2>&1 || { cat dpkg.txt; fail "dpkg -r zentrello"; }
     dpkg -P zentrello >>dpkg.txt 2>&1 || { cat dpkg.txt; fail "dpkg -P zentrello"; }
-    for f in /usr/bin/zentrello /usr/share/zentrello /usr/share/applications/zentrello.desktop; do
+    for f in /usr/bin/zentrello /usr/share/zentrello /usr/share/applications/example.zentrello.Zentrello.desktop; do
         [ ! -e "$f" ] || fail "$f is still there after removing the package"
     done
     for f in cMenu.scr pasMenu.scr Menu.c Menu.pas Menu.c.bak; do

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The desktop launcher over a small installed tree whose program only reports
 # where it was started: it makes ~/Zentrello with the templates and runs the
-# program there, passing on its exit code; it refuses an unset, empty or
-# relative HOME and a ~/Zentrello that is not a folder, each in one line on
-# standard error with exit code 1, making nothing.
+# program there, passing on its exit code; it refuses an unset, empty,
+# relative or missing HOME, a ~/Zentrello that is not a folder and a tree
+# without its program or its templates, each in one line on standard error,
+# in the system log and in a desktop notification, with exit code 1, making
+# nothing.
 # Usage: launcher_test.sh LAUNCHER TEMPLATE_DIR
 set -uo pipefail
 launcher=$1 templates=$2
@@ -11,29 +13,39 @@ work=$(mktemp -d) && [ -d "$work" ] || exit 1
 trap 'rm -rf "$work"' EXIT
 
 # PREFIX/libexec/zentrello/zentrello-launcher, PREFIX/share/zentrello/templates
-# and PREFIX/bin/zentrello, as the package lays them out.
-prefix=$work/prefix
-mkdir -p "$prefix/libexec/zentrello" "$prefix/share/zentrello/templates" "$prefix/bin"
-cp "$launcher" "$prefix/libexec/zentrello/zentrello-launcher"
-cp "$templates"/*.scr "$prefix/share/zentrello/templates/"
-cat >"$prefix/bin/zentrello" <<'EOF'
-#!/bin/sh
-echo "ran in $(pwd) with: $*"
-exit 3
-EOF
-chmod +x "$prefix/bin/zentrello" "$prefix/libexec/zentrello/zentrello-launcher"
+# and PREFIX/bin/zentrello, as the package lays them out; each case runs a
+# copy of it.
+tree=$work/tree
+mkdir -p "$tree/libexec/zentrello" "$tree/share/zentrello/templates" "$tree/bin"
+cp "$launcher" "$tree/libexec/zentrello/zentrello-launcher"
+cp "$templates"/*.scr "$tree/share/zentrello/templates/"
+printf '%s\n' '#!/bin/sh' 'echo "ran in $(pwd) with: $*"' 'exit 3' >"$tree/bin/zentrello"
+chmod +x "$tree/bin/zentrello" "$tree/libexec/zentrello/zentrello-launcher"
+
+# The desktop's notifier and the system log, as stubs that note their
+# arguments, a line a call, in the file that $NOTED names.
+stubs=$work/stubs
+mkdir "$stubs"
+for tool in notify-send logger; do
+    printf '%s\n' '#!/bin/sh' "echo \"$tool \$*\" >>\"\$NOTED\"" >"$stubs/$tool"
+    chmod +x "$stubs/$tool"
+done
 
 # Each case: name | HOME (the word unset for none; @ stands for a fresh home
-# folder) | what is made first under @ | exit code | standard error, as a
-# grep -E pattern matching its one line (empty: no output at all).
+# folder) | what is made first | exit code | standard error, as a grep -E
+# pattern matching its one line (empty: no output at all).
 cases=(
     "first start|@||3|"
     "templates of the user's kept|@|edited|3|"
     "HOME unset|unset||1|^zentrello: HOME is not set"
     "HOME empty|||1|^zentrello: HOME is empty"
     "HOME relative|home/user||1|^zentrello: HOME is \"home/user\", not an absolute path"
+    "HOME missing, its parent too|@/none/deeper||1|^zentrello: HOME is \".*/none/deeper\", which does not exist"
+    "HOME a file|@/file|homefile|1|^zentrello: HOME is \".*/file\", which is not a folder"
     "Zentrello folder a file|@|file|1|^zentrello: .*/Zentrello is not a folder"
     "Zentrello folder a dangling link|@|dangling|1|^zentrello: .*/Zentrello is not a folder"
+    "tree without bin/zentrello|@|nobin|1|^zentrello: .*/bin/zentrello is missing"
+    "relocated tree without share/|@|noshare|1|^zentrello: .*/templates/cMenu.scr is missing"
 )
 
 failed=0
@@ -41,24 +53,34 @@ for entry in "${cases[@]}"; do
     IFS='|' read -r name home setup want_rc want_err <<<"$entry"
     run=$(mktemp -d -p "$work")
     mkdir "$run/home" "$run/cwd"
+    cp -a "$tree" "$run/prefix"
+    prefix=$run/prefix
     case $setup in
         edited) mkdir "$run/home/Zentrello" && echo "mine" >"$run/home/Zentrello/cMenu.scr" ;;
         file) echo "not a folder" >"$run/home/Zentrello" ;;
+        homefile) echo "not a folder" >"$run/home/file" ;;
         dangling) ln -s "$run/nowhere" "$run/home/Zentrello" ;;
+        nobin) rm "$prefix/bin/zentrello" ;;
+        noshare) rm -r "$prefix/share" ;;
     esac
-    [ "$home" = @ ] && home=$run/home
+    home=${home/#@/$run/home}
+    before=$(cd "$run/home" && find . | sort)
+    noted=$run/noted
+    : >"$noted"
     # An empty HOME once made the folder at the root; one made here is
     # reported and removed again.
     root_had_folder=no
     [ -e /Zentrello ] && root_had_folder=yes
-    # Started from an empty folder, so that a relative HOME would land there.
+    # Started from an empty folder, so that a relative HOME would land there,
+    # in a desktop session (a display) with the stubs first on the PATH.
     if [ "$home" = unset ]; then
-        (cd "$run/cwd" && env -u HOME "$prefix/libexec/zentrello/zentrello-launcher" a b \
-            >"$run/out" 2>"$run/err")
+        launch=(env -u HOME)
     else
-        (cd "$run/cwd" && HOME=$home "$prefix/libexec/zentrello/zentrello-launcher" a b \
-            >"$run/out" 2>"$run/err")
+        launch=(env HOME="$home")
     fi
+    launch+=(PATH="$stubs:$PATH" NOTED="$noted" DISPLAY=:99)
+    (cd "$run/cwd" && "${launch[@]}" "$prefix/libexec/zentrello/zentrello-launcher" a b \
+        >"$run/out" 2>"$run/err")
     rc=$?
     problems=()
     [ "$rc" = "$want_rc" ] || problems+=("exit code $rc, want $want_rc")
@@ -73,8 +95,18 @@ for entry in "${cases[@]}"; do
     fi
     if [ "$want_rc" = 1 ]; then
         [ -z "$(ls -A "$run/cwd")" ] || problems+=("made something in the starting folder")
+        [ "$(cd "$run/home" && find . | sort)" = "$before" ] ||
+            problems+=("made something in the home folder")
         [ ! -s "$run/out" ] || problems+=("the program was started")
+        # The same words, without the program's name, in the log and on the
+        # desktop.
+        said=$(sed 's/^zentrello: //' "$run/err")
+        grep -qxF "logger -t zentrello -p user.err -- $said" "$noted" ||
+            problems+=("the refusal is not in the system log")
+        grep '^notify-send ' "$noted" | grep -qF "$said" ||
+            problems+=("the refusal is not shown as a notification")
     else
+        [ ! -s "$noted" ] || problems+=("a start that worked was logged or notified")
         folder=$run/home/Zentrello
         grep -qx "ran in $folder with: a b" "$run/out" ||
             problems+=("the program did not run in $folder with the arguments")
@@ -92,6 +124,7 @@ for entry in "${cases[@]}"; do
         failed=1
         echo "FAIL: $name (HOME '${home}', setup '${setup:-none}'): ${problems[*]}"
         sed 's/^/  stderr: /' "$run/err"
+        sed 's/^/  noted: /' "$noted"
     fi
 done
 [ "$failed" = 0 ] || exit 1

@@ -178,4 +178,68 @@ TEST(Cp437Text, EveryPrintableByteRoundTrips) {
     }
 }
 
+// A backend's table of its own key names: single names, runs of integer
+// codes and runs of names that end in a letter or a number, each matched to
+// its ends and no further.
+TEST(NativeKeys, TablesFindSingleNamesAndRuns) {
+    const NativeKey<int32_t> codes[] = {
+        {100, PcKey::kA, 26},
+        {7, PcKey::kEnter, 1},
+        {-5, PcKey::kEscape, 1},
+    };
+    const NativeKey<const char*> names[] = {
+        {"KeyA", PcKey::kA, 26},
+        {"Digit0", PcKey::kDigit0, 10},
+        {"F1", PcKey::kF1, 12},
+        {"Enter", PcKey::kEnter, 1},
+    };
+    struct CodeCase {
+        int32_t code;
+        PcKey key;
+    };
+    const CodeCase code_cases[] = {
+        {100, PcKey::kA},           {112, PcKey::kM},     {125, PcKey::kZ},
+        {99, PcKey::kOther},        {126, PcKey::kOther}, {7, PcKey::kEnter},
+        {8, PcKey::kOther},         {-5, PcKey::kEscape}, {INT32_MIN, PcKey::kOther},
+        {INT32_MAX, PcKey::kOther},
+    };
+    for (const CodeCase& c : code_cases) {
+        EXPECT_EQ(pc_key_of_native(codes, c.code), c.key) << support::Case().With("code", c.code);
+    }
+    struct NameCase {
+        const char* name;
+        PcKey key;
+    };
+    const NameCase name_cases[] = {
+        {"KeyA", PcKey::kA},
+        {"KeyN", PcKey::kN},
+        {"KeyZ", PcKey::kZ},
+        {"Key[", PcKey::kOther},
+        {"Key@", PcKey::kOther},
+        {"Key", PcKey::kOther},
+        {"KeyAB", PcKey::kOther},
+        {"keyA", PcKey::kOther},
+        {"Digit0", PcKey::kDigit0},
+        {"Digit9", PcKey::kDigit9},
+        {"Digit10", PcKey::kOther},
+        {"Digit", PcKey::kOther},
+        {"Digit-1", PcKey::kOther},
+        {"F1", PcKey::kF1},
+        {"F9", PcKey::kF9},
+        {"F10", PcKey::kF10},
+        {"F12", PcKey::kF12},
+        {"F13", PcKey::kOther},
+        {"F0", PcKey::kOther},
+        {"F01", PcKey::kOther},
+        {"F", PcKey::kOther},
+        {"F1x", PcKey::kOther},
+        {"F99999999999", PcKey::kOther},
+        {"Enter", PcKey::kEnter},
+        {"Enter2", PcKey::kOther},
+        {"", PcKey::kOther},
+    };
+    for (const NameCase& c : name_cases) {
+        EXPECT_EQ(pc_key_of_native(names, c.name), c.key) << support::Case().With("name", c.name);
+    }
+}
 }  // namespace

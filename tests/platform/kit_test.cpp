@@ -1,6 +1,7 @@
 // The backend kit: how delays are paced over a backend's clock, whose
 // wake-ups may come late; keys that arrive during a delay on the headless
-// backend; and the deferred present's once-per-change.
+// backend; the typed-character filter; the deferred present's once-per-change
+// and its changed rows; and when a window's frames may go.
 #include "kit.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 
 #include "case.h"
 #include "console.h"
+#include "core.h"
+#include "keys.h"
 #include "screen_test.h"
 
 namespace {
@@ -195,4 +198,218 @@ TEST(KitPresent, ShowsEachChangeOnceAndAgainWhenTheScreenLostIt) {
     kit::reset();
 }
 
+// A key's press and the text it types arrive apart: only a press that types
+// lets its text through, and the text is an auto-repeat when its press was.
+TEST(KitKeys, OnlyAPressThatTypesLetsItsTextThrough) {
+    struct Step {
+        int press;         // a press's pc_key_code, or kTextOnly
+        const char* text;  // the text event that follows, UTF-8; nullptr for none
+        bool repeat;       // the press is an auto-repeat
+    };
+    struct QueueCase {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<int> keys;      // what the queue then holds, oldest first
+        std::vector<bool> repeats;  // and which of them are auto-repeats
+    };
+    const int kAltN = kKeyExtended + 49;
+    constexpr int kTextOnly = -1000;  // a text event with no press before it
+    const QueueCase cases[] = {
+        {"a typed letter", {{kKeyText, "a", false}}, {'a'}, {false}},
+        {"Alt+N adds no n", {{kAltN, "n", false}}, {kAltN}, {false}},
+        {"Ctrl+A adds no a", {{1, "a", false}}, {1}, {false}},
+        {"a key that gives nothing adds no text", {{kKeyNone, "x", false}}, {}, {}},
+        {"text in code page 437", {{kKeyText, "\xC3\xA9", false}}, {0x82}, {false}},
+        {"a character code page 437 lacks is dropped", {{kKeyText, "\xE2\x82\xAC", false}}, {}, {}},
+        {"a held key's text repeats with it",
+         {{kKeyText, "x", false}, {kKeyText, "x", true}},
+         {'x', 'x'},
+         {false, true}},
+        {"Enter then its text: one Enter", {{13, "\r", false}}, {13}, {false}},
+        {"text before any press types", {{kTextOnly, "q", false}}, {'q'}, {false}},
+    };
+    auto queue = [](const std::vector<Step>& steps) {
+        kit::reset();
+        for (const Step& step : steps) {
+            if (step.press != kTextOnly) kit::queue_press(step.press, 0, step.repeat);
+            if (step.text) kit::queue_text(step.text, 0);
+        }
+    };
+    for (const QueueCase& c : cases) {
+        SCOPED_TRACE(support::Case(c.name));
+        queue(c.steps);
+        std::vector<int> keys;
+        while (kit::queued_keys() > 0) keys.push_back(kit::read_key(kFakeWaits));
+        EXPECT_EQ(keys, c.keys);
+        // Read again as fresh keys, which skip auto-repeats: what is left
+        // are the keys that are not.
+        queue(c.steps);
+        std::vector<int> fresh, got_fresh;
+        for (size_t i = 0; i < c.keys.size(); ++i) {
+            if (!c.repeats[i]) fresh.push_back(c.keys[i]);
+        }
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            got_fresh.push_back(kit::read_fresh_key(kFakeWaits, 0));
+        }
+        EXPECT_EQ(got_fresh, fresh);
+    }
+    kit::reset();
+}
+// Each picture taken tells the rows in which it differs from the one taken
+// before: all of them at first and once the screen lost its picture, none
+// when a change was undone before the frame came.
+TEST(KitPresent, TellsTheRowsThatChanged) {
+    struct Change {
+        int row;  // set one pixel of this row to `colour` before the frame
+        uint8_t colour;
+    };
+    struct Frame {
+        std::vector<Change> changes;
+        bool lost;  // the screen lost its picture (present_again) first
+        kit::Rows rows;
+    };
+    struct RowsCase {
+        const char* name;
+        std::vector<Frame> frames;
+    };
+    const RowsCase cases[] = {
+        {"the first picture: every row", {{{}, false, {0, 480}}}},
+        {"one row", {{{}, false, {0, 480}}, {{{7, 1}}, false, {7, 1}}}},
+        {"the band from the first to the last",
+         {{{}, false, {0, 480}}, {{{5, 1}, {9, 2}}, false, {5, 5}}}},
+        {"the edges", {{{}, false, {0, 480}}, {{{0, 3}, {479, 3}}, false, {0, 480}}}},
+        {"the last row", {{{}, false, {0, 480}}, {{{479, 4}}, false, {479, 1}}}},
+        {"a change undone before the frame: none",
+         {{{}, false, {0, 480}}, {{{3, 5}, {3, 0}}, false, {0, 0}}}},
+        {"changes of two hand-overs in one frame",
+         {{{}, false, {0, 480}}, {{{2, 1}}, false, {2, 1}}, {{{4, 1}, {8, 1}}, false, {4, 5}}}},
+        {"the screen lost its picture: every row",
+         {{{}, false, {0, 480}}, {{{6, 1}}, true, {0, 480}}, {{{6, 2}}, false, {6, 1}}}},
+    };
+    std::vector<uint8_t> surface(kScreenWidth * kScreenHeight);
+    for (const RowsCase& c : cases) {
+        kit::reset();
+        std::fill(surface.begin(), surface.end(), 0);
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            const Frame& f = c.frames[i];
+            SCOPED_TRACE(support::Case(c.name).With("frame", i + 1));
+            for (const Change& change : f.changes) {
+                surface[change.row * kScreenWidth + 100] = change.colour;
+                kit::defer_present(surface.data());
+            }
+            if (f.changes.empty()) kit::defer_present(surface.data());
+            if (f.lost) kit::present_again();
+            kit::Rows rows = {-1, -1};
+            EXPECT_EQ(kit::take_present(&rows), surface.data());
+            EXPECT_EQ(rows.first, f.rows.first);
+            EXPECT_EQ(rows.count, f.rows.count);
+        }
+    }
+    kit::reset();
+}
+
+// A window's frames on a clock the test moves: steadily one a refresh, or
+// one per twenty times a present's cost where presents are slow; after a
+// pause up to three at once, so the picture that answers a key is never held
+// back; the first present, which sets the screen up, does not count towards
+// the cost.
+TEST(KitFrames, PaceSteadilyAndLetABurstGoAfterAPause) {
+    struct Attempt {
+        uint64_t at_us;    // the program hands over a picture and the poll comes
+        uint64_t cost_us;  // what showing it takes
+        uint64_t wait_us;  // what show_when_due answers: 0 when it showed the picture
+    };
+    struct FramesCase {
+        const char* name;
+        std::vector<Attempt> attempts;
+    };
+    const FramesCase cases[] = {
+        {"the first frame goes at once, its set-up cost aside",
+         {{0, 90000, 0}, {100, 100, 0}, {200, 100, 0}}},
+        {"three at once, then one a refresh",
+         {{0, 100, 0},
+          {10, 100, 0},
+          {20, 100, 0},
+          {30, 100, 16637},
+          {16667, 100, 0},
+          {16677, 100, 16657}}},
+        {"after a pause the burst is there again",
+         {{0, 100, 0},
+          {10, 100, 0},
+          {20, 100, 0},
+          {200000, 100, 0},
+          {200010, 100, 0},
+          {200020, 100, 0}}},
+        {"slow presents: a twentieth of the time",
+         {{0, 5000, 0},
+          {10000, 2000, 0},
+          {20000, 2000, 0},
+          {30000, 2000, 0},
+          {40000, 2000, 16667},
+          {56667, 2000, 0},
+          {56677, 2000, 39990}}},
+    };
+    struct Show {
+        static void Picture(const uint8_t*, kit::Rows) { g_fake.now_us += g_fake.late_us; }
+    };
+    std::vector<uint8_t> surface(kScreenWidth * kScreenHeight);
+    for (const FramesCase& c : cases) {
+        kit::reset();
+        kit::frames_open(16667);
+        g_fake = FakeClock{};
+        for (size_t i = 0; i < c.attempts.size(); ++i) {
+            const Attempt& a = c.attempts[i];
+            SCOPED_TRACE(support::Case(c.name).With("attempt", i + 1).With("at us", a.at_us));
+            g_fake.now_us = a.at_us;
+            g_fake.late_us = a.cost_us;  // Show moves the clock by the cost
+            surface[i] ^= 1;
+            kit::defer_present(surface.data());
+            const int64_t wait = kit::show_when_due(kFakeWaits, Show::Picture);
+            EXPECT_EQ(wait < 0 ? 0 : static_cast<uint64_t>(wait), a.wait_us);
+            if (wait > 0) kit::take_present();  // the test moves on without it
+        }
+    }
+    kit::reset();
+}
+
+// A wait wakes for a deferred picture's frame only where that comes before
+// its deadline and, in a delay, the rest of the delay can hold the picture.
+TEST(KitFrames, WaitsWakeForAFrameThatFitsBeforeTheirDeadline) {
+    struct WakeCase {
+        const char* name;
+        bool pending;
+        uint64_t deadline_us;
+        uint64_t wake_us;
+    };
+    // A burst of three frames at 0, 1 and 2 ms, each costing 400 us: the
+    // next may go one refresh after the first.
+    const uint64_t next = 16667;
+    const WakeCase cases[] = {
+        {"nothing to show: the deadline", false, 10000, 10000},
+        {"nothing to show, a key wait: no wake-up", false, kit::kForever, kit::kForever},
+        {"a key wait wakes for the frame", true, kit::kForever, next},
+        {"a delay past the frame wakes for it", true, next + 20000, next},
+        {"a delay that ends before the frame: its deadline", true, next - 1, next - 1},
+        {"too little left after the frame: the deadline", true, next + 100, next + 100},
+    };
+    struct Show {
+        static void Picture(const uint8_t*, kit::Rows) { g_fake.now_us += 400; }
+    };
+    std::vector<uint8_t> surface(kScreenWidth * kScreenHeight);
+    for (const WakeCase& c : cases) {
+        SCOPED_TRACE(support::Case(c.name));
+        kit::reset();
+        kit::frames_open(16667);
+        g_fake = FakeClock{};
+        for (int i = 0; i < 3; ++i) {
+            g_fake.now_us = static_cast<uint64_t>(i) * 1000;
+            surface[i] ^= 1;
+            kit::defer_present(surface.data());
+            ASSERT_EQ(kit::show_when_due(kFakeWaits, Show::Picture), -1);
+        }
+        if (c.pending) kit::defer_present(surface.data());
+        EXPECT_EQ(kit::frame_wake_us(5000, c.deadline_us), c.wake_us);
+    }
+    kit::reset();
+}
 }  // namespace

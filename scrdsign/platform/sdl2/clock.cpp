@@ -5,7 +5,8 @@
 //               the first one's start (the kit's pacing), so that lateness
 //               does not add up (the wipe's 390 delays keep their 585 ms). A
 //               picture put in the window during a delay can lengthen that
-//               delay by its cost.
+//               delay by its cost. A wait for a key wakes only for an event
+//               or a deferred picture's frame, never on a timer of its own.
 // CONFIGURATION none.
 // DEPENDENCIES  SDL2 for the event wait; the C++ steady clock for time;
 //               the backend kit (kit.h) for the pacing.
@@ -27,23 +28,17 @@ void poll() {
 
 void wait_until(uint64_t deadline) {
     const bool open = sdl2::display_open();
-    const int64_t due_us = open ? sdl2::present_due() : -1;
+    const uint64_t now = sdl2::now_us();
+    // A deferred picture may call for an earlier wake-up (kit::frame_wake_us).
+    const uint64_t wake = open ? kit::frame_wake_us(now, deadline) : deadline;
     if (deadline == kit::kForever) {
-        // With a picture deferred, wake when its frame comes; otherwise
-        // sleep in the event wait until something happens.
-        sdl2::wait_events(due_us < 0 ? -1 : static_cast<int>((due_us + 999) / 1000));
+        // Sleep in the event wait until something happens, or the frame of
+        // a deferred picture comes; nothing else wakes an idle program.
+        sdl2::wait_events(wake == kit::kForever ? -1 : static_cast<int>((wake - now + 999) / 1000));
         return;
     }
-    const uint64_t now = sdl2::now_us();
-    if (now >= deadline) return;
-    const uint64_t left = deadline - now;
-    uint64_t wait_us = left;
-    // Wake for a deferred picture only when the rest of the delay can hold
-    // it; otherwise the next wait shows it.
-    if (due_us >= 0 && static_cast<uint64_t>(due_us) < left &&
-        left - static_cast<uint64_t>(due_us) >= sdl2::present_cost_us()) {
-        wait_us = static_cast<uint64_t>(due_us);
-    }
+    if (now >= wake) return;
+    const uint64_t wait_us = wake - now;
     if (open && wait_us >= kEventWaitFromUs) {
         // The event wait counts in whole milliseconds; rounding down never
         // passes the deadline, and the remainder is slept at the next turn.

@@ -2,90 +2,75 @@
 //               the order they arrive and taken one by one by getch. A close
 //               request, SIGTERM, SIGINT or SIGHUP ends the process with exit
 //               code 0 at the next event pump, and SIGQUIT there by SIGQUIT;
-//               waits look for a stop signal every kStopCheckMs.
+//               a stop signal wakes the event wait itself (a self-pipe that a
+//               thread of ours turns into an SDL event), so an idle wait
+//               never wakes on a timer.
 // LIMITATIONS   characters come only from SDL text input and only where code
 //               page 437 has them; everything else typed is dropped. A key
 //               press with Ctrl or Alt never types a character. Keypad keys
 //               move only while Num Lock is off. A signal that was ignored
 //               when the window opened (nohup) stays ignored.
 // CONFIGURATION none.
-// DEPENDENCIES  SDL2; POSIX sigaction and termios; the backend kit (kit.h) for the key
-//               queue.
+// DEPENDENCIES  SDL2 (events and one thread); POSIX sigaction, pipe and
+//               termios; the backend kit (kit.h) for the key queue and the
+//               typed-character filter.
 //
 // Index: [KEYS] SDL key codes to the shared PC key table; [QUEUE] the event
 // loop that feeds the kit's key queue; [STOP] close requests and stop
 // signals; [TEXT] the terminal's key outside graphics mode.
+#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
-#include "cp437.h"
 #include "sdl2.h"
 
 namespace {
 
 // --- [KEYS] -------------------------------------------------------------------
 
-// SDL's names for the PC keys of the shared key table (keys.cpp) outside the
-// runs that translate_key() maps by arithmetic (letters, digits, F1-F12,
-// keypad digits). SDL key codes follow the layout, so a letter is the one
-// its key types.
-struct KeyName {
-    SDL_Keycode sdl;
-    PcKey key;
+// SDL's names for the PC keys of the shared key table (keys.cpp). SDL key
+// codes follow the layout, so a letter is the one its key types. SDL numbers
+// the keypad digits 1-9 in a run and 0 after them.
+// clang-format off
+const NativeKey<SDL_Keycode> kKeyNames[] = {
+    // SDL key          PC key                 run
+    {SDLK_a,            PcKey::kA,             26},
+    {SDLK_0,            PcKey::kDigit0,        10},
+    {SDLK_F1,           PcKey::kF1,            12},
+    {SDLK_KP_1,         PcKey::kKeypad1,       9},
+    {SDLK_KP_0,         PcKey::kKeypad0,       1},
+    {SDLK_KP_PERIOD,    PcKey::kKeypadPeriod,  1},
+    {SDLK_KP_ENTER,     PcKey::kKeypadEnter,   1},
+    {SDLK_RETURN,       PcKey::kEnter,         1},
+    {SDLK_ESCAPE,       PcKey::kEscape,        1},
+    {SDLK_BACKSPACE,    PcKey::kBackspace,     1},
+    {SDLK_TAB,          PcKey::kTab,           1},
+    {SDLK_SPACE,        PcKey::kSpace,         1},
+    {SDLK_UP,           PcKey::kUp,            1},
+    {SDLK_DOWN,         PcKey::kDown,          1},
+    {SDLK_LEFT,         PcKey::kLeft,          1},
+    {SDLK_RIGHT,        PcKey::kRight,         1},
+    {SDLK_HOME,         PcKey::kHome,          1},
+    {SDLK_END,          PcKey::kEnd,           1},
+    {SDLK_PAGEUP,       PcKey::kPageUp,        1},
+    {SDLK_PAGEDOWN,     PcKey::kPageDown,      1},
+    {SDLK_INSERT,       PcKey::kInsert,        1},
+    {SDLK_DELETE,       PcKey::kDelete,        1},
 };
-const KeyName kKeyNames[] = {
-    {SDLK_RETURN, PcKey::kEnter},  {SDLK_KP_ENTER, PcKey::kKeypadEnter},
-    {SDLK_ESCAPE, PcKey::kEscape}, {SDLK_BACKSPACE, PcKey::kBackspace},
-    {SDLK_TAB, PcKey::kTab},       {SDLK_SPACE, PcKey::kSpace},
-    {SDLK_UP, PcKey::kUp},         {SDLK_DOWN, PcKey::kDown},
-    {SDLK_LEFT, PcKey::kLeft},     {SDLK_RIGHT, PcKey::kRight},
-    {SDLK_HOME, PcKey::kHome},     {SDLK_END, PcKey::kEnd},
-    {SDLK_PAGEUP, PcKey::kPageUp}, {SDLK_PAGEDOWN, PcKey::kPageDown},
-    {SDLK_INSERT, PcKey::kInsert}, {SDLK_DELETE, PcKey::kDelete},
-    {SDLK_KP_0, PcKey::kKeypad0},  {SDLK_KP_PERIOD, PcKey::kKeypadPeriod},
-};
-
-PcKey pc_key_of(SDL_Keycode key) {
-    if (key >= SDLK_a && key <= SDLK_z) return pc_key_plus(PcKey::kA, key - SDLK_a);
-    if (key >= SDLK_0 && key <= SDLK_9) return pc_key_plus(PcKey::kDigit0, key - SDLK_0);
-    if (key >= SDLK_F1 && key <= SDLK_F12) return pc_key_plus(PcKey::kF1, key - SDLK_F1);
-    // SDL numbers the keypad digits 1-9 in a run and 0 after them.
-    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return pc_key_plus(PcKey::kKeypad1, key - SDLK_KP_1);
-    for (const KeyName& name : kKeyNames) {
-        if (name.sdl == key) return name.key;
-    }
-    return PcKey::kOther;
-}
+// clang-format on
 
 // --- [QUEUE] ------------------------------------------------------------------
 
-// Keys go to the kit's queue (kit.h); only this is the backend's own.
-struct InputState {
-    bool text_allowed = true;  // the last key press may type the text that follows it
-    bool text_repeat = false;  // that press was an auto-repeat, and so is its text
-};
-InputState g_input;
-
+// SDL sends the text of a key after its press: the kit's typed-character
+// filter lets it through only after a press that types.
 void queue_key_press(const SDL_KeyboardEvent& event) {
     const int code = sdl2::translate_key(event.keysym.sym, event.keysym.mod);
-    // SDL sends the text of a key after its press; only a press that types
-    // lets that text through, so Alt+N or Ctrl+A adds no character.
-    g_input.text_allowed = code == kKeyText;
-    g_input.text_repeat = event.repeat != 0;
-    if (code == kKeyFullScreen) {
-        if (event.repeat == 0) sdl2::toggle_full_screen();
-    } else if (code > 0) {
-        kit::queue_key(code, sdl2::now_us(), event.repeat != 0);
-    }
-}
-
-void queue_text(const char* utf8) {
-    if (!g_input.text_allowed) return;
-    const uint64_t now = sdl2::now_us();
-    for (int byte : cp437_from_utf8(utf8)) kit::queue_key(byte, now, g_input.text_repeat);
+    if (code == kKeyFullScreen && event.repeat == 0) sdl2::toggle_full_screen();
+    kit::queue_press(code, sdl2::now_us(), event.repeat != 0);
 }
 
 // --- [STOP] -------------------------------------------------------------------
@@ -98,11 +83,55 @@ struct StopState {
     volatile sig_atomic_t asked = 0;  // the stop signal that came, or 0; set by its handler
     bool catching = false;            // our handlers are installed
     struct sigaction previous[kStopSignalCount] = {};  // what each signal did before
+    int wake[2] = {-1, -1};  // the self-pipe: the handler writes, the waker thread reads
+    bool waker = false;      // the waker thread runs (for the rest of the process)
 };
 StopState g_stop;
 
 void on_stop_signal(int number) {
     g_stop.asked = number;
+    // One byte wakes the waker; a full pipe has a byte waiting already.
+    const int saved = errno;
+    const char byte = 0;
+    if (g_stop.wake[1] >= 0) {
+        const ssize_t ignored = write(g_stop.wake[1], &byte, 1);
+        (void)ignored;
+    }
+    errno = saved;
+}
+
+// The waker thread: each byte on the self-pipe becomes an SDL event, which
+// ends the event wait of the program's thread (SDL resumes its wait after a
+// signal on its own); the pump then sees the flag.
+int run_waker(void*) {
+    for (;;) {
+        char byte;
+        const ssize_t got = read(g_stop.wake[0], &byte, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got != 1) return 0;
+        SDL_Event event;
+        SDL_zero(event);
+        event.type = SDL_USEREVENT;
+        SDL_PushEvent(&event);
+    }
+}
+
+// Starts the waker once; without it (no pipe, no thread) the event waits
+// look for the flag every kStopCheckMs instead.
+void start_waker() {
+    if (g_stop.waker) return;
+    if (pipe(g_stop.wake) != 0) return;
+    for (int fd : g_stop.wake) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    fcntl(g_stop.wake[1], F_SETFL, O_NONBLOCK);
+    SDL_Thread* thread = SDL_CreateThread(run_waker, "zentrello-stop", nullptr);
+    if (!thread) {
+        close(g_stop.wake[0]);
+        close(g_stop.wake[1]);
+        g_stop.wake[0] = g_stop.wake[1] = -1;
+        return;
+    }
+    SDL_DetachThread(thread);
+    g_stop.waker = true;
 }
 
 // The last exit handler: a stop asked by SIGQUIT ends as SIGQUIT does
@@ -134,6 +163,7 @@ void sdl2::catch_stop_signals() {
     static bool quit_handler_set = false;
     if (!quit_handler_set) std::atexit(end_as_quit);
     quit_handler_set = true;
+    start_waker();
     struct sigaction action = {};
     action.sa_handler = on_stop_signal;
     sigemptyset(&action.sa_mask);
@@ -165,7 +195,7 @@ int sdl2::translate_key(SDL_Keycode key, uint16_t mods) {
     pressed.ctrl = (mods & KMOD_CTRL) != 0;
     pressed.shift = (mods & KMOD_SHIFT) != 0;
     pressed.num_lock = (mods & KMOD_NUM) != 0;
-    return pc_key_code(pc_key_of(key), pressed);
+    return pc_key_code(pc_key_of_native(kKeyNames, key), pressed);
 }
 
 void sdl2::handle_event(const SDL_Event& event) {
@@ -174,7 +204,7 @@ void sdl2::handle_event(const SDL_Event& event) {
             queue_key_press(event.key);
             break;
         case SDL_TEXTINPUT:
-            queue_text(event.text.text);
+            kit::queue_text(event.text.text, sdl2::now_us());
             break;
         case SDL_WINDOWEVENT:
             display_handle_window_event(event.window);
@@ -194,9 +224,9 @@ void sdl2::pump_events() {
 }
 
 void sdl2::wait_events(int timeout_ms) {
-    if (timeout_ms < 0 || timeout_ms > kStopCheckMs) timeout_ms = kStopCheckMs;
+    if (!g_stop.waker && (timeout_ms < 0 || timeout_ms > kStopCheckMs)) timeout_ms = kStopCheckMs;
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeout_ms)) {
+    if (timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms)) {
         handle_event(event);
         pump_events();
     } else if (g_stop.asked) {

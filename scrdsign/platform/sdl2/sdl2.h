@@ -55,48 +55,21 @@ void catch_stop_signals();
 void release_stop_signals();
 
 // Blocks until an event arrives or `timeout_ms` passes (-1: no limit), then
-// takes in that event and every other one waiting. Never spins. May return
-// early: a wait lasts at most kStopCheckMs, since a stop signal does not end
-// SDL's event wait (it resumes its poll), so callers loop on their condition.
+// takes in that event and every other one waiting. Never spins. A stop
+// signal does not end SDL's event wait (it resumes its poll), so the signal's
+// handler wakes a thread that sends an event; only where that thread could
+// not start does a wait last at most kStopCheckMs. May return early, so
+// callers loop on their condition.
 constexpr int kStopCheckMs = 50;
 void wait_events(int timeout_ms);
 
 // Window side (display.cpp).
 bool display_open();
-// Puts the latest surface in the window if it changed and the display frame
-// allows it now; returns the microseconds until a deferred picture is due,
-// or -1 when nothing waits to be shown.
+// Puts the latest surface in the window if it changed and its frame has come
+// (the kit's frame pacing); returns the microseconds until a deferred
+// picture is due, or -1 when nothing waits to be shown.
 int64_t present_due();
-// Running mean of what putting a picture in the window takes, 0 before any.
-uint64_t present_cost_us();
 void display_handle_window_event(const SDL_WindowEvent& event);
 void toggle_full_screen();
-
-}  // namespace sdl2
-
-// --- The window's scale (display.cpp) ----------------------------------------
-
-namespace sdl2 {
-
-constexpr int kMaxScale = 16;  // largest scale ZENTRELLO_SCALE may ask for
-
-// The scale the window opens at, and what to tell the user about it: one line
-// for standard error, without the program's name or a newline, or empty when
-// all is as asked.
-struct ScaleChoice {
-    int scale;
-    std::string message;
-};
-
-// The scale for ZENTRELLO_SCALE's text `value` (nullptr when unset) on a
-// desktop of `desktop_w` x `desktop_h` pixels (0 x 0 when unknown).
-// - unset or empty: the largest scale that fits 90 % of the desktop (1 when
-//   the desktop is unknown), silently;
-// - not a whole number from 1 to kMaxScale ("abc", "0", "2.5", "+2"): that
-//   same default, with a message naming the variable, the value and the range;
-// - a window larger than the desktop: the largest scale that fits it (at
-//   least 1), with a message;
-// - otherwise the scale asked for, silently.
-ScaleChoice choose_scale(const char* value, int desktop_w, int desktop_h);
 
 }  // namespace sdl2

@@ -14,7 +14,6 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <cstring>
 
 #include "../core.h"
 #include "cp437.h"
@@ -24,7 +23,6 @@ namespace {
 
 struct DisplayState {
     bool open;  // between backend_open and backend_close; the kit keeps the surface
-    uint8_t shown[kScreenHeight][kScreenWidth];  // colour indices the canvas shows
     uint32_t rgba[kScreenHeight][kScreenWidth];  // the canvas's bytes R, G, B, A a pixel
 };
 DisplayState g_display;
@@ -91,16 +89,11 @@ EM_JS(void, js_toggle_full_screen, (), {
 // 0 when the canvas already shows the surface. Only changed rows are
 // converted and drawn, so a blinking marker costs a few rows a frame.
 extern "C" EMSCRIPTEN_KEEPALIVE int web_frame() {
-    const uint8_t* pixels = g_display.open ? kit::take_present() : nullptr;
-    if (!pixels) return 0;
-    int first = kScreenHeight, last = -1;
-    for (int y = 0; y < kScreenHeight; ++y) {
-        const uint8_t* row = pixels + y * kScreenWidth;
-        if (std::memcmp(row, g_display.shown[y], kScreenWidth) == 0) continue;
-        if (first > y) first = y;
-        last = y;
-        std::memcpy(g_display.shown[y], row, kScreenWidth);
-        core_to_rgb32(row, g_display.rgba[y], kScreenWidth);
+    kit::Rows changed = {0, 0};
+    const uint8_t* pixels = g_display.open ? kit::take_present(&changed) : nullptr;
+    if (!pixels || changed.count == 0) return 0;
+    for (int y = changed.first; y < changed.first + changed.count; ++y) {
+        core_to_rgb32(pixels + y * kScreenWidth, g_display.rgba[y], kScreenWidth);
         // 0x00RRGGBB to the bytes R, G, B, A: on little-endian WebAssembly
         // that is 0xAABBGGRR.
         for (uint32_t& pixel : g_display.rgba[y]) {
@@ -108,7 +101,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_frame() {
                 0xFF000000u | (pixel & 0x00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
         }
     }
-    return last < 0 ? 0 : first << 16 | (last - first + 1);
+    return changed.first << 16 | changed.count;
 }
 
 // The canvas bytes that web_frame() keeps, 640 * 480 * 4, row by row.
@@ -130,11 +123,9 @@ int backend_open() {
     // read them back. A desktop session's mask is 022.
     umask(022);
     g_display.open = true;
+    // The kit counts the first picture as changing every row, so the black
+    // the canvas starts with is never relied on.
     kit::forget_present();
-    // The canvas starts black, which is colour 0 everywhere.
-    std::memset(g_display.shown, 0, sizeof g_display.shown);
-    for (auto& row : g_display.rgba)
-        for (uint32_t& pixel : row) pixel = 0xFF000000u;
     web::input_attach();
     return grOk;
 }

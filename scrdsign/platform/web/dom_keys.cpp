@@ -4,66 +4,39 @@
 //               character, the one signal every browser gives alike.
 // CONFIGURATION none.
 // DEPENDENCIES  none.
-#include <cstring>
-
 #include "cp437.h"
 #include "web.h"
 
 namespace {
 
-// KeyboardEvent.code names of the PC keys that are not in the runs matched
-// by prefix below (KeyA-KeyZ, Digit0-Digit9, Numpad0-Numpad9, F1-F12).
-struct KeyName {
-    const char* code;
-    PcKey key;
+// KeyboardEvent.code names of the PC keys of the shared key table
+// (keys.cpp): the key's place, whatever the layout.
+// clang-format off
+const NativeKey<const char*> kKeyNames[] = {
+    // KeyboardEvent.code  PC key                 run
+    {"KeyA",               PcKey::kA,             26},
+    {"Digit0",             PcKey::kDigit0,        10},
+    {"Numpad0",            PcKey::kKeypad0,       10},
+    {"F1",                 PcKey::kF1,            12},
+    {"Enter",              PcKey::kEnter,         1},
+    {"NumpadEnter",        PcKey::kKeypadEnter,   1},
+    {"Escape",             PcKey::kEscape,        1},
+    {"Backspace",          PcKey::kBackspace,     1},
+    {"Tab",                PcKey::kTab,           1},
+    {"Space",              PcKey::kSpace,         1},
+    {"ArrowUp",            PcKey::kUp,            1},
+    {"ArrowDown",          PcKey::kDown,          1},
+    {"ArrowLeft",          PcKey::kLeft,          1},
+    {"ArrowRight",         PcKey::kRight,         1},
+    {"Home",               PcKey::kHome,          1},
+    {"End",                PcKey::kEnd,           1},
+    {"PageUp",             PcKey::kPageUp,        1},
+    {"PageDown",           PcKey::kPageDown,      1},
+    {"Insert",             PcKey::kInsert,        1},
+    {"Delete",             PcKey::kDelete,        1},
+    {"NumpadDecimal",      PcKey::kKeypadPeriod,  1},
 };
-const KeyName kKeyNames[] = {
-    {"Enter", PcKey::kEnter},
-    {"NumpadEnter", PcKey::kKeypadEnter},
-    {"Escape", PcKey::kEscape},
-    {"Backspace", PcKey::kBackspace},
-    {"Tab", PcKey::kTab},
-    {"Space", PcKey::kSpace},
-    {"ArrowUp", PcKey::kUp},
-    {"ArrowDown", PcKey::kDown},
-    {"ArrowLeft", PcKey::kLeft},
-    {"ArrowRight", PcKey::kRight},
-    {"Home", PcKey::kHome},
-    {"End", PcKey::kEnd},
-    {"PageUp", PcKey::kPageUp},
-    {"PageDown", PcKey::kPageDown},
-    {"Insert", PcKey::kInsert},
-    {"Delete", PcKey::kDelete},
-    {"NumpadDecimal", PcKey::kKeypadPeriod},
-};
-
-// The number after `prefix` in `code` when it lies in [first, last]; -1
-// when `code` is not of that form.
-int numbered(const char* code, const char* prefix, int first, int last) {
-    const size_t length = std::strlen(prefix);
-    if (std::strncmp(code, prefix, length) != 0) return -1;
-    const char* digits = code + length;
-    if (*digits < '0' || *digits > '9') return -1;
-    int n = 0;
-    for (; *digits >= '0' && *digits <= '9'; ++digits) {
-        n = n * 10 + (*digits - '0');
-        if (n > last) return -1;
-    }
-    return *digits == '\0' && n >= first ? n : -1;
-}
-
-PcKey pc_key_of(const char* code) {
-    if (std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z' && !code[4])
-        return pc_key_plus(PcKey::kA, code[3] - 'A');
-    if (const int n = numbered(code, "Digit", 0, 9); n >= 0) return pc_key_plus(PcKey::kDigit0, n);
-    if (const int n = numbered(code, "Numpad", 0, 9); n >= 0)
-        return pc_key_plus(PcKey::kKeypad0, n);
-    if (const int n = numbered(code, "F", 1, 12); n >= 0) return pc_key_plus(PcKey::kF1, n - 1);
-    for (const KeyName& name : kKeyNames) {
-        if (std::strcmp(name.code, code) == 0) return name.key;
-    }
-    return PcKey::kOther;
-}
+// clang-format on
 
 bool is_function_key(PcKey key) {
     return key >= PcKey::kF1 && key <= PcKey::kF12;
@@ -75,7 +48,7 @@ web::KeyAction web::translate_dom_key(const DomKeyDown& event) {
     KeyAction action = {0, false, false};
     // Cmd shortcuts belong to the browser and the system.
     if (event.meta) return action;
-    const PcKey key = pc_key_of(event.code);
+    const PcKey key = pc_key_of_native(kKeyNames, event.code);
     // Tab moves the page's focus, as on any page; no screen of the program
     // reads it, and Ctrl+I still gives the program its code 9.
     if (key == PcKey::kTab) return action;

@@ -200,6 +200,40 @@ def key(*names):
     subprocess.run(["xdotool", "key", "--clearmodifiers"] + list(names), check=True)
 
 
+def count_colour(probe, window, colour, rect):
+    """Pixels of the colour (RRGGBB) in the window's rectangle (left, top,
+    right, bottom, inclusive), read by the window_probe tool at `probe`; -1
+    when the window cannot be read."""
+    probed = subprocess.run([probe, window, colour] + [str(v) for v in rect],
+                            capture_output=True, text=True)
+    return int(probed.stdout) if probed.returncode == 0 else -1
+
+
+def wait_until(test, seconds):
+    """Polls test() every 20 ms for up to `seconds`; true once it holds."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if test():
+            return True
+        time.sleep(0.02)
+    return False
+
+
+def close_completion(program, name="x", tries=10):
+    """Presses the key `name` on the generation run's completion message
+    until the program ends, at most `tries` times a second apart: a key
+    that comes before the message has shown for 0.3 s (a busy machine can
+    take longer than the caller waited to draw it) is dropped, as a user's
+    would be. Returns the time.monotonic() of the press that ended it, or
+    None when it still runs."""
+    for _ in range(tries):
+        pressed = time.monotonic()
+        key(name)
+        if program.wait(1) is not None:
+            return pressed
+    return None
+
+
 def type_text(text):
     subprocess.run(["xdotool", "type", "--delay", "40", text], check=True)
 

@@ -83,36 +83,48 @@ TEST(Sdl2Keys, KeysGiveThePcCodes) {
     }
 }
 
-// SDL's letters, digits, F-keys and keypad digits, found by arithmetic on
-// their runs, land on the PC key of the same name under every modifier.
-TEST(Sdl2Keys, RunsMapToThePcKeysOfTheSameName) {
-    struct Run {
+// SDL's runs of letters, digits, F-keys and keypad digits, at both ends and
+// in the middle, and the SDL keys just outside each run, which are no PC key
+// of the table: the codes of a PC keyboard.
+TEST(Sdl2Keys, RunsReachTheirEnds) {
+    const uint16_t kNone = KMOD_NONE;
+    struct Case {
         const char* what;
-        SDL_Keycode first;
-        PcKey pc_first;
-        int count;
+        SDL_Keycode key;
+        uint16_t mods;
+        int expected;
     };
-    const Run runs[] = {
-        {"letter", SDLK_a, PcKey::kA, 26},
-        {"digit", SDLK_0, PcKey::kDigit0, 10},
-        {"function key", SDLK_F1, PcKey::kF1, 12},
-        {"keypad digit", SDLK_KP_1, PcKey::kKeypad1, 9},
+    const Case cases[] = {
+        {"Alt+A", SDLK_a, KMOD_LALT, Ext(30)},
+        {"Alt+M", SDLK_m, KMOD_LALT, Ext(50)},
+        {"Alt+Z", SDLK_z, KMOD_LALT, Ext(44)},
+        {"Ctrl+M", SDLK_m, KMOD_LCTRL, 13},
+        {"Alt+backquote, before a", SDLK_BACKQUOTE, KMOD_LALT, kKeyNone},
+        {"Alt+{, after z", SDLK_z + 1, KMOD_LALT, kKeyNone},
+        {"Alt+0", SDLK_0, KMOD_LALT, Ext(129)},
+        {"Alt+5", SDLK_5, KMOD_LALT, Ext(124)},
+        {"Alt+9", SDLK_9, KMOD_LALT, Ext(128)},
+        {"Ctrl+9", SDLK_9, KMOD_LCTRL, kKeyNone},
+        {"Alt+slash, before 0", SDLK_SLASH, KMOD_LALT, kKeyNone},
+        {"Alt+colon, after 9", SDLK_COLON, KMOD_LALT, kKeyNone},
+        {"Shift+F1", SDLK_F1, KMOD_LSHIFT, Ext(84)},
+        {"Ctrl+F5", SDLK_F5, KMOD_LCTRL, Ext(98)},
+        {"Alt+F10", SDLK_F10, KMOD_LALT, Ext(113)},
+        {"F12", SDLK_F12, kNone, Ext(134)},
+        {"Alt+F12", SDLK_F12, KMOD_LALT, Ext(140)},
+        {"Print Screen, after F12", SDLK_PRINTSCREEN, KMOD_LALT, kKeyNone},
+        {"keypad 1 without Num Lock", SDLK_KP_1, kNone, Ext(79)},
+        {"keypad 7 without Num Lock", SDLK_KP_7, kNone, Ext(71)},
+        {"keypad 9 without Num Lock", SDLK_KP_9, kNone, Ext(73)},
+        {"Ctrl+keypad 9", SDLK_KP_9, KMOD_LCTRL, Ext(132)},
+        {"keypad 3 with Num Lock", SDLK_KP_3, KMOD_NUM, kKeyText},
+        {"Ctrl+keypad Enter, before keypad 1", SDLK_KP_ENTER, KMOD_LCTRL, 10},
     };
-    const uint16_t mod_sets[] = {KMOD_NONE, KMOD_LSHIFT, KMOD_LCTRL, KMOD_LALT, KMOD_NUM};
-    for (const Run& run : runs) {
-        for (int n = 0; n < run.count; ++n) {
-            const auto key = static_cast<SDL_Keycode>(run.first + n);
-            for (uint16_t mods : mod_sets) {
-                const KeyMods pc = {(mods & KMOD_SHIFT) != 0, (mods & KMOD_CTRL) != 0,
-                                    (mods & KMOD_ALT) != 0, (mods & KMOD_NUM) != 0};
-                EXPECT_EQ(sdl2::translate_key(key, mods),
-                          pc_key_code(pc_key_plus(run.pc_first, n), pc))
-                    << support::Case(run.what)
-                           .With("n", n)
-                           .With("key", key)
-                           .With("mods", Hex{mods});
-            }
-        }
+    for (const Case& c : cases) {
+        const int got = sdl2::translate_key(c.key, c.mods);
+        EXPECT_EQ(got, c.expected)
+            << support::Case(c.what).With("key", c.key).With("mods", Hex{c.mods}) << ": got "
+            << Describe(got) << ", want " << Describe(c.expected);
     }
 }
 

@@ -106,29 +106,37 @@ TEST(DomKeys, KeydownsGiveThePcCodes) {
     }
 }
 
-// Every letter and digit key reaches the PC key of the same name: with Alt,
-// each its own code from the shared table.
-TEST(DomKeys, LetterAndDigitNamesMapByPlace) {
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        const std::string code = std::string("Key") + letter;
-        web::DomKeyDown event = {code.c_str(), 0, false, false, true, false, false, false};
-        const KeyMods alt = {false, false, true, false};
-        EXPECT_EQ(web::translate_dom_key(event).key,
-                  pc_key_code(pc_key_plus(PcKey::kA, letter - 'A'), alt))
-            << code;
-    }
-    for (int digit = 0; digit <= 9; ++digit) {
-        const std::string code = "Digit" + std::to_string(digit);
-        web::DomKeyDown event = {code.c_str(), 0, false, false, true, false, false, false};
-        EXPECT_EQ(web::translate_dom_key(event).key, Ext(digit == 0 ? 129 : 119 + digit)) << code;
-    }
-    for (int n = 1; n <= 12; ++n) {
-        const std::string code = "F" + std::to_string(n);
-        web::DomKeyDown event = {code.c_str(), 0, false, false, false, false, false, false};
-        const KeyMods plain = {false, false, false, false};
-        EXPECT_EQ(web::translate_dom_key(event).key,
-                  n == 11 ? 0 : pc_key_code(pc_key_plus(PcKey::kF1, n - 1), plain))
-            << code;
+// The runs of names (KeyA-KeyZ, Digit0-Digit9, Numpad0-Numpad9, F1-F12) at
+// both ends and in the middle, and names just outside them, which are no PC
+// key of the table: the codes of a PC keyboard.
+TEST(DomKeys, RunsOfNamesReachTheirEnds) {
+    struct Case {
+        const char* code;
+        int mods;
+        int key;
+    };
+    const Case cases[] = {
+        {"KeyA", kAlt, Ext(30)},     {"KeyN", kAlt, Ext(49)},    {"KeyZ", kAlt, Ext(44)},
+        {"KeyM", kCtrl, 13},         {"Key", kAlt, 0},           {"KeyAA", kAlt, 0},
+        {"Keya", kAlt, 0},           {"Digit0", kAlt, Ext(129)}, {"Digit1", kAlt, Ext(120)},
+        {"Digit9", kAlt, Ext(128)},  {"Digit10", kAlt, 0},       {"Digit", kAlt, 0},
+        {"Numpad0", kNone, Ext(82)}, {"Numpad5", kNone, 0},      {"Numpad9", kNone, Ext(73)},
+        {"Numpad10", kNone, 0},      {"F1", kNone, Ext(59)},     {"F1", kShift, Ext(84)},
+        {"F9", kAlt, Ext(112)},      {"F10", kNone, Ext(68)},    {"F12", kNone, Ext(134)},
+        {"F12", kCtrl, Ext(138)},    {"F0", kNone, 0},           {"F01", kNone, 0},
+        {"F13", kNone, 0},
+    };
+    for (const Case& c : cases) {
+        const web::DomKeyDown event = {c.code,
+                                       0,
+                                       (c.mods & kShift) != 0,
+                                       (c.mods & kCtrl) != 0,
+                                       (c.mods & kAlt) != 0,
+                                       false,
+                                       false,
+                                       false};
+        EXPECT_EQ(web::translate_dom_key(event).key, c.key)
+            << support::Case().With("code", c.code).With("mods", Hex{unsigned(c.mods)});
     }
 }
 

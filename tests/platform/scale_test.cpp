@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "sdl2.h"
+#include "kit.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ TEST(WindowScale, ValueAndDesktopGiveScaleAndMessage) {
         const std::string value = c.value ? "\"" + std::string(c.value) + "\"" : "unset";
         SCOPED_TRACE("ZENTRELLO_SCALE " + value + " on a " + std::to_string(c.desktop_w) + " x " +
                      std::to_string(c.desktop_h) + " desktop");
-        const sdl2::ScaleChoice got = sdl2::choose_scale(c.value, c.desktop_w, c.desktop_h);
+        const kit::ScaleChoice got = kit::choose_scale(c.value, c.desktop_w, c.desktop_h);
         EXPECT_EQ(got.scale, c.scale);
         EXPECT_EQ(got.message, c.message);
     }

@@ -1,0 +1,107 @@
+#!/usr/bin/python3
+"""The real program under a file-size limit (the shell's ulimit -f, with
+SIGXFSZ at its default action), in a real window under Xvfb: Alt+N must not
+end it. Below the size of both outputs, each fails with a pop-up, the old
+Menu.c and Menu.pas stay byte for byte as they were and no other file is
+left; above the size of Menu.c only, Menu.c is written. Each run then ends
+with exit code 0 after a key on every message.
+
+Usage: file_limit.py ZENTRELLO PROBE TEMPLATE_DIR"""
+import os
+import time
+
+from support import xwindow
+
+RED, WHITE = "AA0000", "FFFFFF"
+POPUP = (180, 239, 460, 243)  # the error pop-up's red panel under its texts
+POPUP_PIXELS = (460 - 180 + 1) * (243 - 239 + 1)
+DONE = (200, 250, 431, 258)  # the completion line
+OLD = {"Menu.c": b"old Menu.c\r\n", "Menu.pas": b"old Menu.pas\r\n"}
+KEPT = {"cMenu.scr", "pasMenu.scr", "Menu.c", "Menu.pas", "Menu.c.bak", "stdout.txt",
+        "stderr.txt"}
+
+
+class Limit:
+    def __init__(self, blocks, written):
+        self.blocks = blocks    # bash's ulimit -f, in blocks of 1024 bytes
+        self.written = written  # the outputs that fit under it
+
+
+def limits(templates):
+    """Below both outputs, and, where the templates leave room for it,
+    between them. An output is about its template's size plus a CR a line
+    (the fields put in are short), give or take a few hundred bytes."""
+    estimates = {}
+    for name, output in (("cMenu.scr", "Menu.c"), ("pasMenu.scr", "Menu.pas")):
+        with open(os.path.join(templates, name), "rb") as f:
+            data = f.read()
+        estimates[output] = len(data) + data.count(b"\n")
+    rows = [Limit(10, set())]
+    smaller = min(estimates, key=estimates.get)
+    between = (estimates[smaller] + 512) // 1024 + 1
+    if all(between * 1024 < size - 512 for output, size in estimates.items() if output != smaller):
+        rows.append(Limit(between, {smaller}))
+    return rows
+
+
+def run(r, zentrello, probe, templates, limit):
+    name = "ulimit -f %d" % limit.blocks
+    with xwindow.run_folder(templates) as folder:
+        for output, data in OLD.items():
+            with open(os.path.join(folder, output), "wb") as f:
+                f.write(data)
+        command = ["bash", "-c", 'ulimit -f %d && exec "$0"' % limit.blocks, zentrello]
+        program = xwindow.Program(command, folder, {"ZENTRELLO_SCALE": "1"})
+        window = xwindow.find_window()
+        if window is None:
+            return r.fail("%s: no window within 10 s\n%s" % (name, program.output()))
+        def popup_shows():
+            return xwindow.count_colour(probe, window, RED, POPUP) == POPUP_PIXELS
+
+        def completion_shows():
+            return xwindow.count_colour(probe, window, WHITE, DONE) > 0
+
+        time.sleep(0.3)
+        xwindow.key("alt+n")
+        popups = 2 - len(limit.written)
+        for k in range(popups):
+            if not xwindow.wait_until(popup_shows, 5):
+                return r.fail("%s: no error pop-up %d (the program %s)" %
+                              (name, k + 1, "runs" if program.running() else
+                               "ended with " + xwindow.exit_text(program.wait(0))))
+            time.sleep(0.5)
+            xwindow.key("Return")
+        if not xwindow.wait_until(completion_shows, 5):
+            return r.fail("%s: no completion line" % name)
+        r.ok("%s: %d pop-up(s), then the completion line" % (name, popups))
+        time.sleep(0.5)
+        if xwindow.close_completion(program, "Return") is None:
+            return r.fail("%s: the program did not end after the completion line" % name)
+        code = program.wait(0)
+        if code != 0:
+            r.fail("%s: exit code %s, want 0" % (name, xwindow.exit_text(code)))
+        for output, data in OLD.items():
+            with open(os.path.join(folder, output), "rb") as f:
+                now = f.read()
+            if output in limit.written:
+                if now == data:
+                    r.fail("%s: %s was not written" % (name, output))
+            elif now != data:
+                r.fail("%s: the old %s changed" % (name, output))
+        left = sorted(set(os.listdir(folder)) - KEPT)
+        if left:
+            r.fail("%s: files left behind: %s" % (name, " ".join(left)))
+        with open(program.stderr, "rb") as f:
+            if f.read():
+                r.fail("%s: the program wrote to standard error" % name)
+        r.ok("%s: the old files kept, %s written" %
+             (name, " and ".join(sorted(limit.written)) or "nothing"))
+
+
+def check(r, zentrello, probe, templates):
+    for limit in limits(templates):
+        run(r, zentrello, probe, templates, limit)
+
+
+if __name__ == "__main__":
+    xwindow.main("a file-size limit is a failure the run reports", check)

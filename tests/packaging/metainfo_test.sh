@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The software centres' metadata: appstreamcli validates it (offline, where
+# a warning fails too), its id is its file's name and names the desktop entry
+# beside it in the tree (FOLDER/share/metainfo and FOLDER/share/applications,
+# or one build folder holding both), and its release is the program's.
+# Usage: metainfo_test.sh METAINFO [DESKTOP_FOLDER]
+set -uo pipefail
+metainfo=$1
+desktops=${2:-$(dirname "$metainfo")}
+command -v appstreamcli >/dev/null || { echo "SKIP: appstreamcli is not installed"; exit 77; }
+[ -f "$metainfo" ] || { echo "FAIL: no $metainfo"; exit 1; }
+
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+if appstreamcli validate --no-net "$metainfo"; then
+    echo "ok: appstreamcli validate accepts $(basename "$metainfo")"
+else
+    fail "appstreamcli validate"
+fi
+id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo")
+[ "$(basename "$metainfo")" = "$id.metainfo.xml" ] || fail "the file is not named after the id $id"
+[ -f "$desktops/$id.desktop" ] || fail "no desktop entry $id.desktop in $desktops"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+    fail "the launchable is not $id.desktop"
+grep -q '<release version="1.01"' "$metainfo" || fail "no release 1.01"
+grep -q '<image[^>]*>https://[^<]*design-screen.png</image>' "$metainfo" ||
+    fail "no screenshot of the design screen"
+[ "$failed" = 0 ] || exit 1
+echo "PASS: the software-centre metadata"
