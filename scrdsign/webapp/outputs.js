@@ -183,8 +183,11 @@ function fileBlock(file) {
   copyButton.addEventListener("click", function (event) {
     if (!stray(event)) copy(copyButton, file);
   });
-  let pre = document.createElement("pre");
-  let end = shownEnd(bytes);
+  const pre = document.createElement("pre");
+  // It scrolls, so the keyboard reaches it too.
+  pre.tabIndex = 0;
+  pre.setAttribute("aria-label", "The text of " + file.name);
+  const end = shownEnd(bytes);
   pre.textContent = new TextDecoder().decode(utf8(bytes, 0, end));
   block.append(link, " (" + bytes.length + " bytes) ", copyButton, pre);
   if (end < bytes.length) {

@@ -69,7 +69,7 @@ function makeRow(template, changed) {
   input.tabIndex = -1;
   const load = button("Load\u2026", "Load your own " + language + " template (" + name + ")", "load");
   const builtIn = button("Built-in", "Use the built-in " + language + " template", "builtin");
-  const none = button("None", "Use no " + language + " template (None)", "none");
+  const none = button("None", "None: use no " + language + " template", "none");
   const choices = document.createElement("span");
   choices.className = "choices";
   choices.append(load, builtIn, none);

@@ -29,7 +29,8 @@ except ImportError as missing:  # selenium not installed
 from touch import Touch
 
 # The cases, for the command line and for CMake, which makes a test of each.
-CASES = ["keyboard", "ended", "any-bytes", "odd-templates", "touch", "console", "large-template"]
+CASES = ["keyboard", "ended", "any-bytes", "odd-templates", "touch", "console", "accessibility",
+         "large-template"]
 MEASURES = ["large-template"]
 
 # The page's controls in their Tab order, by accessible name, while the
@@ -37,24 +38,37 @@ MEASURES = ["large-template"]
 CONTROLS = [
     "Load your own C template (cMenu.scr)",
     "Use the built-in C template",
-    "Use no C template (None)",
+    "None: use no C template",
     "Load your own Pascal template (pasMenu.scr)",
     "Use the built-in Pascal template",
-    "Use no Pascal template (None)",
+    "None: use no Pascal template",
 ]
 # The Tab order: the screen size's chosen option (a radio group is one stop),
-# the full screen button, then the template controls.
-TAB_ORDER = ["Fit", "Full screen"] + CONTROLS
+# the full screen button, the template controls, then the key list (which
+# scrolls where it stands beside the screen).
+TAB_ORDER = ["Fit", "Full screen"] + CONTROLS + ["Keys"]
 
 # Where the focus is, by a name a person would read.
 FOCUSED = """
     var e = document.activeElement;
     if (!e || e === document.body) return 'body';
     if (e.id === 'screen') return 'screen';
+    if (e.id === 'keys') return 'Keys';
     if (e.labels && e.labels.length) return e.labels[0].textContent.trim();
     return e.getAttribute('aria-label') || e.textContent.trim();"""
 
 SUMMARY = "return document.getElementById('ended-summary').textContent"
+
+# axe-core, as scripts/setup.sh installs it.
+AXE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build-tools",
+                   "axe-core", "node_modules", "axe-core", "axe.min.js")
+AXE_RUN = """
+    var done = arguments[0];
+    axe.run(document).then(function (results) {
+        done(results.violations.map(function (v) {
+            return [v.id, v.impact, v.nodes.map(function (n) { return n.target.join(' '); })];
+        }));
+    }, function (error) { done('failed: ' + error); });"""
 
 # The text of the Copy button of the offered file arguments[0] / %s, as an
 # expression.
@@ -113,7 +127,7 @@ class PageChecks(web_checks.Checks):
                 "return Array.from(document.querySelectorAll('#templates button'))"
                 ".map(function (b) { return b.getAttribute('aria-label'); })")
             if sorted(names) != sorted(CONTROLS) or \
-                    sorted(self.rings) != sorted(TAB_ORDER[1:]) or \
+                    sorted(self.rings) != sorted(TAB_ORDER[1:-1]) or \
                     any(r[0] == "none" for r in self.rings.values()):
                 self.fail("controls' names %r and focus rings %r" % (names, self.rings))
             else:
@@ -379,6 +393,46 @@ class PageChecks(web_checks.Checks):
 
     def touch(self):
         Touch(self).session()
+
+    def accessibility(self):
+        """axe-core finds nothing on the page at the start, with the colour
+        picker open, with the touch keys shown, and at the end of a run."""
+        if not os.path.exists(AXE):
+            report.skip("axe-core is not installed (scripts/setup.sh installs it with npm)")
+        with open(AXE) as f:
+            axe = f.read()
+        with browser.serve(self.args.site) as url, browser.chromium() as driver:
+            # A window where the key list stands beside the screen and scrolls.
+            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": 1366, "height": 768, "deviceScaleFactor": 1, "mobile": False})
+            browser.open_page(driver, url)
+            driver.execute_script(axe)
+            version = driver.execute_script("return axe.version")
+            # The colour picker: the first colour's line is the fourth field.
+            steps = [("at the start", None), ("with the colour picker open", "Down,Down,Down,Return"),
+                     ("with the touch keys shown", "Escape"), ("at the end", "alt+n")]
+            for what, keys in steps:
+                if keys:
+                    self.send(driver, keys)
+                if what == "with the touch keys shown":
+                    driver.execute_script("window.dispatchEvent(new Event('touchstart'))")
+                    browser.wait_for(driver, "zentrello.touch.shown()", 5, "the touch keys")
+                if what == "at the end":
+                    browser.wait_for(driver, "zentrello.module.web.keyWaiter !== null", 30,
+                                     "the completion message")
+                    browser.let_read()
+                    self.send(driver, "t:x")
+                    self.wait_end(driver, "for the accessibility check")
+                time.sleep(0.5)
+                found = driver.execute_async_script(AXE_RUN)
+                if isinstance(found, str) or found:
+                    for rule, impact, nodes in (found if not isinstance(found, str) else []):
+                        self.fail("axe-core %s, %s: %s (%s) on %s" % (version, what, rule, impact,
+                                                                     ", ".join(nodes)))
+                    if isinstance(found, str):
+                        self.fail("axe-core %s: %s" % (what, found))
+                else:
+                    print("ok: axe-core %s finds nothing %s" % (version, what))
 
     def console(self):
         """A session that starts with Alt+N logs nothing at all, and makes no
