@@ -25,6 +25,10 @@ import time
 
 from support import xwindow
 
+# The modes, one check each (tests/checks.cmake reads these two lines).
+CASES = ["stop", "typeahead", "measure"]
+MEASURES = ["measure"]
+
 MEGABYTES = int(os.environ.get("LONG_RUN_MB", "200"))
 FILLER = b"/* a long template: this line only makes the run take its time    */\n"
 
@@ -237,7 +241,7 @@ def run(r, mode, zentrello, probe, closer, templates):
 
 
 if __name__ == "__main__":
-    if sys.argv[1] not in ("stop", "typeahead", "measure"):
+    if sys.argv[1] not in CASES:
         print("unknown mode " + sys.argv[1])
         sys.exit(2)
     xwindow.main(sys.argv[1], run)

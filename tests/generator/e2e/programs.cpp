@@ -69,24 +69,6 @@ std::string Shown(const Record& r, int text) {
     return Bytes(text);
 }
 
-namespace {
-int failures = 0;
-}
-
-void Fail(const std::string& what) {
-    std::fprintf(stderr, "FAIL: %s\n", what.c_str());
-    ++failures;
-}
-
-int Finish(const std::string& name) {
-    if (failures == 0) {
-        std::printf("PASS: %s\n", name.c_str());
-        return 0;
-    }
-    std::printf("FAIL: %s: %d check(s) failed\n", name.c_str(), failures);
-    return 1;
-}
-
 std::string ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

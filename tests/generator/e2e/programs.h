@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "report.h"
+
 namespace e2e {
 
 // A design to generate from. Texts are code page 437 bytes as the record
@@ -33,12 +35,9 @@ extern const std::vector<Record> kRecords;
 const char* Bytes(int text);
 std::string Shown(const Record& r, int text);
 
-// Counts a failed check and prints it as "FAIL: what".
-void Fail(const std::string& what);
-// Prints the closing line, as every end-to-end check does: "PASS: name"
-// when nothing failed, else "FAIL: name: N check(s) failed". Returns the
-// exit code, 0 or 1.
-int Finish(const std::string& name);
+// The drivers report through report.h.
+using report::Fail;
+using report::Finish;
 
 std::string ReadAll(const std::filesystem::path& path);
 void WriteAll(const std::filesystem::path& path, const std::string& bytes);
