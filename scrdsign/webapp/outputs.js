@@ -292,6 +292,7 @@ function showCommands(written) {
     p.remove();
   });
   written.forEach(function (t, i) {
+    if (!t.build) return;
     const line = document.createElement("p");
     const code = document.createElement("code");
     code.id = "build-command-" + i;

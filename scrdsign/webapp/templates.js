@@ -4,12 +4,25 @@
 // loaded file does not look like a template. The page puts the chosen bytes
 // in the program's folder (place); the program itself reads them.
 
-// The templates the program reads, the files it makes of them, in the
-// program's order, and the command that builds each file.
-export const TEMPLATES = [
-  { name: "cMenu.scr", language: "C", output: "Menu.c", build: "cc -std=c99 -o menu Menu.c" },
-  { name: "pasMenu.scr", language: "Pascal", output: "Menu.pas", build: "fpc Menu.pas" },
-];
+import { TARGETS } from "./targets.js";
+
+// The command that builds a file of each language, for the page's next step.
+const BUILD_COMMANDS = {
+  C: function (output) {
+    return "cc -std=c99 -o menu " + output;
+  },
+  Pascal: function (output) {
+    return "fpc " + output;
+  },
+};
+
+// The templates the program reads and the files it makes of them, in the
+// program's order (the build's one table of target languages), each with
+// the command that builds its file ("" for a language without one here).
+export const TEMPLATES = TARGETS.map(function (target) {
+  const build = BUILD_COMMANDS[target.language];
+  return Object.assign({ build: build ? build(target.output) : "" }, target);
+});
 export const RUN_FOLDER = "/menus"; // the program's current folder
 const BUILT_IN_FOLDER = "/templates"; // where the site's templates are embedded
 

@@ -29,8 +29,7 @@ except ImportError as missing:  # selenium not installed
 from touch import Touch
 
 # The cases, for the command line and for CMake, which makes a test of each.
-CASES = ["keyboard", "ended", "any-bytes", "odd-templates", "touch", "console", "accessibility",
-         "large-template"]
+CASES = ["keyboard", "ended", "any-bytes", "odd-templates", "touch", "console", "accessibility", "large-template"]  # noqa: E501 (one line, which CMake reads)
 MEASURES = ["large-template"]
 
 # The page's controls in their Tab order, by accessible name, while the
@@ -113,14 +112,14 @@ class PageChecks(web_checks.Checks):
                     any(f != "body" for f in forward[len(TAB_ORDER):back_at]):
                 self.fail("Tab order %r, want %r and then the screen" % (forward, TAB_ORDER))
             else:
-                print("ok: Tab goes through every control and back to the screen")
+                self.ok("Tab goes through every control and back to the screen")
             backward = self.tab_walk(driver, True, len(TAB_ORDER) + 2)
             if [f for f in backward if f != "body"][:len(TAB_ORDER) + 1] != \
                     list(reversed(TAB_ORDER)) + ["screen"]:
                 self.fail("Shift+Tab order %r, want the controls backwards, then the screen" %
                           backward)
             else:
-                print("ok: Shift+Tab goes back the same way")
+                self.ok("Shift+Tab goes back the same way")
             # Every control has a name of its own and, reached by the keyboard,
             # shows where the focus is.
             names = driver.execute_script(
@@ -131,7 +130,7 @@ class PageChecks(web_checks.Checks):
                     any(r[0] == "none" for r in self.rings.values()):
                 self.fail("controls' names %r and focus rings %r" % (names, self.rings))
             else:
-                print("ok: each control has its own name and a focus ring")
+                self.ok("each control has its own name and a focus ring")
             label = driver.execute_script(
                 "return document.getElementById('screen').getAttribute('aria-label')")
             if "Alt+N" not in label or "Esc" not in label:
@@ -166,7 +165,7 @@ class PageChecks(web_checks.Checks):
                 self.fail("leaving asks %r (at the end, after downloading Menu.c, after copying "
                           "Menu.pas); want [True, True, False]" % asked)
             else:
-                print("ok: leaving asks first until each file is downloaded or copied")
+                self.ok("leaving asks first until each file is downloaded or copied")
             got = self.download_all(driver)
             self.compare_files(got, want, "the whole job")
 
@@ -201,7 +200,7 @@ class PageChecks(web_checks.Checks):
                     self.fail("%s: the page says %r with %d links, focus on %r; want %r, %d, %r" %
                               (what, summary, offered, focus, want, links, want_focus))
                 else:
-                    print("ok: %s: the page says %r" % (what, summary))
+                    self.ok("%s: the page says %r" % (what, summary))
                 self.restart(driver)
 
             # While a run goes, leaving asks first once a key has reached the
@@ -218,7 +217,7 @@ class PageChecks(web_checks.Checks):
                 self.fail("leaving the page asks %r (before a key, after one, after an end "
                           "with nothing written); want [False, True, False]" % asked)
             else:
-                print("ok: leaving asks first while a run has had a key, not after nothing "
+                self.ok("leaving asks first while a run has had a key, not after nothing "
                       "was written")
             self.no_console_errors(driver)
 
@@ -258,12 +257,12 @@ class PageChecks(web_checks.Checks):
                       "none, no scroll, and the focus reaching Download Menu.c" %
                       (presses, sorted(focus), state, arrived, after, before))
         else:
-            print("ok: %d Enters and Spaces in the first 850 ms after the end download, restart "
+            self.ok("%d Enters and Spaces in the first 850 ms after the end download, restart "
                   "and scroll nothing (the focus on %s)" % (presses, ", ".join(sorted(focus))))
         if self.focused(driver) == "Download Menu.c":
             got = self.downloaded(["Menu.c"], lambda name: self.send(driver, "Return"))
             if "Menu.c" in got:
-                print("ok: Enter on the link after the guard downloads Menu.c")
+                self.ok("Enter on the link after the guard downloads Menu.c")
 
     def copy_button(self, driver, url, files):
         """Copy puts the file's text on the clipboard, as the page shows it."""
@@ -285,7 +284,7 @@ class PageChecks(web_checks.Checks):
             self.fail("the clipboard holds %d characters (%r...), want Menu.pas's %d" %
                       (len(text), text[:40], len(want)))
         else:
-            print("ok: Copy puts the text of Menu.pas on the clipboard")
+            self.ok("Copy puts the text of Menu.pas on the clipboard")
 
     def load(self, driver, name, path):
         row = '.template[data-name="%s"]' % name
@@ -317,7 +316,7 @@ class PageChecks(web_checks.Checks):
                 if got != want:
                     self.fail("%s: the warning is %r, want %r" % (what, got, want))
                 else:
-                    print("ok: %s: %s" % (what, want or "no warning"))
+                    self.ok("%s: %s" % (what, want or "no warning"))
             # A warned file is still used: an empty template gives an empty
             # Menu.c, as the desktop program writes.
             for what, data, _ in cases[:2]:
@@ -387,7 +386,7 @@ class PageChecks(web_checks.Checks):
                     self.fail("%s: the files lack the template's bytes %r" % (what, held[:40]))
                 self.shown_texts(driver, got)
                 if self.failures == failures:
-                    print("ok: %s: both files offered, downloaded and shown whole" % what)
+                    self.ok("%s: both files offered, downloaded and shown whole" % what)
                 self.restart(driver)
             self.no_console_errors(driver)
 
@@ -432,7 +431,7 @@ class PageChecks(web_checks.Checks):
                     if isinstance(found, str):
                         self.fail("axe-core %s: %s" % (what, found))
                 else:
-                    print("ok: axe-core %s finds nothing %s" % (version, what))
+                    self.ok("axe-core %s finds nothing %s" % (version, what))
 
     def console(self):
         """A session that starts with Alt+N logs nothing at all, and makes no
@@ -454,7 +453,7 @@ class PageChecks(web_checks.Checks):
             for entry in entries:
                 self.fail("the console got %s: %s" % (entry["level"], entry["message"]))
             if not entries:
-                print("ok: a session that starts with Alt+N logs nothing")
+                self.ok("a session that starts with Alt+N logs nothing")
 
     def large_template(self):
         from large import LargeTemplate
