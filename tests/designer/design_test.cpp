@@ -26,8 +26,14 @@ using support::kRight;
 using support::kUp;
 constexpr int kMagenta = 5, kYellow = 14, kBlack = 0;
 
+// Where the marker of each field is drawn: x 95, and these rows (the form's
+// field table), written out rather than taken from the program's formula.
+constexpr int kMarkerLeft = 95;
+constexpr int kMarkerRows[kDesignFields] = {145, 165, 185, 215, 234, 253, 272, 291};
+
 Rect MarkerCell(int field) {
-    return {kMarkerX, MarkerY(field), kMarkerX + 7, MarkerY(field) + 7};
+    const int top = kMarkerRows[field];
+    return {kMarkerLeft, top, kMarkerLeft + 7, top + 7};
 }
 
 // Where the 8 x 8 glyph of the marker sets pixels, as offsets in its cell.
@@ -109,8 +115,8 @@ class DesignTest : public ScreenTest {
 };
 
 TEST_F(DesignTest, MarkerPlacesAreThoseOfTheFieldTable) {
-    const int rows[kDesignFields] = {145, 165, 185, 215, 234, 253, 272, 291};
-    for (int i = 0; i < kDesignFields; ++i) EXPECT_EQ(MarkerY(i), rows[i]) << "field " << i;
+    EXPECT_EQ(kMarkerX, kMarkerLeft);
+    for (int i = 0; i < kDesignFields; ++i) EXPECT_EQ(MarkerY(i), kMarkerRows[i]) << "field " << i;
 }
 
 // The marker blinks yellow where the moves end and nowhere else.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "report.h"
+#include "visible.h"
 
 namespace e2e {
 
@@ -43,8 +44,7 @@ std::string ReadAll(const std::filesystem::path& path);
 void WriteAll(const std::filesystem::path& path, const std::string& bytes);
 // Runs a shell command line; returns its exit code (-1 if it did not exit).
 int Run(const std::string& command);
-// Bytes outside printable ASCII as \xNN, for failure messages.
-std::string Visible(const std::string& bytes);
+using support::Visible;
 
 // Starts the headless graphics that buildMenu draws its progress dots on.
 void StartGraphics();
