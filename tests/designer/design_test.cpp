@@ -136,7 +136,7 @@ TEST_F(DesignTest, ArrowsMoveTheMarkerAndWrapAround) {
     for (int i = 1; i < kDesignFields; ++i)
         cases.push_back({"Downs", std::vector<int>(size_t(i), kDown), i});
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(c.keys.size()) + " keys");
+        SCOPED_TRACE(support::Case(c.what).With("keys", c.keys.size()));
         const uint32_t t = headless::now();
         headless::watch(t + 100);
         ClearScreen(0);
@@ -174,7 +174,7 @@ TEST_F(DesignTest, KeyInAPauseIsNoticedAtItsEnd) {
     };
     const Case cases[] = {{100, 200}, {200, 200}, {250, 350}, {360, 550}};
     for (const Case& c : cases) {
-        SCOPED_TRACE("Down at " + std::to_string(c.pressed) + " ms");
+        SCOPED_TRACE(support::Case().With("Down at ms", c.pressed));
         headless::reset();
         headless::watch(c.moved - 1);
         headless::watch(c.moved);
@@ -248,7 +248,7 @@ TEST_F(DesignTest, KeysOutsideTheTableDoNothing) {
 TEST_F(DesignTest, AbandonedEditsLeaveRecordAndScreen) {
     const headless::Picture untouched = Untouched();
     for (int field = 0; field < kDesignFields; ++field) {
-        SCOPED_TRACE("field " + std::to_string(field));
+        SCOPED_TRACE(support::Case().With("field", field));
         std::vector<int> keys(size_t(field), kDown);
         keys.push_back(kEnter);
         if (field < 3) {

@@ -250,7 +250,7 @@ TEST_F(ReplaceTest, AFullDiskStopsTheRunAndKeepsBothOldFiles) {
     std::string skipped;  // the cases that could not run, with why
     size_t index = 0;
     for (const FullCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(support::Case(c.name));
         EnterCaseFolder(index++);
         { std::ofstream big("big.scr", std::ios::binary); }
         ASSERT_EQ(truncate("big.scr", 1ll << 30), 0);
