@@ -1,6 +1,7 @@
 // A window that prints the getch code of every key it is sent, one a line,
-// until F12 (0 then 134): what the Windows backend makes of real key events.
-// Started by the keys check (tests/e2e/windows/keys.py) under Wine.
+// until F12 (0 then 134): what a backend makes of real key events. Built
+// over the SDL2 backend, and over the Windows one (run under Wine), for the
+// keys check (keys.py).
 #include <cstdio>
 
 #include "console.h"

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Real key events into the Windows backend under Wine in Xvfb: key_echo.exe
-prints the getch codes of each key xdotool presses, which must be the PC's
+"""Real key events into a window under Xvfb: key_echo (over the SDL2
+backend, or key_echo.exe over the Windows one under Wine) prints the getch
+codes of each key xdotool presses, which must be the PC's
 (the Parts' key codes: Alt+N is 0 then 49, an arrow 0 then its scan code,
 a letter its code page 437 byte), on a US and on a German layout. AltGr
 types what the layout gives it (AltGr+Q is '@' on a German keyboard), dead
@@ -13,8 +14,7 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from support import xwindow  # noqa: E402
+from support import xwindow
 
 X = 0  # the first code of an extended key
 
@@ -30,7 +30,9 @@ COMMON = [
 ]
 LAYOUTS = {
     "us": COMMON + [("y", [121]), ("z", [122]), ("minus", [45]), ("shift+2", [64]),
-                    ("bracketleft", [91]), ("alt+q", [X, 16])],
+                    ("bracketleft", [91]), ("alt+q", [X, 16]),
+                    # Right Alt on a layout without AltGr is Alt too.
+                    ("Alt_R+n", [X, 49]), ("Alt_R+q", [X, 16])],
     "de": COMMON + [("y", [121]), ("z", [122]), ("adiaeresis", [132]), ("ssharp", [225]),
                     ("shift+odiaeresis", [153]), ("ISO_Level3_Shift+q", [64]),
                     ("ISO_Level3_Shift+e", []),  # the euro sign: not in code page 437
@@ -87,4 +89,4 @@ def check(r, key_echo):
 
 
 if __name__ == "__main__":
-    xwindow.main("keys through the Windows backend", check)
+    xwindow.main("keys as the PC gives them", check)
