@@ -152,20 +152,28 @@ void CheckTerminals(const Record& r, const std::string& label, const std::filesy
         CheckRestored(what, t, "", "[exit 0]");
     }
 
-    // Too small, or a dumb terminal: the plain menu, no escape sequence.
+    // Too small, or a dumb terminal: the plain menu, no escape sequence. A
+    // terminal that reports 0 x 0 is measured by COLUMNS and LINES.
     const struct {
         const char* name;
         int columns, rows;
         const char* environment;
-        const char* first;  // the first line shown
+        const char* before;  // a command run first, or nullptr
+        const char* first;   // the first line shown
     } kPlain[] = {
-        {"at 60 x 20", 60, 20, "", "This menu needs 80 x 24; this terminal is 60 x 20."},
-        {"at 80 x 23", 80, 23, "", "This menu needs 80 x 24; this terminal is 80 x 23."},
-        {"with TERM=dumb", 80, 25, "TERM=dumb ", ""},
+        {"at 60 x 20", 60, 20, "", nullptr, "This menu needs 80 x 24; this terminal is 60 x 20."},
+        {"at 80 x 23", 80, 23, "", nullptr, "This menu needs 80 x 24; this terminal is 80 x 23."},
+        {"with TERM=dumb", 80, 25, "TERM=dumb ", nullptr, ""},
+        {"reporting 0 x 0, with COLUMNS=70 and LINES=30", 80, 25, "COLUMNS=70 LINES=30 ",
+         "stty rows 0 cols 0", "This menu needs 80 x 24; this terminal is 70 x 30."},
     };
     for (const auto& plain : kPlain) {
         const std::string what = label + " " + plain.name;
-        const Terminal t(socket, folder, plain.environment + program.string(),
+        const std::string command =
+            plain.before == nullptr
+                ? program.string()
+                : "sh -c \"" + std::string(plain.before) + " && exec " + program.string() + "\"";
+        const Terminal t(socket, folder, plain.environment + command,
                          PlaceIn(plain.columns, plain.rows));
         if (!t.started) return Fail(what + ": tmux does not start");
         const std::string first = plain.first;
