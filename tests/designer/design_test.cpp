@@ -26,8 +26,14 @@ using support::kRight;
 using support::kUp;
 constexpr int kMagenta = 5, kYellow = 14, kBlack = 0;
 
+// Where the marker of each field is drawn: x 95, and these rows (the form's
+// field table), written out rather than taken from the program's formula.
+constexpr int kMarkerLeft = 95;
+constexpr int kMarkerRows[kDesignFields] = {145, 165, 185, 215, 234, 253, 272, 291};
+
 Rect MarkerCell(int field) {
-    return {kMarkerX, MarkerY(field), kMarkerX + 7, MarkerY(field) + 7};
+    const int top = kMarkerRows[field];
+    return {kMarkerLeft, top, kMarkerLeft + 7, top + 7};
 }
 
 // Where the 8 x 8 glyph of the marker sets pixels, as offsets in its cell.
@@ -109,8 +115,8 @@ class DesignTest : public ScreenTest {
 };
 
 TEST_F(DesignTest, MarkerPlacesAreThoseOfTheFieldTable) {
-    const int rows[kDesignFields] = {145, 165, 185, 215, 234, 253, 272, 291};
-    for (int i = 0; i < kDesignFields; ++i) EXPECT_EQ(MarkerY(i), rows[i]) << "field " << i;
+    EXPECT_EQ(kMarkerX, kMarkerLeft);
+    for (int i = 0; i < kDesignFields; ++i) EXPECT_EQ(MarkerY(i), kMarkerRows[i]) << "field " << i;
 }
 
 // The marker blinks yellow where the moves end and nowhere else.
@@ -130,7 +136,7 @@ TEST_F(DesignTest, ArrowsMoveTheMarkerAndWrapAround) {
     for (int i = 1; i < kDesignFields; ++i)
         cases.push_back({"Downs", std::vector<int>(size_t(i), kDown), i});
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(c.keys.size()) + " keys");
+        SCOPED_TRACE(support::Case(c.what).With("keys", c.keys.size()));
         const uint32_t t = headless::now();
         headless::watch(t + 100);
         ClearScreen(0);
@@ -168,7 +174,7 @@ TEST_F(DesignTest, KeyInAPauseIsNoticedAtItsEnd) {
     };
     const Case cases[] = {{100, 200}, {200, 200}, {250, 350}, {360, 550}};
     for (const Case& c : cases) {
-        SCOPED_TRACE("Down at " + std::to_string(c.pressed) + " ms");
+        SCOPED_TRACE(support::Case().With("Down at ms", c.pressed));
         headless::reset();
         headless::watch(c.moved - 1);
         headless::watch(c.moved);
@@ -242,7 +248,7 @@ TEST_F(DesignTest, KeysOutsideTheTableDoNothing) {
 TEST_F(DesignTest, AbandonedEditsLeaveRecordAndScreen) {
     const headless::Picture untouched = Untouched();
     for (int field = 0; field < kDesignFields; ++field) {
-        SCOPED_TRACE("field " + std::to_string(field));
+        SCOPED_TRACE(support::Case().With("field", field));
         std::vector<int> keys(size_t(field), kDown);
         keys.push_back(kEnter);
         if (field < 3) {

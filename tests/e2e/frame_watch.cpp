@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
                 const long long at = now_us();
                 XDamageSubtract(display, damage.damage, None, None);
                 std::printf("%lld", at);
-                for (Point p : points) std::printf(" %06lx", read_pixel(display, damage.drawable, p));
+                for (Point p : points)
+                    std::printf(" %06lx", read_pixel(display, damage.drawable, p));
                 std::printf("\n");
                 std::fflush(stdout);
             }

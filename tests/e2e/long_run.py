@@ -10,6 +10,10 @@ run works. Modes:
   typeahead  Enter pressed twice while the run works: the completion line
              is drawn and stays until a key pressed after it; then the
              program wipes and ends with exit code 0.
+  named      as stop, for SIGTERM and SIGQUIT, with the program's /proc
+             hidden (an empty one in a mount namespace of its own; needs
+             root), so that it cannot have unnamed files and the temporary
+             is Menu.c.tmpXXXXXX while the run works; it must be gone.
   measure    prints the time from a close request (and from SIGTERM) to
              the program's end over several runs, each sent 50 ms after
              the pop-up shows; asserts nothing of it.
@@ -24,6 +28,10 @@ import tempfile
 import time
 
 from support import xwindow
+
+# The modes, one check each (tests/checks.cmake reads these two lines).
+CASES = ["stop", "named", "typeahead", "measure"]
+MEASURES = ["measure"]
 
 MEGABYTES = int(os.environ.get("LONG_RUN_MB", "200"))
 FILLER = b"/* a long template: this line only makes the run take its time    */\n"
@@ -101,10 +109,17 @@ class LongRun:
             with open(os.path.join(self.folder, name), "wb") as f:
                 f.write(data)
 
-    def start_generation(self):
+    def start_generation(self, hide_proc=False):
         """Starts the program, finds its window and starts a generation run;
-        false (having said why) when the pop-up does not show within 5 s."""
-        self.program = xwindow.start_zentrello(self.zentrello, self.folder)
+        false (having said why) when the pop-up does not show within 5 s.
+        With hide_proc the program sees an empty /proc: unshare and sh each
+        hand on their process, so a signal sent reaches the program."""
+        if hide_proc:
+            command = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                       'mount -t tmpfs tmpfs /proc && exec "$0"', self.zentrello]
+            self.program = xwindow.Program(command, self.folder, {"ZENTRELLO_SCALE": "1"})
+        else:
+            self.program = xwindow.start_zentrello(self.zentrello, self.folder)
         self.window = xwindow.find_window()
         if self.window is None:
             self.r.fail("no window within 10 s")
@@ -174,6 +189,40 @@ class LongRun:
                 self.r.fail("%s: files left behind: %s" % (how, " ".join(left)))
             shutil.rmtree(self.folder)
 
+    def named(self):
+        if os.geteuid() != 0:
+            self.r.note("hiding /proc from the program needs root; not run")
+            return
+        for how in ("TERM", "QUIT"):
+            self.prepare()
+            if not self.start_generation(hide_proc=True):
+                self.show_stderr()
+                continue
+            names = []
+            deadline = time.monotonic() + 2
+            while not names and time.monotonic() < deadline:
+                names = [n for n in os.listdir(self.folder) if n.startswith("Menu.c.tmp")]
+                time.sleep(0.005)
+            if not names:
+                self.r.fail("%s: no temporary named Menu.c.tmpXXXXXX while the run works" % how)
+            took, code = self.end_program(how)
+            want = ENDS.get(how, 0)
+            print("%s during the run, the temporary %s: ended after %.1f ms, exit code %s" %
+                  (how, names[0] if names else "not seen", took, xwindow.exit_text(code)))
+            if code != want:
+                self.r.fail("%s: exit code %s, want %s" %
+                            (how, xwindow.exit_text(code), xwindow.exit_text(want)))
+                self.show_stderr()
+            for name, data in OLD.items():
+                if self.read(name) != data:
+                    self.r.fail("%s: the old %s was changed" % (how, name))
+            left = sorted(set(os.listdir(self.folder)) - KEPT)
+            if left:
+                self.r.fail("%s: files left behind: %s" % (how, " ".join(left)))
+            elif names:
+                self.r.ok("%s: the named temporary is gone" % how)
+            shutil.rmtree(self.folder)
+
     def typeahead(self):
         self.prepare()
         if self.start_generation():
@@ -237,7 +286,7 @@ def run(r, mode, zentrello, probe, closer, templates):
 
 
 if __name__ == "__main__":
-    if sys.argv[1] not in ("stop", "typeahead", "measure"):
+    if sys.argv[1] not in CASES:
         print("unknown mode " + sys.argv[1])
         sys.exit(2)
     xwindow.main(sys.argv[1], run)

@@ -255,10 +255,11 @@ TEST_F(BackupTest, StaleTemporariesOfThePatternAreRemoved) {
             ASSERT_EQ(utimensat(AT_FDCWD, l.name, times, 0), 0);
         }
     }
-    if (!root) std::printf("not root: the case of another user's leftover is skipped\n");
     ASSERT_EQ(buildMenu("t.scr", "Menu.c", Language::C).status, BuildStatus::kWritten);
     for (const Leftover& l : leftovers) {
         if (l.otherUser && !root) continue;
         EXPECT_EQ(Exists(l.name), !l.removed) << l.name;
     }
+    // Shown as skipped, not passed, when a case could not run here.
+    if (!root) GTEST_SKIP() << "not root: the case of another user's leftover cannot run";
 }

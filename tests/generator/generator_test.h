@@ -19,33 +19,17 @@
 #include "menugen.h"
 #include "menuspec.h"
 #include "screen_test.h"
+#include "visible.h"
 
 namespace generator_test {
 
 using support::ReadFile;
+using support::Visible;
 using support::WriteFile;
 
 inline bool Exists(const std::string& path) {
     std::error_code ignored;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
-}
-
-// Bytes as C escapes, for failure messages.
-inline std::string Visible(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c >= 32 && c < 127) {
-            out += static_cast<char>(c);
-        } else {
-            static const char kHex[] = "0123456789abcdef";
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
 }
 
 // Names of the files in the current directory, sorted, space separated.

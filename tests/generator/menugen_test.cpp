@@ -355,7 +355,7 @@ TEST_F(MenuGeneratorTest, ErrorLinesFitTheirPopup) {
         for (int error : errors) {
             const std::string line =
                 std::string(f.name) + ": " + buildReason({f.status, error, f.file});
-            SCOPED_TRACE(line);
+            SCOPED_TRACE(support::Case().With("error", error).With("line", line));
             EXPECT_LE(line.size(), 30u);
         }
     }

@@ -37,27 +37,17 @@ const std::string kTemplate =
     "5\n\x02#";
 
 // Runs `prepare` and then buildMenu in a forked child, so that limits and
-// a dropped privilege stay there; returns the child's outcome.
+// a dropped privilege stay there; returns the child's outcome (error -1
+// when the child did not report one).
 BuildOutcome InChild(const char* templateName, const char* outputName,
                      const std::function<void()>& prepare) {
-    int channel[2];
-    if (pipe(channel) != 0) return {BuildStatus::kWritten, -1, FailedFile::kNone};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        prepare();
-        const BuildOutcome outcome = buildMenu(templateName, outputName, Language::C);
-        const ssize_t put = write(channel[1], &outcome, sizeof outcome);
-        _exit(put == sizeof outcome ? 0 : 1);
-    }
-    close(channel[1]);
     BuildOutcome outcome{BuildStatus::kWritten, -1, FailedFile::kNone};
-    const ssize_t got = read(channel[0], &outcome, sizeof outcome);
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (got != sizeof outcome || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {BuildStatus::kWritten, -1, FailedFile::kNone};
+    const std::string report = generator_test::InChild([&] {
+        prepare();
+        const BuildOutcome built = buildMenu(templateName, outputName, Language::C);
+        return std::string(reinterpret_cast<const char*>(&built), sizeof built);
+    });
+    if (report.size() == sizeof outcome) std::memcpy(&outcome, report.data(), sizeof outcome);
     return outcome;
 }
 
@@ -257,9 +247,10 @@ TEST_F(ReplaceTest, AFullDiskStopsTheRunAndKeepsBothOldFiles) {
          "file too large"},
     };
     const std::string oldOutput(8000, 'o'), oldBackup(8000, 'k');
+    std::string skipped;  // the cases that could not run, with why
     size_t index = 0;
     for (const FullCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(support::Case(c.name));
         EnterCaseFolder(index++);
         { std::ofstream big("big.scr", std::ios::binary); }
         ASSERT_EQ(truncate("big.scr", 1ll << 30), 0);
@@ -291,12 +282,14 @@ TEST_F(ReplaceTest, AFullDiskStopsTheRunAndKeepsBothOldFiles) {
             return found;
         });
         if (report.rfind("skip: ", 0) == 0) {
-            std::printf("%s: case skipped, %s\n", c.name, report.c_str() + 6);
+            skipped += std::string(c.name) + " (" + report.substr(6) + "); ";
         } else {
             EXPECT_EQ(report, "");
         }
         LeaveCaseFolder();
     }
+    // Shown as skipped, not passed, when a case could not run here.
+    if (!skipped.empty()) GTEST_SKIP() << "cases that cannot run here: " << skipped;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 """
 import shutil
 import sys
+import time
 import traceback
 
 SKIPPED = 77  # CTest's SKIP_RETURN_CODE for every end-to-end check
@@ -16,6 +17,26 @@ SKIPPED = 77  # CTest's SKIP_RETURN_CODE for every end-to-end check
 
 class Stop(Exception):
     """Raised by Report.stop: a failure after which nothing can be checked."""
+
+
+class Failure(Exception):
+    """A failure after which nothing can be checked, raised where no Report
+    is at hand (a helper's wait, a tool that does not start): main prints
+    it as a FAIL line, without a trace."""
+
+
+def wait_for(condition, timeout, what, interval=0.05):
+    """Calls condition() until it returns something true, and returns that.
+    After `timeout` seconds without, raises Failure("timed out after N s
+    waiting for WHAT"), so the check ends with a FAIL line."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure("timed out after %.0f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
 
 
 def skip(why):
@@ -61,13 +82,16 @@ class Report:
 
 
 def main(name, body):
-    """Runs body(report) and exits with the closing line's code. A Stop ends
-    the body early; anything else raised is a failure too, with its trace."""
+    """Runs body(report) and exits with the closing line's code. A Stop or a
+    Failure ends the body early; anything else raised is a failure too,
+    with its trace."""
     report = Report(name)
     try:
         body(report)
     except Stop:
         pass
+    except Failure as failure:
+        report.fail(str(failure))
     except Exception as error:  # a fault of the check itself, or a tool
         traceback.print_exc()
         report.fail("%s: %s" % (type(error).__name__, error))

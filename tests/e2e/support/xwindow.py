@@ -37,8 +37,7 @@ def xvfb():
         if display is None:
             log.flush()
             with open(os.path.join(folder, "xvfb.log")) as f:
-                print("FAIL: Xvfb did not start\n" + f.read(), flush=True)
-            raise SystemExit(1)
+                raise report.Failure("Xvfb did not start\n" + f.read())
         os.environ["DISPLAY"] = ":" + display
         for name in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
             os.environ.pop(name, None)
@@ -277,5 +276,8 @@ def run_folder(templates, names=("cMenu.scr", "pasMenu.scr")):
 def main(name, body):
     """Runs body(report, *the command line's arguments) under a private
     Xvfb and exits with the closing line's code."""
-    with xvfb():
-        report.main(name, lambda r: body(r, *sys.argv[1:]))
+    def run(r):
+        with xvfb():
+            body(r, *sys.argv[1:])
+
+    report.main(name, run)

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "report.h"
+#include "visible.h"
+
 namespace e2e {
 
 // A design to generate from. Texts are code page 437 bytes as the record
@@ -33,19 +36,15 @@ extern const std::vector<Record> kRecords;
 const char* Bytes(int text);
 std::string Shown(const Record& r, int text);
 
-// Counts a failed check and prints it as "FAIL: what".
-void Fail(const std::string& what);
-// Prints the closing line, as every end-to-end check does: "PASS: name"
-// when nothing failed, else "FAIL: name: N check(s) failed". Returns the
-// exit code, 0 or 1.
-int Finish(const std::string& name);
+// The drivers report through report.h.
+using report::Fail;
+using report::Finish;
 
 std::string ReadAll(const std::filesystem::path& path);
 void WriteAll(const std::filesystem::path& path, const std::string& bytes);
 // Runs a shell command line; returns its exit code (-1 if it did not exit).
 int Run(const std::string& command);
-// Bytes outside printable ASCII as \xNN, for failure messages.
-std::string Visible(const std::string& bytes);
+using support::Visible;
 
 // Starts the headless graphics that buildMenu draws its progress dots on.
 void StartGraphics();
@@ -61,10 +60,15 @@ bool Generate(const Record& r, const std::filesystem::path& templates,
 // table that the Python checks share (tests/e2e/support/compilers.txt):
 // gcc, clang, fpc make a program to run; mingw compiles Menu.c for
 // Windows; fpc-windows compiles Menu.pas's Windows branch without linking.
-// Warnings fail. Returns the file made, or an empty path when it does not
+// Warnings (and fpc's notes) fail. Returns the file made, or an empty path when it does not
 // compile (reported).
 std::filesystem::path Compile(const std::string& compiler, const std::filesystem::path& folder,
                               const std::string& label);
+
+// Compiles as Compile does; true when the compiler refuses the program,
+// with what it said in `log`.
+bool CompileFails(const std::string& compiler, const std::filesystem::path& folder,
+                  std::string& log);
 
 // Copies Menu.c and Menu.pas from `folder` into `into`, replacing in `file`
 // the one occurrence of `from` by `to`: a user's edit. False (reported)
