@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config      # build
     libsdl2-dev libx11-dev         # the window, keys and sound; the close-window test
+    libxdamage-dev                 # the window measurements' frame watcher
     libpng-dev                     # pictures of failing screen tests
     hershey-fonts-data             # stroked fonts, compiled in at build time
     libgtest-dev libbenchmark-dev  # tests and benchmarks
@@ -30,15 +31,28 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -ne 0 ]; then
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "setup: installing ${missing[*]}"
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq
+        apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    else
+        echo "setup: missing packages. Run:"
+        echo "  sudo apt-get install -y ${missing[*]}"
+        exit 1
+    fi
+fi
 
-if [ "$(id -u)" -eq 0 ]; then
-    echo "setup: installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-else
-    echo "setup: missing packages. Run:"
-    echo "  sudo apt-get install -y ${missing[*]}"
-    exit 1
+# axe-core, which the browser app's accessibility check runs in the page:
+# one pinned version, installed with npm into build-tools/ (never committed)
+# once; without a network the check is skipped, and nothing else fails.
+axe_version=4.14.1
+axe_dir="$(cd "$(dirname "$0")/.." && pwd)/build-tools/axe-core"
+axe_package="$axe_dir/node_modules/axe-core/package.json"
+if ! grep -qs "\"version\": \"$axe_version\"" "$axe_package"; then
+    if ! npm install --prefix "$axe_dir" --no-save --no-audit --no-fund --silent \
+            "axe-core@$axe_version" >/dev/null 2>&1; then
+        echo "setup: axe-core $axe_version could not be installed; the accessibility check skips"
+    fi
 fi

@@ -31,6 +31,7 @@ const ended = document.getElementById("ended");
 const heading = document.getElementById("ended-heading");
 const summary = document.getElementById("ended-summary");
 const outputs = document.getElementById("outputs");
+const nextStep = document.getElementById("next-step");
 
 // The files of the run on offer: {name, bytes, saved}; saved once it has
 // been downloaded or copied.
@@ -182,8 +183,11 @@ function fileBlock(file) {
   copyButton.addEventListener("click", function (event) {
     if (!stray(event)) copy(copyButton, file);
   });
-  let pre = document.createElement("pre");
-  let end = shownEnd(bytes);
+  const pre = document.createElement("pre");
+  // It scrolls, so the keyboard reaches it too.
+  pre.tabIndex = 0;
+  pre.setAttribute("aria-label", "The text of " + file.name);
+  const end = shownEnd(bytes);
   pre.textContent = new TextDecoder().decode(utf8(bytes, 0, end));
   block.append(link, " (" + bytes.length + " bytes) ", copyButton, pre);
   if (end < bytes.length) {
@@ -276,12 +280,55 @@ export async function offer(module, printed) {
     links.push(made[1]);
     outputs.append(made[0]);
   }
+  showCommands(written);
   if (links.length) await linkFiles(links);
   offeredAt = performance.now();
 }
 
+// Under the files, the command that builds each of the written ones, with
+// a Copy button of its own.
+function showCommands(written) {
+  nextStep.querySelectorAll("p").forEach(function (p) {
+    p.remove();
+  });
+  written.forEach(function (t, i) {
+    if (!t.build) return;
+    const line = document.createElement("p");
+    const code = document.createElement("code");
+    code.id = "build-command-" + i;
+    code.textContent = t.build;
+    const button = document.createElement("button");
+    button.type = "button";
+    button.textContent = "Copy";
+    button.setAttribute("aria-describedby", code.id);
+    button.addEventListener("click", function (event) {
+      if (stray(event)) return;
+      const said = function (text) {
+        button.textContent = text;
+        clearTimeout(button.said);
+        button.said = setTimeout(function () {
+          button.textContent = "Copy";
+        }, SAID_MS);
+      };
+      if (!navigator.clipboard) return said("Copy failed");
+      navigator.clipboard.writeText(t.build).then(
+        function () {
+          said("Copied");
+        },
+        function () {
+          said("Copy failed");
+        }
+      );
+    });
+    line.append(code, " ", button);
+    nextStep.append(line);
+  });
+  nextStep.hidden = !written.length;
+}
+
 // Takes the files off the page, for the next run.
 export function clear() {
+  nextStep.hidden = true;
   outputs.querySelectorAll("a[download]").forEach(function (link) {
     if (link.href) URL.revokeObjectURL(link.href);
   });

@@ -60,8 +60,11 @@ canvas.setAttribute(
 
 // --- Focus ------------------------------------------------------------------
 
+// The hint's line is kept while it is not needed (class "off"), so that
+// nothing moves when it shows; a touch screen has its keys instead.
 function showHint() {
-  hint.hidden = !page.running || touch.shown() || document.activeElement === canvas;
+  hint.hidden = touch.shown();
+  hint.classList.toggle("off", !page.running || document.activeElement === canvas);
 }
 function focusScreen() {
   if (page.running) canvas.focus({ preventScroll: true });
@@ -85,16 +88,33 @@ window.addEventListener("beforeunload", function (event) {
 
 // A template chosen during a run counts for it: the program reads its
 // templates only at Alt+N.
-templates.makeRows(document.getElementById("templates"), function () {
-  if (page.running && page.module) templates.place(page.module);
-  focusScreen();
-});
+templates.makeRows(
+  document.getElementById("templates"),
+  document.getElementById("templates-toggle"),
+  function () {
+    if (page.running && page.module) templates.place(page.module);
+    focusScreen();
+  }
+);
+
+// Full screen: the stage, with the screen as large as it allows; Esc, the
+// browser's own key there, leaves it.
+function toggleFullScreen() {
+  if (document.fullscreenElement) {
+    document.exitFullscreen().catch(function () {});
+  } else if (stage.requestFullscreen) {
+    stage.requestFullscreen().then(focusScreen, function () {});
+  }
+}
+document.getElementById("full-screen").addEventListener("click", toggleFullScreen);
+
 touch.setUp(
   document.getElementById("panel"),
   function () {
     return page.running && page.module ? page.module.web : null;
   },
-  showHint
+  showHint,
+  toggleFullScreen
 );
 // Once the page has all its parts.
 scale.arrange();
@@ -147,6 +167,7 @@ function fail(error) {
 
 function finish(code) {
   page.running = false;
+  document.body.classList.add("ended");
   page.exitCode = code;
   page.endedAt = performance.now();
   showHint();
@@ -168,6 +189,7 @@ function print(line) {
 function start(createZentrello) {
   if (page.running) return;
   ended.hidden = true;
+  document.body.classList.remove("ended");
   outputs.clear();
   graphicsError.textContent = "";
   graphicsError.hidden = true;

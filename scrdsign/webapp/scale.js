@@ -7,22 +7,24 @@
 //   drawn pixelated; below 1x it is scaled smoothly, so that no one-pixel
 //   line of the program vanishes.
 // - "sharp": the largest whole number of device pixels per program pixel
-//   that fits, at least 1x; a screen larger than the room scrolls.
-// Two arrangements (page.css): the heading, the controls and the key list
-// in a column beside the screen (class "beside" on the body), or the
-// heading above it and the controls under it, the key list further down.
-// The one that gives the larger fitting screen wins. In full screen the
-// stage is the whole screen and the rule is applied to it.
+//   that fits, at least 1x; a screen larger than the room scrolls. The
+//   control says which scale that is ("Sharp 2x").
+// Two arrangements, which page.css chooses by the window's shape (its
+// --arrangement): the heading, the controls and the key list in a column
+// beside the screen, or the heading above it and the controls under it, the
+// key list further down. page.css gives the screen its size before this
+// runs; this makes it whole device pixels and applies the Sharp rule. In
+// full screen the stage is the whole screen and the rule is applied to it.
 const WIDTH = 640;
 const HEIGHT = 480;
 const STORAGE_KEY = "zentrello.size";
 
-const body = document.body;
 const stage = document.getElementById("stage");
 const canvas = document.getElementById("screen");
 const intro = document.getElementById("intro");
 const controls = document.getElementById("controls");
 const choices = document.querySelectorAll("#size input[name=size]");
+const sharpLabel = document.getElementById("sharp-label");
 
 // The canvas's size in device pixels under `rule` for a room of w x h CSS
 // pixels at `ratio` device pixels per CSS pixel: { width, height, scale },
@@ -63,32 +65,34 @@ function remember(value) {
 function asideWidth() {
   const probe = document.createElement("div");
   probe.style.cssText = "position:absolute;visibility:hidden;width:var(--aside)";
-  body.append(probe);
+  document.body.append(probe);
   const width = probe.getBoundingClientRect().width;
   probe.remove();
   return width;
 }
 let aside = 0;
 
+// Which arrangement page.css has chosen for the window: "beside" or "around".
+function arrangement() {
+  return getComputedStyle(document.documentElement).getPropertyValue("--arrangement").trim();
+}
+
 function arrange() {
   const ratio = window.devicePixelRatio || 1;
+  const full = document.fullscreenElement === stage;
+  const beside = !full && arrangement() === "beside";
   let room;
-  if (document.fullscreenElement === stage) {
+  if (full) {
     room = { w: stage.clientWidth, h: stage.clientHeight };
-  } else {
-    // Measured in the arrangement without the column, whose heights the
-    // other one needs; the column's room needs only the window's size.
-    const root = document.documentElement;
+  } else if (beside) {
+    // The column takes at least --aside; the screen the window's height.
     if (!aside) aside = asideWidth();
-    body.classList.remove("beside");
+    room = { w: window.innerWidth - aside, h: window.innerHeight };
+  } else {
+    const root = document.documentElement;
     const above = intro.getBoundingClientRect().height;
     const below = controls.getBoundingClientRect().height;
-    const under = { w: root.clientWidth, h: root.clientHeight - above - below, beside: false };
-    const beside = { w: window.innerWidth - aside, h: window.innerHeight, beside: true };
-    const wins = sizeFor("fit", beside.w, beside.h, ratio).width >
-      sizeFor("fit", under.w, under.h, ratio).width;
-    room = wins ? beside : under;
-    body.classList.toggle("beside", room.beside);
+    room = { w: root.clientWidth, h: root.clientHeight - above - below };
   }
   const size = sizeFor(rule, room.w, room.h, ratio);
   const cssWidth = size.width / ratio;
@@ -97,10 +101,12 @@ function arrange() {
   canvas.style.height = cssHeight + "px";
   canvas.classList.toggle("smooth", size.scale < 1);
   // Beside the column, the stage is as wide as the screen, and the column
-  // takes the rest; under the heading, as tall, so that the controls
-  // follow right under it. A larger (Sharp) screen scrolls in the room.
-  stage.style.width = room.beside === true ? Math.min(cssWidth, room.w) + "px" : "";
-  stage.style.height = room.beside === false ? Math.min(cssHeight, room.h) + "px" : "";
+  // takes the rest; around it, as tall, so that the controls follow right
+  // under it. A larger (Sharp) screen scrolls in the room.
+  stage.style.width = beside ? Math.min(cssWidth, room.w) + "px" : "";
+  stage.style.height = !full && !beside ? Math.min(cssHeight, room.h) + "px" : "";
+  // The Sharp choice says which scale it gives here, in device pixels.
+  sharpLabel.textContent = "Sharp " + sizeFor("sharp", room.w, room.h, ratio).scale + "x";
 }
 
 // Layout changes come in bursts (a resize, a font loading); one

@@ -4,12 +4,25 @@
 // loaded file does not look like a template. The page puts the chosen bytes
 // in the program's folder (place); the program itself reads them.
 
+import { TARGETS } from "./targets.js";
+
+// The command that builds a file of each language, for the page's next step.
+const BUILD_COMMANDS = {
+  C: function (output) {
+    return "cc -std=c99 -o menu " + output;
+  },
+  Pascal: function (output) {
+    return "fpc " + output;
+  },
+};
+
 // The templates the program reads and the files it makes of them, in the
-// program's order.
-export const TEMPLATES = [
-  { name: "cMenu.scr", language: "C", output: "Menu.c" },
-  { name: "pasMenu.scr", language: "Pascal", output: "Menu.pas" },
-];
+// program's order (the build's one table of target languages), each with
+// the command that builds its file ("" for a language without one here).
+export const TEMPLATES = TARGETS.map(function (target) {
+  const build = BUILD_COMMANDS[target.language];
+  return Object.assign({ build: build ? build(target.output) : "" }, target);
+});
 export const RUN_FOLDER = "/menus"; // the program's current folder
 const BUILT_IN_FOLDER = "/templates"; // where the site's templates are embedded
 
@@ -69,8 +82,11 @@ function makeRow(template, changed) {
   input.tabIndex = -1;
   const load = button("Load\u2026", "Load your own " + language + " template (" + name + ")", "load");
   const builtIn = button("Built-in", "Use the built-in " + language + " template", "builtin");
-  const none = button("None", "Use no " + language + " template (None)", "none");
-  row.append(name + " ", state, " ", warning, input, load, " ", builtIn, " ", none);
+  const none = button("None", "None: use no " + language + " template", "none");
+  const choices = document.createElement("span");
+  choices.className = "choices";
+  choices.append(load, builtIn, none);
+  row.append(name, state, warning, input, choices);
 
   const show = function () {
     const t = chosen[name];
@@ -107,12 +123,17 @@ function makeRow(template, changed) {
   return row;
 }
 
-// Makes the rows in `holder`. A change counts for the run in progress too
-// (the program reads its templates only at Alt+N): `changed` is called
-// after each, for the page to place the templates again.
-export function makeRows(holder, changed) {
+// Makes the rows in `holder`, which `toggle` shows and hides where the
+// page folds them away (a phone; page.css). A change counts for the run in
+// progress too (the program reads its templates only at Alt+N): `changed`
+// is called after each, for the page to place the templates again.
+export function makeRows(holder, toggle, changed) {
   TEMPLATES.forEach(function (template) {
     holder.append(makeRow(template, changed));
+  });
+  toggle.addEventListener("click", function () {
+    const open = holder.classList.toggle("open");
+    toggle.setAttribute("aria-expanded", String(open));
   });
 }
 

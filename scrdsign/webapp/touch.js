@@ -116,10 +116,12 @@ function show() {
 }
 
 // Puts the row before `before`. `backend` gives the contract object of the
-// run in progress, or null; `shown` is called once the keys show.
-export function setUp(before, backend, shown) {
+// run in progress, or null; `shown` is called once the keys show;
+// `fullScreen` toggles full screen, for the row's own key.
+export function setUp(before, backend, shown, fullScreen) {
   web = backend;
   onShown = shown;
+  row.insertBefore(keyButton("Full", "Full screen", fullScreen), text);
   before.parentNode.insertBefore(row, before);
   if (window.matchMedia && matchMedia("(pointer: coarse)").matches) show();
   window.addEventListener("touchstart", show, { capture: true, passive: true });

@@ -1,12 +1,13 @@
 #include "report.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
 namespace report {
 namespace {
 
-int g_failures = 0;  // FAIL lines printed so far
+std::atomic<int> g_failures{0};  // FAIL lines printed so far; checks may run in threads
 
 // Each line goes out at once, so that it lands in order among the lines of
 // the programs the check runs.
@@ -44,7 +45,7 @@ int Finish(const std::string& name) {
         Line("PASS", name);
         return 0;
     }
-    Line("FAIL", name + ": " + std::to_string(g_failures) + " check(s) failed");
+    Line("FAIL", name + ": " + std::to_string(g_failures.load()) + " check(s) failed");
     return 1;
 }
 

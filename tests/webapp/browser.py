@@ -11,6 +11,7 @@ import shutil
 import tempfile
 import threading
 import time
+import traceback
 import zlib
 
 from selenium import webdriver
@@ -99,16 +100,10 @@ def chromium(downloads=None, flags=()):
 
 
 def wait_for(driver, script, timeout=10.0, what="condition"):
-    """Polls a JavaScript expression until it is truthy; returns its value."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = driver.execute_script("return " + script)
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out after %.0f s waiting for %s (%s)" %
-                                 (timeout, what, script))
-        time.sleep(0.05)
+    """Polls a JavaScript expression until it is truthy; returns its value.
+    A timeout ends the check with a FAIL line (report.Failure)."""
+    return report.wait_for(lambda: driver.execute_script("return " + script), timeout,
+                           "%s (%s)" % (what, script))
 
 
 def open_page(driver, url):
@@ -184,11 +179,19 @@ def run_case(cases, make_checks, options=("tools", "templates", "pictures")):
     args = parser.parse_args()
     require_chromium()
     if not os.path.exists(os.path.join(args.site, "index.html")):
-        print("FAIL: no site in %s (build it with bash scripts/web.sh --build)" % args.site)
-        return 1
+        missing = report.Report(args.case)
+        missing.fail("no site in %s (build it with bash scripts/web.sh --build)" % args.site)
+        return missing.finish()
     checks = make_checks(args)
     try:
         getattr(checks, args.case.replace("-", "_"))()
+    except report.Stop:
+        pass
+    except report.Failure as failure:
+        checks.fail(str(failure))
+    except Exception as error:  # a fault of the check itself, or of the browser
+        traceback.print_exc()
+        checks.fail("%s: %s" % (type(error).__name__, error))
     finally:
         if getattr(checks, "work", None):
             shutil.rmtree(checks.work, ignore_errors=True)

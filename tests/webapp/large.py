@@ -93,7 +93,7 @@ class LargeTemplate:
                 checks.fail("Menu.c of %d bytes: %d characters shown and %r after them; want at "
                             "most %d and %r" % (size, shown[0], shown[1], SHOWN_BYTES, more))
             else:
-                print("ok: the text shown stops at %d bytes: %r" % (SHOWN_BYTES, more))
+                checks.ok("the text shown stops at %d bytes: %r" % (SHOWN_BYTES, more))
             self.copy(driver, url)
             got = checks.download_all(driver)
             for name in sorted(want):
@@ -103,7 +103,7 @@ class LargeTemplate:
                                     name, len(got.get(name, b"")), digest(got.get(name, b"")),
                                     len(want[name]), digest(want[name])))
                 else:
-                    print("ok: the download of %s holds all %d bytes the desktop writes" %
+                    checks.ok("the download of %s holds all %d bytes the desktop writes" %
                           (name, len(want[name])))
 
     def copy(self, driver, url):

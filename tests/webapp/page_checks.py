@@ -29,7 +29,7 @@ except ImportError as missing:  # selenium not installed
 from touch import Touch
 
 # The cases, for the command line and for CMake, which makes a test of each.
-CASES = ["keyboard", "ended", "any-bytes", "odd-templates", "touch", "console", "large-template"]
+CASES = ["keyboard", "ended", "any-bytes", "odd-templates", "touch", "console", "accessibility", "large-template"]  # noqa: E501 (one line, which CMake reads)
 MEASURES = ["large-template"]
 
 # The page's controls in their Tab order, by accessible name, while the
@@ -37,24 +37,37 @@ MEASURES = ["large-template"]
 CONTROLS = [
     "Load your own C template (cMenu.scr)",
     "Use the built-in C template",
-    "Use no C template (None)",
+    "None: use no C template",
     "Load your own Pascal template (pasMenu.scr)",
     "Use the built-in Pascal template",
-    "Use no Pascal template (None)",
+    "None: use no Pascal template",
 ]
 # The Tab order: the screen size's chosen option (a radio group is one stop),
-# then the template controls.
-TAB_ORDER = ["Fit"] + CONTROLS
+# the full screen button, the template controls, then the key list (which
+# scrolls where it stands beside the screen).
+TAB_ORDER = ["Fit", "Full screen"] + CONTROLS + ["Keys"]
 
 # Where the focus is, by a name a person would read.
 FOCUSED = """
     var e = document.activeElement;
     if (!e || e === document.body) return 'body';
     if (e.id === 'screen') return 'screen';
+    if (e.id === 'keys') return 'Keys';
     if (e.labels && e.labels.length) return e.labels[0].textContent.trim();
     return e.getAttribute('aria-label') || e.textContent.trim();"""
 
 SUMMARY = "return document.getElementById('ended-summary').textContent"
+
+# axe-core, as scripts/setup.sh installs it.
+AXE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build-tools",
+                   "axe-core", "node_modules", "axe-core", "axe.min.js")
+AXE_RUN = """
+    var done = arguments[0];
+    axe.run(document).then(function (results) {
+        done(results.violations.map(function (v) {
+            return [v.id, v.impact, v.nodes.map(function (n) { return n.target.join(' '); })];
+        }));
+    }, function (error) { done('failed: ' + error); });"""
 
 # The text of the Copy button of the offered file arguments[0] / %s, as an
 # expression.
@@ -99,24 +112,25 @@ class PageChecks(web_checks.Checks):
                     any(f != "body" for f in forward[len(TAB_ORDER):back_at]):
                 self.fail("Tab order %r, want %r and then the screen" % (forward, TAB_ORDER))
             else:
-                print("ok: Tab goes through every control and back to the screen")
+                self.ok("Tab goes through every control and back to the screen")
             backward = self.tab_walk(driver, True, len(TAB_ORDER) + 2)
             if [f for f in backward if f != "body"][:len(TAB_ORDER) + 1] != \
                     list(reversed(TAB_ORDER)) + ["screen"]:
                 self.fail("Shift+Tab order %r, want the controls backwards, then the screen" %
                           backward)
             else:
-                print("ok: Shift+Tab goes back the same way")
+                self.ok("Shift+Tab goes back the same way")
             # Every control has a name of its own and, reached by the keyboard,
             # shows where the focus is.
             names = driver.execute_script(
-                "return Array.from(document.querySelectorAll('#panel button'))"
+                "return Array.from(document.querySelectorAll('#templates button'))"
                 ".map(function (b) { return b.getAttribute('aria-label'); })")
-            if sorted(names) != sorted(CONTROLS) or sorted(self.rings) != sorted(CONTROLS) or \
+            if sorted(names) != sorted(CONTROLS) or \
+                    sorted(self.rings) != sorted(TAB_ORDER[1:-1]) or \
                     any(r[0] == "none" for r in self.rings.values()):
                 self.fail("controls' names %r and focus rings %r" % (names, self.rings))
             else:
-                print("ok: each control has its own name and a focus ring")
+                self.ok("each control has its own name and a focus ring")
             label = driver.execute_script(
                 "return document.getElementById('screen').getAttribute('aria-label')")
             if "Alt+N" not in label or "Esc" not in label:
@@ -151,7 +165,7 @@ class PageChecks(web_checks.Checks):
                 self.fail("leaving asks %r (at the end, after downloading Menu.c, after copying "
                           "Menu.pas); want [True, True, False]" % asked)
             else:
-                print("ok: leaving asks first until each file is downloaded or copied")
+                self.ok("leaving asks first until each file is downloaded or copied")
             got = self.download_all(driver)
             self.compare_files(got, want, "the whole job")
 
@@ -186,7 +200,7 @@ class PageChecks(web_checks.Checks):
                     self.fail("%s: the page says %r with %d links, focus on %r; want %r, %d, %r" %
                               (what, summary, offered, focus, want, links, want_focus))
                 else:
-                    print("ok: %s: the page says %r" % (what, summary))
+                    self.ok("%s: the page says %r" % (what, summary))
                 self.restart(driver)
 
             # While a run goes, leaving asks first once a key has reached the
@@ -203,7 +217,7 @@ class PageChecks(web_checks.Checks):
                 self.fail("leaving the page asks %r (before a key, after one, after an end "
                           "with nothing written); want [False, True, False]" % asked)
             else:
-                print("ok: leaving asks first while a run has had a key, not after nothing "
+                self.ok("leaving asks first while a run has had a key, not after nothing "
                       "was written")
             self.no_console_errors(driver)
 
@@ -243,12 +257,12 @@ class PageChecks(web_checks.Checks):
                       "none, no scroll, and the focus reaching Download Menu.c" %
                       (presses, sorted(focus), state, arrived, after, before))
         else:
-            print("ok: %d Enters and Spaces in the first 850 ms after the end download, restart "
+            self.ok("%d Enters and Spaces in the first 850 ms after the end download, restart "
                   "and scroll nothing (the focus on %s)" % (presses, ", ".join(sorted(focus))))
         if self.focused(driver) == "Download Menu.c":
             got = self.downloaded(["Menu.c"], lambda name: self.send(driver, "Return"))
             if "Menu.c" in got:
-                print("ok: Enter on the link after the guard downloads Menu.c")
+                self.ok("Enter on the link after the guard downloads Menu.c")
 
     def copy_button(self, driver, url, files):
         """Copy puts the file's text on the clipboard, as the page shows it."""
@@ -270,7 +284,7 @@ class PageChecks(web_checks.Checks):
             self.fail("the clipboard holds %d characters (%r...), want Menu.pas's %d" %
                       (len(text), text[:40], len(want)))
         else:
-            print("ok: Copy puts the text of Menu.pas on the clipboard")
+            self.ok("Copy puts the text of Menu.pas on the clipboard")
 
     def load(self, driver, name, path):
         row = '.template[data-name="%s"]' % name
@@ -302,7 +316,7 @@ class PageChecks(web_checks.Checks):
                 if got != want:
                     self.fail("%s: the warning is %r, want %r" % (what, got, want))
                 else:
-                    print("ok: %s: %s" % (what, want or "no warning"))
+                    self.ok("%s: %s" % (what, want or "no warning"))
             # A warned file is still used: an empty template gives an empty
             # Menu.c, as the desktop program writes.
             for what, data, _ in cases[:2]:
@@ -372,12 +386,52 @@ class PageChecks(web_checks.Checks):
                     self.fail("%s: the files lack the template's bytes %r" % (what, held[:40]))
                 self.shown_texts(driver, got)
                 if self.failures == failures:
-                    print("ok: %s: both files offered, downloaded and shown whole" % what)
+                    self.ok("%s: both files offered, downloaded and shown whole" % what)
                 self.restart(driver)
             self.no_console_errors(driver)
 
     def touch(self):
         Touch(self).session()
+
+    def accessibility(self):
+        """axe-core finds nothing on the page at the start, with the colour
+        picker open, with the touch keys shown, and at the end of a run."""
+        if not os.path.exists(AXE):
+            report.skip("axe-core is not installed (scripts/setup.sh installs it with npm)")
+        with open(AXE) as f:
+            axe = f.read()
+        with browser.serve(self.args.site) as url, browser.chromium() as driver:
+            # A window where the key list stands beside the screen and scrolls.
+            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": 1366, "height": 768, "deviceScaleFactor": 1, "mobile": False})
+            browser.open_page(driver, url)
+            driver.execute_script(axe)
+            version = driver.execute_script("return axe.version")
+            # The colour picker: the first colour's line is the fourth field.
+            steps = [("at the start", None), ("with the colour picker open", "Down,Down,Down,Return"),
+                     ("with the touch keys shown", "Escape"), ("at the end", "alt+n")]
+            for what, keys in steps:
+                if keys:
+                    self.send(driver, keys)
+                if what == "with the touch keys shown":
+                    driver.execute_script("window.dispatchEvent(new Event('touchstart'))")
+                    browser.wait_for(driver, "zentrello.touch.shown()", 5, "the touch keys")
+                if what == "at the end":
+                    browser.wait_for(driver, "zentrello.module.web.keyWaiter !== null", 30,
+                                     "the completion message")
+                    browser.let_read()
+                    self.send(driver, "t:x")
+                    self.wait_end(driver, "for the accessibility check")
+                time.sleep(0.5)
+                found = driver.execute_async_script(AXE_RUN)
+                if isinstance(found, str) or found:
+                    for rule, impact, nodes in (found if not isinstance(found, str) else []):
+                        self.fail("axe-core %s, %s: %s (%s) on %s" % (version, what, rule, impact,
+                                                                     ", ".join(nodes)))
+                    if isinstance(found, str):
+                        self.fail("axe-core %s: %s" % (what, found))
+                else:
+                    self.ok("axe-core %s finds nothing %s" % (version, what))
 
     def console(self):
         """A session that starts with Alt+N logs nothing at all, and makes no
@@ -399,7 +453,7 @@ class PageChecks(web_checks.Checks):
             for entry in entries:
                 self.fail("the console got %s: %s" % (entry["level"], entry["message"]))
             if not entries:
-                print("ok: a session that starts with Alt+N logs nothing")
+                self.ok("a session that starts with Alt+N logs nothing")
 
     def large_template(self):
         from large import LargeTemplate

@@ -79,5 +79,5 @@ class Touch:
             checks.compare_files(got, checks.reference(templates, keys + ",space"),
                                  "a session by touch")
             if len(got) == 2:
-                print("ok: a whole session by touch gives the desktop's files")
+                checks.ok("a whole session by touch gives the desktop's files")
             checks.no_console_errors(driver)

@@ -71,7 +71,7 @@ class Checks(report.Report):
             check = subprocess.run([self.tool("design_check"), picture, keys] + list(pixels),
                                    cwd=folder or self.work, capture_output=True, text=True)
             if check.returncode == 0:
-                print("ok: %s" % name)
+                self.ok("%s" % name)
                 return True
             if check.returncode == 2 or time.monotonic() > deadline:
                 print(check.stdout)
@@ -151,7 +151,7 @@ class Checks(report.Report):
         if shown != want:
             self.fail("the page shows other texts than the files hold")
         else:
-            print("ok: the page shows the text of each file it offers")
+            self.ok("the page shows the text of each file it offers")
 
     def reference(self, templates, keys):
         """What the desktop program writes for `keys` with `templates`."""
@@ -179,7 +179,7 @@ class Checks(report.Report):
                 self.fail("%s: downloaded %s differs from the desktop's at byte %d: %r vs %r" %
                           (what, name, at, got[name][at:at + 40], want[name][at:at + 40]))
             else:
-                print("ok: %s: %s equals the desktop program's, %d bytes" %
+                self.ok("%s: %s equals the desktop program's, %d bytes" %
                       (what, name, len(got[name])))
 
     def compile_and_run(self, files):
@@ -242,21 +242,36 @@ class Checks(report.Report):
         if seen != want:
             self.fail("preventDefault per key: %r, want %r" % (seen, want))
         else:
-            print("ok: the program's keys are kept from the page, Ctrl+A and F4 are not")
+            self.ok("the program's keys are kept from the page, Ctrl+A and F4 are not")
 
     def focus_hint(self, driver):
         """The screen loses the focus to the panel and gets it back by a
-        click."""
+        click. The hint shows beside the screen, never over it, names the
+        keyboard's way back too, and moves nothing on the page."""
+        visible = ("(function (h) { return !h.hidden && getComputedStyle(h).visibility == "
+                   "'visible'; })(document.getElementById('focus-hint'))")
+        boxes = ("return ['screen', 'focus-hint', 'panel'].map(function (id) {"
+                 " var r = document.getElementById(id).getBoundingClientRect();"
+                 " return [r.left, r.top, r.width, r.height]; })")
+        before = driver.execute_script(boxes)
         driver.find_element("css selector", "#intro h1").click()
         driver.execute_script("document.getElementById('screen').blur()")
-        shown = browser.wait_for(driver, "!document.getElementById('focus-hint').hidden", 5,
-                                 "the focus hint")
+        shown = browser.wait_for(driver, visible, 5, "the focus hint")
+        during = driver.execute_script(boxes)
+        text = driver.execute_script("return document.getElementById('focus-hint').textContent")
+        screen, hint = during[0], during[1]
+        covers = (hint[0] < screen[0] + screen[2] and screen[0] < hint[0] + hint[2] and
+                  hint[1] < screen[1] + screen[3] and screen[1] < hint[1] + hint[3])
+        if covers or before[0] != during[0] or before[2] != during[2] or \
+                "click" not in text or "Shift+Tab" not in text:
+            self.fail("the hint %r at %r: over the screen %r: %s; the screen and the panel "
+                      "moved from %r to %r" % (text, hint, screen, covers, before, during))
         driver.find_element("id", "screen").click()
-        back = browser.wait_for(driver, "document.activeElement.id == 'screen' && "
-                                "document.getElementById('focus-hint').hidden", 5,
-                                "the screen taking the focus on a click")
+        back = browser.wait_for(driver, "document.activeElement.id == 'screen' && !" + visible,
+                                5, "the screen taking the focus on a click")
         if shown and back:
-            print("ok: the hint shows while the screen lacks the focus; a click gives it back")
+            self.ok("the hint shows beside the screen while it lacks the focus; a click "
+                  "gives it back")
 
     def full_screen(self, driver):
         """Alt+Enter puts the stage in full screen, where the screen is as
@@ -277,7 +292,7 @@ class Checks(report.Report):
             self.fail("in full screen (%r x %r) the screen is %r x %r, want the largest 4:3 "
                       "that fits, %r wide" % (room_w, room_h, width, height, want))
         else:
-            print("ok: Alt+Enter toggles full screen; the screen fills it, %.0f x %.0f" %
+            self.ok("Alt+Enter toggles full screen; the screen fills it, %.0f x %.0f" %
                   (width, height))
 
     def no_console_errors(self, driver):
@@ -325,7 +340,7 @@ class Checks(report.Report):
                 self.fail("Escape on the form: %d links offered, exit code %r; want none and 0" %
                           (len(links), code))
             else:
-                print("ok: Escape on the form ends the run with nothing offered")
+                self.ok("Escape on the form ends the run with nothing offered")
             self.no_console_errors(driver)
 
     def templates(self):
@@ -387,7 +402,7 @@ class Checks(report.Report):
                 self.fail("audio before the first gesture: %s, after a click: %s; "
                           "want none, running" % (before, audio))
             else:
-                print("ok: no audio before a gesture; running for the pop-up's beep")
+                self.ok("no audio before a gesture; running for the pop-up's beep")
             self.send(driver, "t:x")
             self.screen_matches(driver, "templates_missing_done", "alt+n,t:x",
                                 folder=self.folder_with(c_only))
@@ -428,7 +443,7 @@ class Checks(report.Report):
                         if code != exit_code:
                             self.fail("%s: exit code %r, want %d" % (what, code, exit_code))
                             continue
-                    print("ok: %s: the page shows %r in place of the screen" % (what, want))
+                    self.ok("%s: the page shows %r in place of the screen" % (what, want))
         # Opened from the disk, where no module and no .wasm can be loaded:
         # the page says in plain words that it needs a web server, and how.
         with browser.chromium() as driver:
@@ -443,7 +458,7 @@ class Checks(report.Report):
                 self.fail("opened from the disk the page shows %r (its text shown: %s, the "
                           "screen shown: %s)" % (said[1], said[0], said[2]))
             else:
-                print("ok: opened from the disk, the page says: %s" % said[1])
+                self.ok("opened from the disk, the page says: %s" % said[1])
 
 
 def main():

@@ -66,7 +66,8 @@ MEASURE = """
     return {canvas: box('screen'), stage: box('stage'), intro: box('intro'),
             controls: box('controls'), vw: document.documentElement.clientWidth,
             vh: document.documentElement.clientHeight, ratio: devicePixelRatio,
-            beside: document.body.classList.contains('beside'), aside: aside,
+            beside: getComputedStyle(document.documentElement)
+                .getPropertyValue('--arrangement').trim() == 'beside', aside: aside,
             rendering: getComputedStyle(canvas).imageRendering,
             rule: zentrello.scale.rule(),
             checked: document.querySelector('#size input:checked').value};
@@ -172,7 +173,7 @@ class Checks(report.Report):
                     self.fail("%s: the screen %.1f x %.1f is not the largest 4:3 in its "
                               "room %.1f x %.1f" % (what, canvas[2], canvas[3], *room))
                 if self.failures == failures:
-                    print("ok: %s: screen %.1f x %.1f at (%.1f, %.1f), %.2fx, %s, the text %s "
+                    self.ok("%s: screen %.1f x %.1f at (%.1f, %.1f), %.2fx, %s, the text %s "
                           "(%s)" % (what, canvas[2], canvas[3], canvas[0], canvas[1], scale,
                                     m["rendering"], "beside" if m["beside"] else "around it",
                                     picture))
@@ -198,7 +199,7 @@ class Checks(report.Report):
                     self.fail("%s: the screen %r starts outside its stage %r" %
                               (what, canvas, stage))
                 if self.failures == failures:
-                    print("ok: %s: screen %.1f x %.1f at (%.1f, %.1f), %dx, kept across loads "
+                    self.ok("%s: screen %.1f x %.1f at (%.1f, %.1f), %dx, kept across loads "
                           "(%s)" % (what, canvas[2], canvas[3], canvas[0], canvas[1], want,
                                     picture))
             driver.find_element("css selector", "#size input[value=fit]").click()
@@ -252,13 +253,13 @@ class Checks(report.Report):
                 self.fail("Chromium would not offer to install it: %r" %
                           errors["installabilityErrors"])
             else:
-                print("ok: title, description, favicon, touch icon and a manifest that makes "
+                self.ok("title, description, favicon, touch icon and a manifest that makes "
                       "it installable")
             if head["keys"] != rows:
                 self.fail("the key list differs from the README's Keys section:\n  page   "
                           "%r\n  README %r" % (head["keys"], rows))
             else:
-                print("ok: the key list is the README's, %d keys" % len(rows))
+                self.ok("the key list is the README's, %d keys" % len(rows))
 
     def png(self, what, url, side):
         data = fetch(url, binary=True)

@@ -181,6 +181,10 @@ def main():
     parser.add_argument("--bare", help="the bare reference page's folder")
     args = parser.parse_args()
     browser.require_chromium()
+    report.main("the browser edition measured", lambda r: measure(r, args))
+
+
+def measure(r, args):
     names = cached_files(args.site)
     sizes = {name: os.path.getsize(os.path.join(args.site, name)) for name in names}
     print("site size with everything it caches: %d bytes = %.0f KB (aim: under 300 KB; %s)" %
@@ -253,9 +257,7 @@ def main():
             wipe = driver.execute_script("return zentrello.endedAt - window.keyAt")
             print("wipe, completion key to the end of the program, run %d: %.0f ms "
                   "(the program's delays: 585 ms)" % (run + 1, wipe))
-    print("PASS: the browser edition measured")
-    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main()

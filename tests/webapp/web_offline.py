@@ -94,7 +94,7 @@ class Checks(web_checks.Checks):
             self.fail("after the first load the caches are %r, want one for %s build %s" %
                       (names, url, build))
             return None
-        print("ok: the service worker keeps build %s in %r" % (build, mine[0]))
+        self.ok("the service worker keeps build %s in %r" % (build, mine[0]))
         return mine[0]
 
     def server_down(self, url):
@@ -130,7 +130,7 @@ class Checks(web_checks.Checks):
             driver.get(url)
             browser.wait_for(driver, "window.zentrello && zentrello.firstFrameAt() > 0", 20,
                              "the first frame with the server stopped")
-            print("ok: with the server stopped the page loads and the program starts")
+            self.ok("with the server stopped the page loads and the program starts")
             self.whole_job(driver, "offline")
             self.no_console_errors(driver)
 
@@ -160,7 +160,7 @@ class Checks(web_checks.Checks):
                           "heading colour %r; want the new %r, 2 and rgb(1, 2, 3)" %
                           (got[0], got[1], got[2], new_build))
             else:
-                print("ok: the next load after a rebuild runs the new index.html, page.css "
+                self.ok("the next load after a rebuild runs the new index.html, page.css "
                       "and zentrello.js")
             browser.wait_for(driver, "navigator.serviceWorker.controller && "
                              "navigator.serviceWorker.controller.scriptURL && true", 10,
@@ -171,7 +171,7 @@ class Checks(web_checks.Checks):
                 self.fail("after the rebuild the caches are %r; want %r gone and one for %s" %
                           (names, old, new_build))
             else:
-                print("ok: the old build's cache is deleted, the new one is %r" % names)
+                self.ok("the old build's cache is deleted, the new one is %r" % names)
 
             # The new build, now cached, works offline.
             server.stop()

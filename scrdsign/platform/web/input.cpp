@@ -35,6 +35,9 @@ EM_JS(void, js_attach_keys, (), {
     var web = Module["web"];
     var canvas = Module["canvas"];
     var onKey = function(event) {
+        // In full screen Esc is the browser's: it leaves full screen and
+        // nothing else.
+        if (event.key == "Escape" && document.fullscreenElement) return;
         var chars = Array.from(event.key || "");
         var character = chars.length == 1 ? chars[0].codePointAt(0) : 0;
         var flags = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |

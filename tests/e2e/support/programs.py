@@ -43,7 +43,7 @@ def compile_program(folder, source, into=None, optimise=False):
         command.append(word)
     build = subprocess.run(command, capture_output=True, text=True)
     log = build.stdout + build.stderr
-    warned = compiler.name.startswith("fpc") and "Warning" in log
+    warned = compiler.name.startswith("fpc") and ("Warning" in log or "Note:" in log)
     return (made if build.returncode == 0 and not warned else None), log
 
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,7 @@ const std::vector<Lines> kLines = {
     {"CR LF line ends", "2\r\n3\r\n4\r\n5\r\n", "MDV"},
     {"a CR inside a line", "1\r2\n5\n", "?"},
     {"blanks, tabs and CRs around a choice", " \t4 \t\r\r\n5\n", "V"},
+    {"a CR before a CR LF line end", "1\r\r\n5\n", "A"},
     {"10,000 characters, then a choice", Repeated('x', 10000) + "\n3\n5\n", "?D"},
     {"10,000 blanks, then a choice", Repeated(' ', 10000) + "\n3\n5\n", "?D"},
     {"no line end at the end", "2\n5", "M"},
@@ -177,8 +179,9 @@ void CheckSameLines(const std::vector<std::pair<std::string, std::filesystem::pa
 }
 
 // Where the output cannot be written: a full disk, a closed output. The
-// program must end with an exit code other than 0 and say so in one line
-// on standard error; a closed input is the end of the input.
+// program must end with an exit code other than 0 and say so, with the
+// reason, in one line on standard error, the same line from every
+// program; a closed input is the end of the input.
 void CheckBrokenStreams(const std::string& label, const std::filesystem::path& program,
                         const std::filesystem::path& folder) {
     const std::string errors = (folder / "errors.txt").string();
@@ -191,10 +194,18 @@ void CheckBrokenStreams(const std::string& label, const std::filesystem::path& p
         {"output closed", " < /dev/null >&-", true},
         {"input closed", " <&- > /dev/null", false},
     };
-    for (const auto& s : kStreams) {
+    // What the first program said for each stream: the others must say
+    // the same.
+    static std::vector<std::string> first(std::size(kStreams));
+    for (size_t i = 0; i < std::size(kStreams); ++i) {
+        const auto& s = kStreams[i];
         const std::string what = label + ", " + s.name;
         const int code = Run("timeout 10 " + program.string() + s.redirection + " 2> " + errors);
         const std::string said = ReadAll(errors);
+        if (first[i].empty()) first[i] = said;
+        if (said != first[i])
+            Fail(what + ": standard error says \"" + Visible(said) + "\", not \"" +
+                 Visible(first[i]) + "\" as the first program did");
         if (s.fails) {
             if (code == 0 || code == 124) Fail(what + ": exit code " + std::to_string(code));
             if (said.find("cannot write") == std::string::npos ||
@@ -212,7 +223,7 @@ void CheckBrokenStreams(const std::string& label, const std::filesystem::path& p
 // and Insert, which no name of the program may hide.
 void CheckFirstEdit(const std::string& compiler, const std::filesystem::path& folder) {
     const std::filesystem::path edited = folder / ("first-edit-" + compiler);
-    const bool pascal = compiler == "fpc";
+    const bool pascal = compiler.rfind("fpc", 0) == 0;
     const bool done =
         pascal ? EditProgram(folder, edited, "Menu.pas", "procedure AddRecord;\r\nbegin\r\n",
                              "procedure AddRecord;\r\nvar\r\n  Name: String;\r\nbegin\r\n"
@@ -271,6 +282,9 @@ void CheckCase(const Record& r, const std::filesystem::path& templates,
     CheckNotesVanish(templates, folder, r.name);
     std::vector<std::pair<std::string, std::filesystem::path>> programs;
     for (const std::string& compiler : compilers) {
+        // fpc's language modes build the same program: the default design
+        // is enough for them.
+        if (r.title != nullptr && Runs(compiler) && compiler.rfind("fpc-", 0) == 0) continue;
         const std::string label = std::string(r.name) + " with " + compiler;
         const std::filesystem::path program = Compile(compiler, folder, label);
         if (program.empty() || !Runs(compiler)) continue;

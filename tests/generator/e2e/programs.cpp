@@ -197,6 +197,24 @@ bool Runs(const std::string& compiler) {
     return c != nullptr && c->kind == "program";
 }
 
+namespace {
+
+// Runs the compile command of `c` for the program of `folder`; returns its
+// exit code and leaves what it printed in `log`.
+int CompileCommand(const Compiler& c, const std::filesystem::path& folder, std::string& log) {
+    const std::filesystem::path program = folder / c.made;
+    std::filesystem::create_directories(program.parent_path());
+    std::string command = Replace(c.command, "{out}", folder.string());
+    command = Replace(command, "{made}", program.string());
+    command = Replace(command, "{source}", (folder / c.source).string());
+    const std::filesystem::path logFile = folder / (c.name + ".log");
+    const int code = Run(command + " > " + logFile.string() + " 2>&1");
+    log = ReadAll(logFile);
+    return code;
+}
+
+}  // namespace
+
 std::filesystem::path Compile(const std::string& compiler, const std::filesystem::path& folder,
                               const std::string& label) {
     const Compiler* c = Find(compiler);
@@ -205,22 +223,25 @@ std::filesystem::path Compile(const std::string& compiler, const std::filesystem
         return {};
     }
     const std::filesystem::path program = folder / c->made;
-    std::filesystem::create_directories(program.parent_path());
-    std::string command = Replace(c->command, "{out}", folder.string());
-    command = Replace(command, "{made}", program.string());
-    command = Replace(command, "{source}", (folder / c->source).string());
-    const std::string log = (folder / (compiler + ".log")).string();
-    if (Run(command + " > " + log + " 2>&1") != 0 || !std::filesystem::exists(program)) {
-        Fail(label + ": does not compile: " + ReadAll(log));
+    std::string log;
+    if (CompileCommand(*c, folder, log) != 0 || !std::filesystem::exists(program)) {
+        Fail(label + ": does not compile: " + log);
         return {};
     }
-    // fpc's -Sew stops at the first warning; a warning line that does not
-    // stop it fails too.
-    if (compiler.rfind("fpc", 0) == 0 && ReadAll(log).find("Warning") != std::string::npos) {
-        Fail(label + ": warnings: " + ReadAll(log));
+    // fpc's -Sew stops at the first warning; a warning or a note that does
+    // not stop it fails too.
+    if (compiler.rfind("fpc", 0) == 0 &&
+        (log.find("Warning") != std::string::npos || log.find("Note:") != std::string::npos)) {
+        Fail(label + ": warnings or notes: " + log);
         return {};
     }
     return program;
+}
+
+bool CompileFails(const std::string& compiler, const std::filesystem::path& folder,
+                  std::string& log) {
+    const Compiler* c = Find(compiler);
+    return c != nullptr && CompileCommand(*c, folder, log) != 0;
 }
 
 }  // namespace e2e

@@ -60,10 +60,15 @@ bool Generate(const Record& r, const std::filesystem::path& templates,
 // table that the Python checks share (tests/e2e/support/compilers.txt):
 // gcc, clang, fpc make a program to run; mingw compiles Menu.c for
 // Windows; fpc-windows compiles Menu.pas's Windows branch without linking.
-// Warnings fail. Returns the file made, or an empty path when it does not
+// Warnings (and fpc's notes) fail. Returns the file made, or an empty path when it does not
 // compile (reported).
 std::filesystem::path Compile(const std::string& compiler, const std::filesystem::path& folder,
                               const std::string& label);
+
+// Compiles as Compile does; true when the compiler refuses the program,
+// with what it said in `log`.
+bool CompileFails(const std::string& compiler, const std::filesystem::path& folder,
+                  std::string& log);
 
 // Copies Menu.c and Menu.pas from `folder` into `into`, replacing in `file`
 // the one occurrence of `from` by `to`: a user's edit. False (reported)

@@ -1,0 +1,292 @@
+// End to end: the first edits a class makes to the generated programs,
+// applied to freshly generated ones as a student would type them, each
+// built by every compiler (and Free Pascal mode) given, and run in tmux at
+// 80 x 25. After each step the screen and the terminal's modes are read:
+// the menu on its own screen, or the terminal's ordinary screen while a
+// procedure runs, or the terminal as it was once the program has ended.
+//
+// Usage: first_edits <templates folder> <work folder> <compiler>...
+// where a compiler is gcc, clang, fpc or one of fpc's modes of the table
+// (tests/e2e/support/compilers.txt). The edits of C rows are built by the
+// C compilers, those of Pascal rows by the Pascal ones.
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "programs.h"
+#include "terminal.h"
+
+using namespace e2e;
+
+namespace {
+
+const char kPause[] = "Press Enter to return to the menu.";
+
+// What must show after a step.
+enum class Want {
+    kOrdinary,  // the ordinary screen, with every text of the step on it
+    kMenu,      // the menu, with the step's one text as its message
+    kEnded,     // the program ended, the terminal as it was, the exit line shown
+};
+
+struct Step {
+    const char* typed;  // typed, then Enter
+    Want want;
+    std::vector<std::string> texts;
+};
+
+struct Edit {
+    const char* name;
+    const char* file;  // "Menu.c" or "Menu.pas"
+    // Each text of the program (LF line ends here, CR LF in the file) and
+    // what the student writes in its place.
+    std::vector<std::pair<std::string, std::string>> changes;
+    const char* refused;             // the compiler must refuse, saying this; nullptr: it builds
+    std::vector<std::string> items;  // the menu's items after the edit; {}: kItems
+    std::vector<Step> steps;
+};
+
+const std::vector<std::string> kSixItems = {"1. Add New", "2. Modify", "3. Delete",
+                                            "4. View",    "5. Print",  "6. Quit"};
+
+// clang-format off
+const std::vector<Edit> kEdits = {
+    {"printf and fgets in AddRecord", "Menu.c",
+     {{"static void AddRecord(void)\n{\n",
+       "static void AddRecord(void)\n{\n    char name[40];\n\n    printf(\"Name: \");\n"
+       "    if (fgets(name, sizeof name, stdin) != NULL) {\n"
+       "        printf(\"You typed: %s\", name);\n    }\n"}},
+     nullptr, {},
+     {{"1", Want::kOrdinary, {"Name: "}},
+      {"Ada", Want::kOrdinary, {"You typed: Ada\nAdd New: write", kPause}},
+      {"", Want::kMenu, {""}},
+      {"5", Want::kEnded, {"[exit 0]"}}}},
+    // A line typed at the pause ends it: had the line end that scanf
+    // leaves ended it, the line would reach the menu and be refused.
+    {"scanf of a number", "Menu.c",
+     {{"static void AddRecord(void)\n{\n",
+       "static void AddRecord(void)\n{\n    int n;\n\n    printf(\"How many? \");\n"
+       "    if (scanf(\"%d\", &n) == 1) {\n        printf(\"Twice that is %d.\\n\", 2 * n);\n"
+       "    }\n"}},
+     nullptr, {},
+     {{"1", Want::kOrdinary, {"How many? "}},
+      {"21", Want::kOrdinary, {"Twice that is 42.", kPause}},
+      {"x", Want::kMenu, {""}},
+      {"5", Want::kEnded, {"[exit 0]"}}}},
+    {"scanf of a word", "Menu.c",
+     {{"static void AddRecord(void)\n{\n",
+       "static void AddRecord(void)\n{\n    char word[40];\n\n    printf(\"First name: \");\n"
+       "    if (scanf(\"%39s\", word) == 1) {\n        printf(\"Hello, %s.\\n\", word);\n"
+       "    }\n"}},
+     nullptr, {},
+     {{"1", Want::kOrdinary, {"First name: "}},
+      {"Ada Lovelace", Want::kOrdinary, {"Hello, Ada.", kPause}},
+      {"x", Want::kMenu, {""}},
+      {"5", Want::kEnded, {"[exit 0]"}}}},
+    {"a sixth item", "Menu.c",
+     {{"/* ---- The menu's items",
+       "static void PrintRecords(void)\n{\n    printf(\"Printing.\\n\");\n}\n\n"
+       "/* ---- The menu's items"},
+      {"    {\"Quit\", NULL}", "    {\"Print\", PrintRecords},\n    {\"Quit\", NULL}"}},
+     nullptr, kSixItems,
+     {{"7", Want::kMenu, {"Please choose 1, 2, 3, 4, 5 or 6."}},
+      {"5", Want::kOrdinary, {"Printing.", kPause}},
+      {"", Want::kMenu, {""}},
+      {"6", Want::kEnded, {"[exit 0]"}}}},
+    {"a seventh item", "Menu.c",
+     {{"    {\"Quit\", NULL}", "    {\"Print\", NULL},\n    {\"Sort\", NULL},\n    {\"Quit\", NULL}"}},
+     "menu_has_room_for_6_items_at_most", {}, {}},
+    {"a null pointer write", "Menu.c",
+     {{"static void AddRecord(void)\n{\n",
+       "static void AddRecord(void)\n{\n    int *record = NULL;\n\n    *record = 1;\n"}},
+     nullptr, {},
+     {{"1", Want::kEnded, {"[exit 139]"}}}},
+    {"abort()", "Menu.c",
+     {{"static void AddRecord(void)\n{\n", "static void AddRecord(void)\n{\n    abort();\n"}},
+     nullptr, {},
+     {{"1", Want::kEnded, {"[exit 134]"}}}},
+    {"a UTF-8 message", "Menu.c",
+     {{"static void AddRecord(void)\n{\n",
+       "static void AddRecord(void)\n{\n    printf(\"Gr\xc3\xbc\xc3\x9f" "e\\n\");\n"
+       "    ShowMessage(\"Datensatz hinzugef\xc3\xbcgt\");\n"}},
+     nullptr, {},
+     {{"1", Want::kOrdinary, {"Gr\xc3\xbc\xc3\x9f" "e\n", kPause}},
+      {"", Want::kMenu, {"Datensatz hinzugef\xc3\xbcgt"}},
+      {"5", Want::kEnded, {"[exit 0]"}}}},
+
+    {"WriteLn and ReadLn in AddRecord", "Menu.pas",
+     {{"procedure AddRecord;\nbegin\n",
+       "procedure AddRecord;\nvar\n  Name: String;\nbegin\n  Write('Name: ');\n"
+       "  ReadLn(Name);\n  WriteLn('You typed: ', Name);\n"}},
+     nullptr, {},
+     {{"1", Want::kOrdinary, {"Name: "}},
+      {"Ada", Want::kOrdinary, {"You typed: Ada\nAdd New: write", kPause}},
+      {"", Want::kMenu, {""}},
+      {"5", Want::kEnded, {"[exit 0]"}}}},
+    {"Read of a number", "Menu.pas",
+     {{"procedure AddRecord;\nbegin\n",
+       "procedure AddRecord;\nvar\n  N: Integer;\nbegin\n  Write('How many? ');\n"
+       "  Read(N);\n  WriteLn('Twice that is ', 2 * N, '.');\n"}},
+     nullptr, {},
+     {{"1", Want::kOrdinary, {"How many? "}},
+      {"21", Want::kOrdinary, {"Twice that is 42.", kPause}},
+      {"x", Want::kMenu, {""}},
+      {"5", Want::kEnded, {"[exit 0]"}}}},
+    {"ReadLine into a String[10]", "Menu.pas",
+     {{"procedure AddRecord;\nbegin\n",
+       "procedure AddRecord;\nvar\n  Name: String[10];\nbegin\n"
+       "  if ReadLine('Name: ', Name, 40) >= 0 then\n    WriteLn('Got [', Name, ']')\n"
+       "  else\n    WriteLn('Too long.');\n"}},
+     nullptr, {},
+     {{"1", Want::kOrdinary, {"Name: "}},
+      {"abcdefghijklmnopqrstuvwxyz0123456789ABCD", Want::kOrdinary, {"Too long.", kPause}},
+      {"", Want::kMenu, {""}},
+      {"1", Want::kOrdinary, {"Name: "}},
+      {"abcdefghij", Want::kOrdinary, {"Got [abcdefghij]", kPause}},
+      {"", Want::kMenu, {""}},
+      {"5", Want::kEnded, {"[exit 0]"}}}},
+    {"a sixth item", "Menu.pas",
+     {{"{ ---- The menu's items ---- }",
+       "procedure PrintRecords;\nbegin\n  WriteLn('Printing.');\nend;\n\n"
+       "{ ---- The menu's items ---- }"},
+      {"ItemCount = 5;", "ItemCount = 6;"},
+      {"    (Text: 'Quit'; Run: nil));",
+       "    (Text: 'Print'; Run: @PrintRecords),\n    (Text: 'Quit'; Run: nil));"}},
+     nullptr, kSixItems,
+     {{"7", Want::kMenu, {"Please choose 1, 2, 3, 4, 5 or 6."}},
+      {"5", Want::kOrdinary, {"Printing.", kPause}},
+      {"", Want::kMenu, {""}},
+      {"6", Want::kEnded, {"[exit 0]"}}}},
+    {"a seventh item", "Menu.pas",
+     {{"ItemCount = 5;", "ItemCount = 7;"},
+      {"    (Text: 'Quit'; Run: nil));",
+       "    (Text: 'Print'; Run: nil),\n    (Text: 'Sort'; Run: nil),\n"
+       "    (Text: 'Quit'; Run: nil));"}},
+     "room for 6 items", {}, {}},
+    {"a nil pointer write", "Menu.pas",
+     {{"procedure AddRecord;\nbegin\n",
+       "procedure AddRecord;\nvar\n  Rec: ^Integer;\nbegin\n  Rec := nil;\n  Rec^ := 1;\n"}},
+     nullptr, {},
+     {{"1", Want::kEnded, {"Runtime error 216", "[exit 216]"}}}},
+    {"a UTF-8 message", "Menu.pas",
+     {{"procedure AddRecord;\nbegin\n",
+       "procedure AddRecord;\nbegin\n  WriteLn('Gr\xc3\xbc\xc3\x9f" "e');\n"
+       "  ShowMessage('Datensatz hinzugef\xc3\xbcgt');\n"}},
+     nullptr, {},
+     {{"1", Want::kOrdinary, {"Gr\xc3\xbc\xc3\x9f" "e\n", kPause}},
+      {"", Want::kMenu, {"Datensatz hinzugef\xc3\xbcgt"}},
+      {"5", Want::kEnded, {"[exit 0]"}}}},
+};
+// clang-format on
+
+std::string WithCrLf(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+// A name fit for a folder.
+std::string Slug(const std::string& name) {
+    std::string slug;
+    for (char c : name) slug += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
+    return slug;
+}
+
+// Makes the edit in a copy of the generated programs, builds it and runs
+// its steps.
+void CheckEdit(const Edit& e, const std::string& compiler, const std::filesystem::path& generated,
+               const std::filesystem::path& folder, const std::filesystem::path& socket) {
+    const std::string label = std::string("\"") + e.name + "\" in " + e.file + " with " + compiler;
+    std::filesystem::path from = generated;
+    for (const auto& [text, edited] : e.changes) {
+        if (!EditProgram(from, folder, e.file, WithCrLf(text), WithCrLf(edited)))
+            return Fail(label + ": the edit cannot be made");
+        from = folder;
+    }
+    if (e.refused != nullptr) {
+        std::string log;
+        if (CompileFails(compiler, folder, log) && log.find(e.refused) != std::string::npos) return;
+        return Fail(label + ": the compiler does not refuse it saying \"" + e.refused + "\":\n" +
+                    log);
+    }
+    const std::filesystem::path program = Compile(compiler, folder, label);
+    if (program.empty()) return;
+    const Place p = PlaceIn(kWidth, kHeight);
+    const std::vector<std::string>& items = e.items.empty() ? kItems : e.items;
+    const Terminal t(socket, folder, program.string(), p);
+    if (!t.started) return Fail(label + ": tmux does not start");
+    if (!CheckMenu(kRecords[0], label + ", at the start", t, p, "", items)) return;
+    for (size_t i = 0; i < e.steps.size(); ++i) {
+        const Step& step = e.steps[i];
+        const std::string what =
+            label + ", step " + std::to_string(i + 1) + " (typed \"" + Visible(step.typed) + "\")";
+        t.Type(step.typed);
+        bool held = true;
+        switch (step.want) {
+            case Want::kOrdinary:
+                held = CheckOrdinary(what, t, step.texts);
+                break;
+            case Want::kMenu:
+                held = CheckMenu(kRecords[0], what, t, p, step.texts[0], items);
+                break;
+            case Want::kEnded:
+                if (step.texts.size() > 1) held = CheckOrdinary(what, t, step.texts);
+                if (held) CheckRestored(what, t, "", step.texts.back());
+                break;
+        }
+        if (!held) return;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s <templates> <work> <compiler>...\n", argv[0]);
+        return 2;
+    }
+    UseUtf8Locale();
+    StartGraphics();
+    const std::filesystem::path templates = argv[1], work = argv[2];
+    const std::filesystem::path generated = work / "generated";
+    const bool ready = Generate(kRecords[0], templates, generated);
+    StopGraphics();
+    if (!ready) return Finish("every first edit did what a student expects");
+
+    // One job a row and a compiler for its language, run a few at a time.
+    struct Job {
+        const Edit* edit;
+        std::string compiler;
+    };
+    std::vector<Job> jobs;
+    for (const Edit& e : kEdits) {
+        for (int i = 3; i < argc; ++i) {
+            const std::string compiler = argv[i];
+            const bool pascal = compiler.rfind("fpc", 0) == 0;
+            if (pascal == (std::string(e.file) == "Menu.pas")) jobs.push_back({&e, compiler});
+        }
+    }
+    const std::filesystem::path socket = SocketStem("edits");
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 6; ++w) {
+        workers.emplace_back([&] {
+            for (size_t i; (i = next++) < jobs.size();) {
+                const Job& job = jobs[i];
+                const std::filesystem::path folder =
+                    work / (Slug(job.edit->name) + "-" + Slug(job.edit->file) + "-" + job.compiler);
+                std::filesystem::remove_all(folder);
+                CheckEdit(*job.edit, job.compiler, generated, folder, socket);
+            }
+        });
+    }
+    for (std::thread& w : workers) w.join();
+    return Finish("every first edit did what a student expects");
+}
