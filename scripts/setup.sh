@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config      # build
     libsdl2-dev libx11-dev         # the window, keys and sound; the close-window test
+    libxdamage-dev                 # the window measurements' frame watcher
     libpng-dev                     # pictures of failing screen tests
     hershey-fonts-data             # stroked fonts, compiled in at build time
     libgtest-dev libbenchmark-dev  # tests and benchmarks
