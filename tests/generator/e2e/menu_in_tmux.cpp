@@ -34,7 +34,7 @@ namespace {
 // The ways a user or the system ends the program at its prompt, and the
 // exit code each gives: signals end it as they would any program (the
 // shell reports 128 + the signal's number), except that Free Pascal turns
-// a segmentation fault into its runtime error 216.
+// a segmentation fault and SIGFPE into its runtime errors 216 and 200.
 const struct {
     const char* name;
     const char* keys;  // as tmux send-keys names them, or nullptr
@@ -53,6 +53,7 @@ const struct {
     {"SIGTERM", nullptr, SIGTERM, "[exit 143]", nullptr},
     {"SIGSEGV", nullptr, SIGSEGV, "[exit 139]", "[exit 216]"},
     {"SIGABRT", nullptr, SIGABRT, "[exit 134]", nullptr},
+    {"SIGFPE", nullptr, SIGFPE, "[exit 136]", "[exit 200]"},
 };
 
 // At 80 x 25 the menu of the design, then each way out.
