@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config      # build
     libsdl2-dev libx11-dev         # the window, keys and sound; the close-window test
+    libxdamage-dev                 # the window measurements' frame watcher
     libpng-dev                     # pictures of failing screen tests
     hershey-fonts-data             # stroked fonts, compiled in at build time
     libgtest-dev libbenchmark-dev  # tests and benchmarks
@@ -20,7 +21,9 @@ packages=(
     groff man-db                   # the manual page's check
     tmux strace                    # the generated programs run in a terminal; their writes counted
     gcc-mingw-w64-x86-64           # Menu.c compiled for Windows
-    g++-mingw-w64-x86-64-posix wine64 nsis  # the Windows edition and its tests (scripts/windows.sh)
+    binutils-mingw-w64-x86-64 fpc-source-3.2.2  # Menu.pas too: Windows units built from the sources
+    wine64                         # both run under wine
+    g++-mingw-w64-x86-64-posix nsis  # the Windows edition and its tests (scripts/windows.sh)
     emscripten nodejs              # the browser edition (scripts/web.sh)
     chromium chromium-driver python3-selenium  # its checks in a real browser
 )
