@@ -3,7 +3,8 @@
 // its dots on the headless screen, and then either
 //   store   the run's own store of the output (buildMenu: synced to the disk
 //           before it takes its name), or
-//   expand  the expansion alone, into an ordinary file that is not synced.
+//   expand  the expansion alone, into an ordinary file that is neither
+//           synced nor written back early (as cp leaves its copy).
 // Prints nothing on success; the measurement times the whole process, as it
 // times the cp it is compared with.
 //
@@ -38,6 +39,7 @@ int ExpandOnly(const char* templateName, const char* outputName) {
     auto sink = std::make_unique<expander::Sink>();
     source->fd = in;
     sink->fd = out;
+    sink->writebackStep = 0;
     const expander::End end = expander::Expand(*source, *sink, Language::C);
     int error = end == expander::End::kReadError ? source->error : sink->error;
     close(in);

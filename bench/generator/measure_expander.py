@@ -8,7 +8,8 @@ reference, round after round), and each figure is printed as min / median
 Also prints the expander's peak resident memory, which should not grow
 with the template. Prints figures; fails only when it cannot measure.
 
-    expand vs cp          the expansion into an ordinary file, not synced
+    expand vs cp          the expansion into an ordinary file, neither synced
+                          nor written back early, as cp leaves its copy
     store vs cp + sync    the run's own store of the output, which syncs it
                           before naming it, against cp and then sync of the
                           copied file (100 MB only)

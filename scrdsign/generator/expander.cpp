@@ -104,7 +104,7 @@ void WriteOut(Sink& sink, const unsigned char* bytes, size_t count) {
 #if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
     // Only starts the disk writes and waits for none of them; a failure
     // leaves the work to the final sync, which reports errors.
-    if (sink.written - sink.writebackFrom >= kWritebackStep) {
+    if (sink.writebackStep != 0 && sink.written - sink.writebackFrom >= sink.writebackStep) {
         sync_file_range(sink.fd, static_cast<off_t>(sink.writebackFrom),
                         static_cast<off_t>(sink.written - sink.writebackFrom),
                         SYNC_FILE_RANGE_WRITE);

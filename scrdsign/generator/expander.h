@@ -15,7 +15,7 @@ constexpr size_t kWriteBlock = 1 << 16;  // bytes gathered before a write()
 // The store syncs the whole file before it takes its name, and a sync cannot
 // be interrupted: started as the file grows, it leaves the last sync only the
 // tail, so a stop request at the end of a large output is still acted on at
-// once.
+// once. It also overlaps the disk's writing with the expansion.
 constexpr size_t kWritebackStep = 8 << 20;
 
 // Template bytes in text mode. Either a file (fd >= 0, read a block at a
@@ -40,6 +40,9 @@ struct Sink {
     size_t used = 0;           // bytes gathered in `block`
     size_t written = 0;        // bytes written to the file so far
     size_t writebackFrom = 0;  // where the write-back not yet started begins
+    // Bytes between two starts of the write-back; 0 starts none, for a file
+    // that is not synced (the benchmark's), which only waits for it.
+    size_t writebackStep = kWritebackStep;
     unsigned char block[kWriteBlock];
 };
 

@@ -168,6 +168,7 @@ class PageChecks(web_checks.Checks):
                 self.ok("leaving asks first until each file is downloaded or copied")
             got = self.download_all(driver)
             self.compare_files(got, want, "the whole job")
+            self.next_step(driver, ["cc -std=c99 -o menu Menu.c", "fpc Menu.pas"])
 
             # Start again by the keyboard, once the guard time has passed.
             driver.execute_script("document.getElementById('restart').focus()")
@@ -201,6 +202,8 @@ class PageChecks(web_checks.Checks):
                               (what, summary, offered, focus, want, links, want_focus))
                 else:
                     self.ok("%s: the page says %r" % (what, summary))
+                if what == "no C template":
+                    self.next_step(driver, ["fpc Menu.pas"], copy=False)
                 self.restart(driver)
 
             # While a run goes, leaving asks first once a key has reached the
@@ -220,6 +223,29 @@ class PageChecks(web_checks.Checks):
                 self.ok("leaving asks first while a run has had a key, not after nothing "
                       "was written")
             self.no_console_errors(driver)
+
+    def next_step(self, driver, want, copy=True):
+        """Under the files, the commands that build them, each with a Copy
+        button that puts it on the clipboard."""
+        shown = driver.execute_script(
+            "var n = document.getElementById('next-step'); if (!n.offsetParent) return null;"
+            "return Array.from(n.querySelectorAll('code')).map(function (c) {"
+            " return c.textContent; })")
+        if shown != want:
+            self.fail("the next step shows %r, want %r" % (shown, want))
+            return
+        if copy:
+            driver.execute_script("document.querySelector('#next-step button').click()")
+            browser.wait_for(driver, "document.querySelector('#next-step button').textContent "
+                             "!= 'Copy'", 5, "the command's copy")
+            text = driver.execute_async_script(
+                "var done = arguments[0]; navigator.clipboard.readText().then(done, "
+                "function (e) { done('failed: ' + e); })")
+            if text != want[0]:
+                self.fail("Copy of the command put %r on the clipboard, want %r" %
+                          (text, want[0]))
+                return
+        self.ok("the next step: %s" % ", ".join(want))
 
     def leaving(self, driver):
         """Whether leaving the page now would ask first."""

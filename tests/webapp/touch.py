@@ -71,6 +71,10 @@ class Touch:
             browser.let_read()
             self.key("Space")
             checks.wait_end(driver, "after the touch keys")
+            if driver.execute_script("return !!document.getElementById('touch-keys').offsetParent"):
+                checks.fail("the touch keys still show once the run has ended")
+            else:
+                checks.ok("the touch keys are gone once the run has ended")
             driver.save_screenshot(os.path.join(checks.args.pictures, "web_touch_390_ended.png"))
 
             got = checks.downloaded(

@@ -293,7 +293,26 @@ class Checks(report.Report):
                       "that fits, %r wide" % (room_w, room_h, width, height, want))
         else:
             self.ok("Alt+Enter toggles full screen; the screen fills it, %.0f x %.0f" %
-                  (width, height))
+                    (width, height))
+        # The Full screen button does the same; there Esc is the browser's
+        # key, which the program never sees.
+        driver.find_element("id", "full-screen").click()
+        browser.wait_for(driver, "document.fullscreenElement && "
+                         "document.fullscreenElement.id == 'stage' && "
+                         "document.activeElement.id == 'screen'", 5,
+                         "full screen from the button, the screen with the focus")
+        keys = driver.execute_script("return zentrello.module.web.keysQueued")
+        browser.press(driver, "Escape")
+        time.sleep(0.3)
+        after = driver.execute_script("return zentrello.module.web.keysQueued")
+        driver.execute_script("if (document.fullscreenElement) document.exitFullscreen()")
+        browser.wait_for(driver, "!document.fullscreenElement", 5, "the end of full screen")
+        if after != keys:
+            self.fail("Esc in full screen reached the program (%d keys, then %d)" %
+                      (keys, after))
+        else:
+            self.ok("the Full screen button makes the stage full screen; Esc there is the "
+                    "browser's")
 
     def no_console_errors(self, driver):
         errors = [entry["message"] for entry in driver.get_log("browser")

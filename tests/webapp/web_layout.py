@@ -30,9 +30,10 @@ except ImportError as missing:
 # The cases, for the command line and for CMake, which makes a test of each.
 CASES = ["layout", "page"]
 
-# Viewports (CSS pixels, device pixels per CSS pixel, mobile) and the least
-# height the Fit rule must give the screen there: 1x wherever the page's
-# own parts leave room for it, the full width on a phone.
+# Viewports (CSS pixels, device pixels per CSS pixel, mobile: a phone with
+# a touch screen) and the least height the Fit rule must give the screen
+# there: 1x wherever the page's own parts leave room for it, the full width
+# on a phone held upright, the full height on one held sideways.
 FIT_CASES = [
     # name       width height ratio mobile  least canvas height
     ("1920x937", 1920, 937, 1, False, 900),
@@ -40,7 +41,10 @@ FIT_CASES = [
     ("1024x600", 1024, 600, 1, False, 480),
     ("800x600", 800, 600, 1, False, 480),
     ("700x500", 700, 500, 1, False, 330),
+    ("320x568@2", 320, 568, 2, True, 240),
     ("390x844@3", 390, 844, 3, True, 292),
+    ("430x932@3", 430, 932, 3, True, 322),
+    ("844x390@3", 844, 390, 3, True, 390),
 ]
 
 # The Sharp rule: a whole number of device pixels per program pixel, the
@@ -70,6 +74,12 @@ MEASURE = """
                 .getPropertyValue('--arrangement').trim() == 'beside', aside: aside,
             rendering: getComputedStyle(canvas).imageRendering,
             rule: zentrello.scale.rule(),
+            sharp: document.getElementById('sharp-label').textContent,
+            touchRows: new Set(Array.from(document.querySelectorAll('#touch-keys button'))
+                .filter(function (b) { return b.offsetParent; })
+                .map(function (b) { return Math.round(b.getBoundingClientRect().top); })).size,
+            folded: !document.getElementById('templates').offsetParent &&
+                !!document.getElementById('templates-toggle').offsetParent,
             checked: document.querySelector('#size input:checked').value};
 """
 
@@ -102,6 +112,8 @@ class Checks(report.Report):
     def show(self, driver, url, width, height, ratio, mobile):
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": mobile})
+        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                               {"enabled": mobile, "maxTouchPoints": 5})
         browser.open_page(driver, url)
         # A late re-arrangement (fonts, a scroll bar) may follow the load: the
         # layout counts once two readings 150 ms apart agree (3 s at most).
@@ -156,9 +168,22 @@ class Checks(report.Report):
                 if canvas[3] < least - 1e-6:
                     self.fail("%s: the screen is %.1f px tall, want at least %d" %
                               (what, canvas[3], least))
-                if mobile and abs(canvas[2] - m["vw"]) > dev:
+                upright = mobile and height > width
+                if upright and abs(canvas[2] - m["vw"]) > dev:
                     self.fail("%s: the screen is %.2f px wide, want the full width %d" %
                               (what, canvas[2], m["vw"]))
+                if mobile and not upright and abs(canvas[3] - m["vh"]) > dev:
+                    self.fail("%s: the screen is %.2f px tall, want the full height %d" %
+                              (what, canvas[3], m["vh"]))
+                # On a phone the touch keys take one or two rows, and held
+                # upright the templates wait behind their button.
+                if mobile and not 1 <= m["touchRows"] <= 2:
+                    self.fail("%s: the touch keys take %d rows, want one or two" %
+                              (what, m["touchRows"]))
+                if upright != m["folded"]:
+                    self.fail("%s: the template rows are %s, want them %s" % (
+                        what, "folded away" if m["folded"] else "shown",
+                        "folded away" if upright else "shown"))
                 # The largest that fits: it meets the edge of its room in
                 # one direction. Beside the column (at least --aside wide)
                 # the room is the window's height and what the column
@@ -192,6 +217,9 @@ class Checks(report.Report):
                 scale = self.common(what, m)
                 if abs(scale - want) > 1e-6:
                     self.fail("%s: scale %.3f, want %d" % (what, scale, want))
+                if m["sharp"] != "Sharp %dx" % want:
+                    self.fail("%s: the control says %r, want 'Sharp %dx'" %
+                              (what, m["sharp"], want))
                 # Larger than the room, it starts at the stage's top left
                 # and scrolls, never reaching past the page's top.
                 canvas, stage = m["canvas"], m["stage"]

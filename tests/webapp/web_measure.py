@@ -175,6 +175,51 @@ def start_up(driver, url, bare):
           (statistics.median(warms), LOADS, " ".join("%.0f" % t for t in warms)))
 
 
+# Every layout shift from the document's start (buffered), for the first
+# visit's cumulative layout shift.
+SHIFTS = """window.layoutShifts = [];
+new PerformanceObserver(function (list) {
+    list.getEntries().forEach(function (e) {
+        if (!e.hadRecentInput) layoutShifts.push(e.value);
+    });
+}).observe({type: 'layout-shift', buffered: true});"""
+
+# Windows for the layout figures: CSS size, device pixels per CSS pixel,
+# and whether it is a phone (mobile, a touch screen).
+WINDOWS = [(1920, 937, 1, False), (1366, 768, 1, False), (1280, 720, 1, False),
+           (1024, 600, 1, False), (800, 600, 1, False), (700, 500, 1, False),
+           (320, 568, 2, True), (390, 844, 3, True), (430, 932, 3, True), (844, 390, 3, True)]
+
+
+def layout_figures(driver, url):
+    """The first visit's layout shift in each window of WINDOWS, and the
+    screen's share of a phone's width or height."""
+    hook = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                  {"source": SHIFTS})["identifier"]
+    for width, height, ratio, phone in WINDOWS:
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": phone})
+        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                               {"enabled": phone, "maxTouchPoints": 5})
+        first_visit(driver, url, "window.zentrello && zentrello.firstFrameAt()")
+        time.sleep(1)
+        shift, screen = driver.execute_script(
+            "var r = document.getElementById('screen').getBoundingClientRect();"
+            "return [layoutShifts.reduce(function (a, b) { return a + b; }, 0),"
+            " [r.width, r.height]]")
+        line = "first visit's layout shift at %dx%d: %.4f (aim: under 0.02)" % (
+            width, height, shift)
+        if phone:
+            side, whole = (screen[0], width) if height > width else (screen[1], height)
+            line += "; the screen %.0f x %.0f CSS px, %.0f %% of the phone's %s" % (
+                screen[0], screen[1], 100.0 * side / whole,
+                "width" if height > width else "height")
+        print(line)
+    driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": hook})
+    driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--site", required=True)
@@ -199,6 +244,7 @@ def measure(r, args):
                 start_up(driver, url, bare_url)
         else:
             start_up(driver, url, None)
+        layout_figures(driver, url)
         browser.open_page(driver, url)
 
         driver.execute_cdp_cmd("Performance.enable", {})
