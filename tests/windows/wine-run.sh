@@ -33,12 +33,16 @@ if [ ! -f "$prefix/.made" ]; then
     ) 9>"$prefix.lock"
 fi
 [ $# -gt 0 ] || exit 0
-# Wine's desktop process keeps the X display it first met. The window checks
-# each start an X server of their own, one after another: a program started
-# for a new display first ends what still runs for the old one.
-if [ "$(cat "$prefix/.display" 2>/dev/null)" != "${DISPLAY:-}" ]; then
+# Wine's desktop process keeps the X display it first met, and its size. The
+# window checks each start an X server of their own, one after another,
+# often under the same display number: a program started for another server
+# (its socket is another file) first ends what still runs for the old one.
+number=${DISPLAY:-}
+number=${number#*:}
+display="${DISPLAY:-} $(stat -c '%i %Z' "/tmp/.X11-unix/X${number%%.*}" 2>/dev/null || true)"
+if [ "$(cat "$prefix/.display" 2>/dev/null)" != "$display" ]; then
     "$wineserver" -k 2>/dev/null || true
     "$wineserver" -w 2>/dev/null || true
-    echo "${DISPLAY:-}" >"$prefix/.display"
+    echo "$display" >"$prefix/.display"
 fi
 exec "$wine" "$@"
