@@ -4,6 +4,7 @@
 # of the browser edition in headless Chromium, and the measurement scripts
 # and benchmarks (which print figures and never fail on them). Every script
 # of this folder runs here: run.sh and web.sh in their --build forms.
+# The Windows edition is cross-built first and its tests run under Wine.
 # Then the unit tests once more under AddressSanitizer and UBSan, and once
 # more built by clang, with a short run of the fuzz target.
 # Each stage opens with a banner and closes with its time in seconds; the
@@ -44,9 +45,16 @@ stage format
 stage "web build"
 "$top/scripts/web.sh" --build
 
+# The Windows edition, cross-built: its unit and screen tests run under Wine
+# here, and the native build's checks drive zentrello.exe, its installer and
+# its tools under Wine in Xvfb.
+stage "windows build and tests"
+"$top/scripts/windows.sh"
+(cd "$top/build-win" && ctest --output-on-failure -j"$jobs")
+
 stage "build and tests"
 configure "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRELLO_WERROR=ON \
-    -DZENTRELLO_WEB_SITE="$top/build-web/site"
+    -DZENTRELLO_WEB_SITE="$top/build-web/site" -DZENTRELLO_WINDOWS_BUILD="$top/build-win"
 build "$top/build"
 # The run command shares this folder: after the tests' build it builds
 # nothing new (it would relink the program if its settings differed).

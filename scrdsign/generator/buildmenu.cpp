@@ -8,9 +8,6 @@
 // old output and its backup as they were.
 #include "buildmenu.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -20,33 +17,16 @@
 
 namespace {
 
-// The mode a newly created output gets: the old file's, or what a plain
-// create would give under the current umask.
-mode_t NewFileMode(const struct stat* old) {
-    if (old != nullptr) return old->st_mode & 07777;
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-}  // namespace
-
-namespace {
-
 BuildOutcome Build(const char* templateName, const char* outputName, Language language) {
     int templateFd = -1;
     if (const int error = outputfile::OpenRegular(templateName, templateFd); error != 0)
         return {BuildStatus::kTemplateMissing, error, FailedFile::kTemplate};
     outputfile::FileHandle in(templateFd);
 
-    // Only an ordinary file lends its mode; a link is refused when placing.
-    struct stat old;
-    const bool oldExists = lstat(outputName, &old) == 0 && S_ISREG(old.st_mode);
-
     // Without a temporary file the expansion still runs, into nowhere, so
     // that the progress dots are those of the template.
     outputfile::Temporary temp;
-    int error = outputfile::Create(outputName, NewFileMode(oldExists ? &old : nullptr), temp);
+    int error = outputfile::Create(outputName, outputfile::NewFileMode(outputName), temp);
 
     auto source = std::make_unique<expander::Source>();
     auto sink = std::make_unique<expander::Sink>();
@@ -91,6 +71,10 @@ const char* buildReason(const BuildOutcome& outcome) {
             return outcome.file == FailedFile::kOutput ? "the folder is gone" : "folder is gone";
         case ELOOP:
             return "a link loop";
+        case kInUse:
+            return "file in use";
+        case kReadOnlyFile:
+            return "read-only";
         case ENOENT:
             return "not found";
         case EACCES:
@@ -104,7 +88,9 @@ const char* buildReason(const BuildOutcome& outcome) {
         case EROFS:
             return "read-only disk";
         case ENOSPC:
+#ifdef EDQUOT  // not in every C library (Windows has no quotas by errno)
         case EDQUOT:
+#endif
             return "disk full";
         case EFBIG:
             return "file too large";

@@ -35,6 +35,12 @@ constexpr int kNotAFile = -1;
 constexpr int kIsALink = -2;
 // The folder of the files was removed while the run worked.
 constexpr int kFolderGone = -3;
+// Failures that Windows tells apart and no errno names, below every errno
+// too: the file is open in another program that does not share it (a
+// sharing or lock violation), and the file is marked read-only, which
+// Windows keeps from being replaced.
+constexpr int kInUse = -4;
+constexpr int kReadOnlyFile = -5;
 
 struct BuildOutcome {
     BuildStatus status;

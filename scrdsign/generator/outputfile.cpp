@@ -385,6 +385,14 @@ int OpenRegular(const char* path, int& fd) {
     return error;
 }
 
+mode_t NewFileMode(const char* output) {
+    struct stat old;
+    if (lstat(output, &old) == 0 && S_ISREG(old.st_mode)) return old.st_mode & 07777;
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
 int Create(const char* output, mode_t mode, Temporary& temp) {
     return CreateIn(output, mode, g_inFlight.temp, temp);
 }

@@ -60,6 +60,11 @@ struct Failure {
     FailedFile file;
 };
 
+// The permission bits a new `output` gets: the old file's where it is an
+// ordinary file (a link is refused when placing), else what a plain create
+// gives under the current umask.
+mode_t NewFileMode(const char* output);
+
 // Makes the temporary for `output` with permission bits `mode`. Returns 0
 // or the errno; on failure there is no file.
 int Create(const char* output, mode_t mode, Temporary& temp);

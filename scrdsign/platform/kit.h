@@ -3,9 +3,10 @@
 // A backend is a folder of its own under scrdsign/platform/ with the four
 // files every backend has, each opening with the same banner (PLATFORM,
 // LIMITATIONS, CONFIGURATION, DEPENDENCIES). The kit keeps what backends
-// share (the key queue, the deferred present, the pacing of delays) and
-// supplies most of the contract that the core calls (backend.h) over the
-// backend's Port; a backend writes only its system's calls:
+// share (the key queue and its typed-character filter, the deferred present
+// and its changed rows, a window's frame pacing and scale, the pacing of
+// delays) and supplies most of the contract that the core calls (backend.h)
+// over the backend's Port; a backend writes only its system's calls:
 //
 //   display.cpp  int backend_open();  void backend_close();
 //                Must open a display for the 640 x 480 surface, showing
@@ -13,11 +14,14 @@
 //                when there is no display to show it on, having left nothing
 //                open. May be called again after backend_close, which must
 //                release everything backend_open took and be safe to call
-//                when nothing is open. The screen takes each picture with
-//                take_present when its frame comes.
-//   input.cpp    the system's key events, as PcKeys (keys.h), into the
-//                queue (queue_key); the Port's text_getch and service, where
-//                it has them.
+//                when nothing is open. A window opens at choose_scale's
+//                scale and shows pictures through show_when_due; a screen
+//                with a frame callback of its own takes them with
+//                take_present.
+//   input.cpp    the system's key events, named as PcKeys (pc_key_of_native,
+//                keys.h), into the queue (queue_press and queue_text, or
+//                queue_key); the Port's text_getch and service, where it has
+//                them.
 //   clock.cpp    const kit::Port kit::kPort: the backend's clock and waits.
 //   sound.cpp    void backend_tone(unsigned hz);
 //                Must start a square-wave tone of `hz` hertz at kToneLevel,
@@ -25,9 +29,10 @@
 //                where there is no audio device; callable whether or not the
 //                display is open.
 //
-// plus a header of the backend's own for what its files share. The kit's
-// forwards (contract.cpp) are compiled into every backend by the platform's
-// CMake function zentrello_backend().
+// plus a header of the backend's own for what its files share, and a
+// CMakeLists.txt that calls the platform's CMake function
+// zentrello_backend(), which compiles the kit's forwards (contract.cpp)
+// into the backend.
 //
 // Private to the platform: backends and their tests include it, the program
 // never does. One thread, as the contract says: the backend's event side

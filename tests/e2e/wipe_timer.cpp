@@ -5,12 +5,11 @@
 //
 // Run under a display; after the blink it waits in getch until a key comes
 // (the measuring script sends one).
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 
 #include "console.h"
+#include "cpu_time.h"
 #include "graphics.h"
 
 namespace {
@@ -18,13 +17,6 @@ namespace {
 double NowMs() {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-double CpuMs() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 // The wipe as the work area gets it: every odd row down with 2 ms pauses,

@@ -8,36 +8,35 @@
 # namespaces), the same run goes over the unpacked package without dpkg.
 # Usage: check_package.sh DEB
 set -uo pipefail
-deb=$(readlink -f "$1")
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/report.sh"
+REPORT_NAME="the Debian package"
+deb=$(readlink -f "$1")
 xvfb_sh=$here/xvfb.sh
-[ -f "$deb" ] || { echo "FAIL: no package $1"; exit 1; }
+[ -f "$deb" ] || stop "no package $1"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 lintian "$deb" >"$work/lintian.txt" 2>&1
 cat "$work/lintian.txt"
-if grep -q '^E:' "$work/lintian.txt"; then
-    echo "FAIL: lintian reports errors"
-    exit 1
-fi
-echo "ok: lintian reports no errors"
+grep -q '^E:' "$work/lintian.txt" && stop "lintian reports errors"
+ok "lintian reports no errors"
 
 mkdir -p "$work/unpacked"
-dpkg-deb -x "$deb" "$work/unpacked" || { echo "FAIL: dpkg-deb -x"; exit 1; }
+dpkg-deb -x "$deb" "$work/unpacked" || stop "dpkg-deb -x"
 desktop-file-validate "$work/unpacked/usr/share/applications/example.zentrello.Zentrello.desktop" ||
-    { echo "FAIL: desktop-file-validate"; exit 1; }
-echo "ok: desktop-file-validate accepts the desktop entry"
+    stop "desktop-file-validate"
+ok "desktop-file-validate accepts the desktop entry"
 bash "$here/metainfo_test.sh" "$work/unpacked/usr/share/metainfo/example.zentrello.Zentrello.metainfo.xml" \
-    "$work/unpacked/usr/share/applications" || { echo "FAIL: the software-centre metadata"; exit 1; }
+    "$work/unpacked/usr/share/applications" || stop "the software-centre metadata"
 
 # The throwaway root. /tmp gets a fresh tmpfs inside it, so the overlay never
 # shows its own folders; a network namespace of its own keeps Xvfb's abstract
 # socket apart from any other X server and apt-get off the network. Its
 # mounts vanish with the namespace.
 mkdir -p "$work/upper" "$work/overlay-work" "$work/root" "$work/test"
-cp "$deb" "$here/install_run.sh" "$xvfb_sh" "$work/test/"
+cp "$deb" "$here/install_run.sh" "$xvfb_sh" "$here/report.sh" "$work/test/"
 name=$(basename "$deb")
 host_state=$(dpkg-query -W -f='${Status} ${Version}' zentrello 2>/dev/null || echo absent)
 inside='
@@ -54,12 +53,16 @@ inside='
 if [ "$(id -u)" = 0 ] && unshare -m -n --propagation private true 2>/dev/null; then
     unshare -m -n --propagation private sh -c "$inside" "$work" "$name"
     rc=$?
-    if [ "$rc" = 0 ]; then
-        now=$(dpkg-query -W -f='${Status} ${Version}' zentrello 2>/dev/null || echo absent)
-        [ "$now" = "$host_state" ] || { echo "FAIL: the host's zentrello went from '$host_state' to '$now'"; exit 1; }
-        echo "ok: the host's package state is unchanged ($host_state)"
-    fi
-    exit "$rc"
+    [ "$rc" = 77 ] && exit 77  # it said why it cannot run here
+    [ "$rc" = 0 ] || stop "the run in the throwaway root (exit code $rc)"
+    now=$(dpkg-query -W -f='${Status} ${Version}' zentrello 2>/dev/null || echo absent)
+    [ "$now" = "$host_state" ] || stop "the host's zentrello went from '$host_state' to '$now'"
+    ok "the host's package state is unchanged ($host_state)"
+    finish
 fi
-echo "note: no throwaway root here (needs root and mount namespaces); running over the unpacked package"
+note "no throwaway root here (needs root and mount namespaces); running over the unpacked package"
 bash "$here/install_run.sh" "$deb" "$xvfb_sh" "$work/unpacked"
+rc=$?
+[ "$rc" = 77 ] && exit 77
+[ "$rc" = 0 ] || stop "the run over the unpacked package (exit code $rc)"
+finish

@@ -8,6 +8,8 @@
 # nothing.
 # Usage: launcher_test.sh LAUNCHER TEMPLATE_DIR
 set -uo pipefail
+. "$(dirname "$0")/report.sh"
+REPORT_NAME="the launcher"
 launcher=$1 templates=$2
 work=$(mktemp -d) && [ -d "$work" ] || exit 1
 trap 'rm -rf "$work"' EXIT
@@ -48,7 +50,6 @@ cases=(
     "relocated tree without share/|@|noshare|1|^zentrello: .*/templates/cMenu.scr is missing"
 )
 
-failed=0
 for entry in "${cases[@]}"; do
     IFS='|' read -r name home setup want_rc want_err <<<"$entry"
     run=$(mktemp -d -p "$work")
@@ -119,13 +120,11 @@ for entry in "${cases[@]}"; do
         fi
     fi
     if [ ${#problems[@]} -eq 0 ]; then
-        echo "ok: $name"
+        ok "$name"
     else
-        failed=1
-        echo "FAIL: $name (HOME '${home}', setup '${setup:-none}'): ${problems[*]}"
+        fail "$name (HOME '${home}', setup '${setup:-none}'): ${problems[*]}"
         sed 's/^/  stderr: /' "$run/err"
         sed 's/^/  noted: /' "$noted"
     fi
 done
-[ "$failed" = 0 ] || exit 1
-echo "PASS: the launcher"
+finish

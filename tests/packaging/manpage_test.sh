@@ -4,20 +4,25 @@
 # every table there (key and meaning) and every line of text, in order.
 # Usage: manpage_test.sh MAN_PAGE README
 set -uo pipefail
+. "$(dirname "$0")/report.sh"
+REPORT_NAME="the manual page"
 page=$1 readme=$2
 for tool in groff man; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+    command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
 done
 out=$(mktemp -d) && trap 'rm -rf "$out"' EXIT
-ok=yes
 
 groff -ww -man -Tutf8 -z "$page" 2>"$out/groff.txt"
 if [ -s "$out/groff.txt" ]; then
-    echo "FAIL: groff -ww warns:"; cat "$out/groff.txt"; ok=no
+    fail "groff -ww warns:"; cat "$out/groff.txt"
+else
+    ok "groff -ww renders it without a warning"
 fi
 LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -l "$page" >"$out/man.txt" 2>"$out/man-err.txt"
 if [ -s "$out/man-err.txt" ]; then
-    echo "FAIL: man -l warns:"; cat "$out/man-err.txt"; ok=no
+    fail "man -l warns:"; cat "$out/man-err.txt"
+else
+    ok "man -l renders it without a warning"
 fi
 
 # The page as plain ASCII text in one long line per paragraph (no filling
@@ -29,7 +34,7 @@ sed -n '/^## Keys$/,/^## /p' "$readme" | sed '1d;$d' |
     grep -v -e '^|---' -e '^| Key | What it does |$' -e '^[[:space:]]*$' |
     sed -e 's/`//g' -e 's/^| *//' -e 's/ *|$//' | tr '|' '\n' |
     sed -e 's/^ *//' -e 's/ *$//' -e '/^$/d' >"$out/pieces.txt"
-[ -s "$out/pieces.txt" ] || { echo "FAIL: the README has no Keys section"; exit 1; }
+[ -s "$out/pieces.txt" ] || stop "the README has no Keys section"
 rest=$(cat "$out/text.txt")
 rest=${rest#*KEYS}
 rest=${rest%%FILES*}
@@ -39,10 +44,9 @@ while IFS= read -r piece; do
     case $rest in
         *"$piece"*) rest=${rest#*"$piece"} ;;
         *)
-            echo "FAIL: the KEYS section lacks, or has out of order, README piece $count: '$piece'"
-            ok=no
+            fail "the KEYS section lacks, or has out of order, README piece $count: '$piece'"
             ;;
     esac
 done <"$out/pieces.txt"
-[ "$ok" = yes ] || exit 1
-echo "PASS: groff and man -l render without warnings; KEYS has all $count pieces of the README's Keys section in order"
+[ "$report_failures" -eq 0 ] && ok "KEYS has all $count pieces of the README's Keys section in order"
+finish

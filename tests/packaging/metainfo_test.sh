@@ -5,15 +5,15 @@
 # or one build folder holding both), and its release is the program's.
 # Usage: metainfo_test.sh METAINFO [DESKTOP_FOLDER]
 set -uo pipefail
+. "$(dirname "$0")/report.sh"
+REPORT_NAME="the software-centre metadata"
 metainfo=$1
 desktops=${2:-$(dirname "$metainfo")}
-command -v appstreamcli >/dev/null || { echo "SKIP: appstreamcli is not installed"; exit 77; }
-[ -f "$metainfo" ] || { echo "FAIL: no $metainfo"; exit 1; }
+command -v appstreamcli >/dev/null || skip "appstreamcli is not installed"
+[ -f "$metainfo" ] || stop "no $metainfo"
 
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
 if appstreamcli validate --no-net "$metainfo"; then
-    echo "ok: appstreamcli validate accepts $(basename "$metainfo")"
+    ok "appstreamcli validate accepts $(basename "$metainfo")"
 else
     fail "appstreamcli validate"
 fi
@@ -25,5 +25,4 @@ grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" |
 grep -q '<release version="1.01"' "$metainfo" || fail "no release 1.01"
 grep -q '<image[^>]*>https://[^<]*design-screen.png</image>' "$metainfo" ||
     fail "no screenshot of the design screen"
-[ "$failed" = 0 ] || exit 1
-echo "PASS: the software-centre metadata"
+finish

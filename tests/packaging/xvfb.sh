@@ -8,10 +8,7 @@
 start_xvfb() {
     local tool
     for tool in Xvfb xdotool; do
-        if ! command -v "$tool" >/dev/null 2>&1; then
-            echo "SKIP: $tool is not installed"
-            exit 77
-        fi
+        command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
     done
     XVFB_DIR=$(mktemp -d)
     # -noreset: by default the server resets when its last client leaves,
@@ -26,9 +23,8 @@ start_xvfb() {
         sleep 0.05
     done
     if [ ! -s "$XVFB_DIR/display" ]; then
-        echo "FAIL: Xvfb did not start"
         cat "$XVFB_DIR/xvfb.log"
-        exit 1
+        stop "Xvfb did not start"
     fi
     export DISPLAY=":$(head -n1 "$XVFB_DIR/display")"
     unset WAYLAND_DISPLAY SDL_VIDEODRIVER

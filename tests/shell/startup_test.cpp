@@ -91,7 +91,8 @@ TEST(GraphicsError, PrintsTheLineAndExitsWithOne) {
     // block.
     EXPECT_EXIT(
         {
-            if (!std::freopen(path.c_str(), "w", stdout)) std::_Exit(99);
+            // Binary, so that the bytes are the program's on every system.
+            if (!std::freopen(path.c_str(), "wb", stdout)) std::_Exit(99);
             GDrv();
         },
         ::testing::ExitedWithCode(1), "");

@@ -2,11 +2,10 @@
 #include "files.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
-#include <vector>
+#include <random>
 
 namespace support {
 
@@ -21,11 +20,18 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 void TempFolder::Enter(const std::string& name) {
-    std::string pattern = "/tmp/zentrello-" + name + "-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    ASSERT_NE(mkdtemp(buffer.data()), nullptr) << pattern;
-    folder_ = buffer.data();
+    // Six random letters or digits, as mkdtemp draws them; the standard
+    // library's calls, so that the Windows build of the tests has it too.
+    static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static std::mt19937 random(std::random_device{}());
+    const std::filesystem::path top = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100 && folder_.empty(); ++attempt) {
+        std::string leaf = "zentrello-" + name + "-";
+        for (int i = 0; i < 6; ++i) leaf += kAlphabet[random() % (sizeof kAlphabet - 1)];
+        std::error_code error;
+        if (std::filesystem::create_directory(top / leaf, error)) folder_ = top / leaf;
+    }
+    ASSERT_FALSE(folder_.empty()) << "no fresh folder for " << name << " in " << top;
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_);
 }
@@ -34,7 +40,7 @@ void TempFolder::Leave(bool keep) {
     if (folder_.empty()) return;
     std::filesystem::current_path(previous_);
     if (keep) {
-        std::printf("files of the failing test kept in %s\n", folder_.c_str());
+        std::printf("files of the failing test kept in %s\n", folder_.string().c_str());
     } else {
         std::error_code ignored;
         std::filesystem::permissions(folder_, std::filesystem::perms::all, ignored);

@@ -11,7 +11,8 @@ namespace support {
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 
-// A new empty folder /tmp/zentrello-<name>-XXXXXX, made the current folder
+// A new empty folder zentrello-<name>-XXXXXX in the system's temporary
+// folder (/tmp), made the current folder
 // by Enter until Leave goes back. Leave removes it (after giving back any
 // permissions a test took away) unless asked to keep it for a look.
 class TempFolder {

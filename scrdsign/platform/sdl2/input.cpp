@@ -23,6 +23,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
@@ -67,10 +68,48 @@ const NativeKey<SDL_Keycode> kKeyNames[] = {
 
 // SDL sends the text of a key after its press: the kit's typed-character
 // filter lets it through only after a press that types.
+//
+// AltGr types what the layout gives it there (AltGr+Q is '@' on a German
+// layout), as in every X and Windows program, while Alt gives Alt+letter.
+// SDL on X reports AltGr as right Alt, so a press with right Alt alone is
+// held until the next event: text other than the key's own character is
+// AltGr's, and typed; anything else makes it Alt+key (a US layout's right
+// Alt, whose text, if any, is the plain letter).
+struct AltGrState {
+    bool held = false;    // a right-Alt press waits for its text
+    int code = 0;         // its getch code as Alt+key
+    SDL_Keycode key = 0;  // the key, lower case for a letter
+    uint64_t at_us = 0;   // when it came
+    bool repeat = false;  // it came from a key held down
+};
+AltGrState g_altgr;
+
 void queue_key_press(const SDL_KeyboardEvent& event) {
     const int code = sdl2::translate_key(event.keysym.sym, event.keysym.mod);
     if (code == kKeyFullScreen && event.repeat == 0) sdl2::toggle_full_screen();
+    const uint16_t alt = event.keysym.mod & KMOD_ALT;
+    if (alt == KMOD_RALT && code > 0) {
+        g_altgr = {true, code, event.keysym.sym, sdl2::now_us(), event.repeat != 0};
+        return;
+    }
     kit::queue_press(code, sdl2::now_us(), event.repeat != 0);
+}
+
+// The held right-Alt press, as Alt+key.
+void release_altgr() {
+    if (!g_altgr.held) return;
+    g_altgr.held = false;
+    kit::queue_press(g_altgr.code, g_altgr.at_us, g_altgr.repeat);
+}
+
+void queue_typed(const char* utf8) {
+    if (g_altgr.held) {
+        g_altgr.held = false;
+        const bool own = utf8[0] != '\0' && utf8[1] == '\0' && g_altgr.key < 128 &&
+                         std::tolower(static_cast<unsigned char>(utf8[0])) == g_altgr.key;
+        kit::queue_press(own ? g_altgr.code : kKeyText, g_altgr.at_us, g_altgr.repeat);
+    }
+    kit::queue_text(utf8, sdl2::now_us());
 }
 
 // --- [STOP] -------------------------------------------------------------------
@@ -199,12 +238,13 @@ int sdl2::translate_key(SDL_Keycode key, uint16_t mods) {
 }
 
 void sdl2::handle_event(const SDL_Event& event) {
+    if (event.type != SDL_TEXTINPUT) release_altgr();
     switch (event.type) {
         case SDL_KEYDOWN:
             queue_key_press(event.key);
             break;
         case SDL_TEXTINPUT:
-            kit::queue_text(event.text.text, sdl2::now_us());
+            queue_typed(event.text.text);
             break;
         case SDL_WINDOWEVENT:
             display_handle_window_event(event.window);
@@ -221,6 +261,8 @@ void sdl2::pump_events() {
     if (g_stop.asked) stop_now();
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle_event(event);
+    // A press's text comes in the same batch of events as the press.
+    release_altgr();
 }
 
 void sdl2::wait_events(int timeout_ms) {

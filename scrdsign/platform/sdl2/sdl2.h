@@ -10,7 +10,6 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <string>
 
 #include "backend.h"
 #include "keys.h"
@@ -23,7 +22,8 @@ namespace sdl2 {
 // The getch code of a key press through the shared PC key table (keys.h),
 // or kKeyText, kKeyNone, kKeyFullScreen: `key` is the SDL key code (layout
 // aware), `mods` the SDL modifier state at the press. AltGr (KMOD_MODE)
-// types characters, so it never counts as Alt.
+// types characters, so it never counts as Alt; where SDL reports AltGr as
+// right Alt (X), input.cpp tells them apart by the text that follows.
 int translate_key(SDL_Keycode key, uint16_t mods);
 
 // --- Shared between the backend's files --------------------------------------

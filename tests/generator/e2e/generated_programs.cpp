@@ -53,18 +53,6 @@ const Input kInputs[] = {
     {"all stubs", "2\n3\n4\n 5 \n", "View: write the code"},
 };
 
-// Runs `program` with `input` on its standard input and its output into a
-// file; returns the exit code and leaves the output in `out`.
-int RunWith(const std::filesystem::path& program, const std::filesystem::path& folder,
-            const std::string& input, std::string& out, const std::string& environment = "") {
-    WriteAll(folder / "input.txt", input);
-    const int code =
-        Run(environment + "timeout 10 " + program.string() + " < " +
-            (folder / "input.txt").string() + " > " + (folder / "output.txt").string());
-    out = ReadAll(folder / "output.txt");
-    return code;
-}
-
 // Output to a file is the plain menu: the design's texts as UTF-8, the menu
 // lines, and not one escape sequence.
 void CheckRuns(const Record& r, const std::string& label, const std::filesystem::path& program,
@@ -74,7 +62,7 @@ void CheckRuns(const Record& r, const std::string& label, const std::filesystem:
             const std::string what = label + ", " + environment + "input \"" +
                                      Visible(input.bytes) + "\" (" + input.name + ")";
             std::string out;
-            const int code = RunWith(program, folder, input.bytes, out, environment);
+            const int code = RunWith(program.string(), folder, input.bytes, out, environment);
             if (code != 0) Fail(what + ": exit code " + std::to_string(code));
             if (const size_t bad = BadUtf8(out); bad != std::string::npos)
                 Fail(what + ": the output is not UTF-8 from byte " + std::to_string(bad) + ": " +
@@ -93,87 +81,6 @@ void CheckRuns(const Record& r, const std::string& label, const std::filesystem:
                 Fail(what + ": \"" + input.mustShow + "\" is not printed");
             if (out.empty() || out.back() != '\n')
                 Fail(what + ": the output does not end with a line end");
-        }
-    }
-}
-
-// The lines that both programs must take alike. Outcome: one letter for
-// each message shown, in order: A, M, D, V for the four procedures, ? for
-// a refused line.
-struct Lines {
-    const char* name;
-    std::string bytes;
-    const char* outcome;
-};
-
-std::string Repeated(char c, size_t n) {
-    return std::string(n, c);
-}
-
-const std::vector<Lines> kLines = {
-    {"NUL after a choice", std::string("1\0\n2\n5\n", 7), "?M"},
-    {"NUL alone, then a choice", std::string("\0\n3\n5\n", 6), "?D"},
-    {"NUL in a line of 79", Repeated(' ', 40) + std::string("\0", 1) + Repeated(' ', 38) + "\n4\n",
-     "?V"},
-    {"78 blanks then 1: 79 characters", Repeated(' ', 78) + "1\n5\n", "A"},
-    {"79 blanks then 1: 80 characters", Repeated(' ', 79) + "1\n5\n", "?"},
-    {"1, 77 blanks, x: two choices", "1" + Repeated(' ', 77) + "x\n5\n", "?"},
-    {"1, 78 blanks, x: too long", "1" + Repeated(' ', 78) + "x\n5\n", "?"},
-    {"79 characters and CR LF", Repeated(' ', 78) + "2\r\n5\r\n", "M"},
-    {"80 characters and CR LF", Repeated(' ', 79) + "2\r\n5\r\n", "?"},
-    {"CR LF line ends", "2\r\n3\r\n4\r\n5\r\n", "MDV"},
-    {"a CR inside a line", "1\r2\n5\n", "?"},
-    {"blanks, tabs and CRs around a choice", " \t4 \t\r\r\n5\n", "V"},
-    {"a CR before a CR LF line end", "1\r\r\n5\n", "A"},
-    {"10,000 characters, then a choice", Repeated('x', 10000) + "\n3\n5\n", "?D"},
-    {"10,000 blanks, then a choice", Repeated(' ', 10000) + "\n3\n5\n", "?D"},
-    {"no line end at the end", "2\n5", "M"},
-    {"end of input without 5", "1\n", "A"},
-    {"nothing at all", "", ""},
-    {"empty lines", "\n\n5\n", "??"},
-    {"0, 6, abc, 3x, -1, 20 digits", "0\n6\nabc\n3x\n-1\n12345678901234567890\n5\n", "??????"},
-    {"after 5 nothing is read", "5\n1\n", ""},
-};
-
-// The outcome letters of a plain menu's output.
-std::string Outcome(const std::string& out) {
-    static const struct {
-        const char* start;
-        char letter;
-    } kMessages[] = {{"Add New: ", 'A'},
-                     {"Modify: ", 'M'},
-                     {"Delete: ", 'D'},
-                     {"View: ", 'V'},
-                     {"Please choose 1, 2, 3, 4 or 5.", '?'}};
-    std::string outcome;
-    for (size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos;
-         start = end + 1) {
-        for (const auto& m : kMessages) {
-            if (out.compare(start, std::strlen(m.start), m.start) == 0) outcome += m.letter;
-        }
-    }
-    return outcome;
-}
-
-// One table of lines over every program that runs: each gives its outcome,
-// and the programs print the very same bytes.
-void CheckSameLines(const std::vector<std::pair<std::string, std::filesystem::path>>& programs,
-                    const std::filesystem::path& folder) {
-    for (const Lines& lines : kLines) {
-        std::string first;
-        for (size_t i = 0; i < programs.size(); ++i) {
-            const std::string what = programs[i].first + ", lines \"" + lines.name + "\"";
-            std::string out;
-            const int code = RunWith(programs[i].second, folder, lines.bytes, out);
-            if (code != 0) Fail(what + ": exit code " + std::to_string(code));
-            if (Outcome(out) != lines.outcome)
-                Fail(what + ": outcome \"" + Outcome(out) + "\", not \"" + lines.outcome + "\"");
-            if (i == 0) {
-                first = out;
-            } else if (out != first) {
-                Fail(what + ": prints other bytes than " + programs[0].first + ":\n" +
-                     Visible(out) + "\n--- against:\n" + Visible(first));
-            }
         }
     }
 }
@@ -241,7 +148,8 @@ void CheckFirstEdit(const std::string& compiler, const std::filesystem::path& fo
     const std::filesystem::path program = Compile(compiler, edited, label);
     if (program.empty()) return;
     std::string out;
-    const int code = RunWith(program, edited, "1\nJ\xc3\xbcrgen \xe2\x95\x94\x1b[31m\n5\n", out);
+    const int code =
+        RunWith(program.string(), edited, "1\nJ\xc3\xbcrgen \xe2\x95\x94\x1b[31m\n5\n", out);
     if (code != 0) Fail(label + ": exit code " + std::to_string(code));
     if (out.find("Name: J\xc3\xbcrgen \xe2\x95\x94?[31m\n[J\xc3\xbcrgen \xe2\x95\x94?[31m]\n"
                  "Add New: ") == std::string::npos)
@@ -280,7 +188,7 @@ void CheckCase(const Record& r, const std::filesystem::path& templates,
     const std::filesystem::path folder = work / r.name;
     if (!Generate(r, templates, folder)) return;
     CheckNotesVanish(templates, folder, r.name);
-    std::vector<std::pair<std::string, std::filesystem::path>> programs;
+    std::vector<Runnable> programs;
     for (const std::string& compiler : compilers) {
         // fpc's language modes build the same program: the default design
         // is enough for them.
@@ -289,7 +197,7 @@ void CheckCase(const Record& r, const std::filesystem::path& templates,
         const std::filesystem::path program = Compile(compiler, folder, label);
         if (program.empty() || !Runs(compiler)) continue;
         CheckRuns(r, label, program, folder);
-        programs.emplace_back(label, program);
+        programs.push_back({label, program.string(), false});
         if (r.title == nullptr) {
             CheckBrokenStreams(label, program, folder);
             CheckFirstEdit(compiler, folder);

@@ -34,7 +34,7 @@ namespace {
 // The ways a user or the system ends the program at its prompt, and the
 // exit code each gives: signals end it as they would any program (the
 // shell reports 128 + the signal's number), except that Free Pascal turns
-// a segmentation fault into its runtime error 216.
+// a segmentation fault and SIGFPE into its runtime errors 216 and 200.
 const struct {
     const char* name;
     const char* keys;  // as tmux send-keys names them, or nullptr
@@ -53,6 +53,7 @@ const struct {
     {"SIGTERM", nullptr, SIGTERM, "[exit 143]", nullptr},
     {"SIGSEGV", nullptr, SIGSEGV, "[exit 139]", "[exit 216]"},
     {"SIGABRT", nullptr, SIGABRT, "[exit 134]", nullptr},
+    {"SIGFPE", nullptr, SIGFPE, "[exit 136]", "[exit 200]"},
 };
 
 // At 80 x 25 the menu of the design, then each way out.
@@ -152,20 +153,28 @@ void CheckTerminals(const Record& r, const std::string& label, const std::filesy
         CheckRestored(what, t, "", "[exit 0]");
     }
 
-    // Too small, or a dumb terminal: the plain menu, no escape sequence.
+    // Too small, or a dumb terminal: the plain menu, no escape sequence. A
+    // terminal that reports 0 x 0 is measured by COLUMNS and LINES.
     const struct {
         const char* name;
         int columns, rows;
         const char* environment;
-        const char* first;  // the first line shown
+        const char* before;  // a command run first, or nullptr
+        const char* first;   // the first line shown
     } kPlain[] = {
-        {"at 60 x 20", 60, 20, "", "This menu needs 80 x 24; this terminal is 60 x 20."},
-        {"at 80 x 23", 80, 23, "", "This menu needs 80 x 24; this terminal is 80 x 23."},
-        {"with TERM=dumb", 80, 25, "TERM=dumb ", ""},
+        {"at 60 x 20", 60, 20, "", nullptr, "This menu needs 80 x 24; this terminal is 60 x 20."},
+        {"at 80 x 23", 80, 23, "", nullptr, "This menu needs 80 x 24; this terminal is 80 x 23."},
+        {"with TERM=dumb", 80, 25, "TERM=dumb ", nullptr, ""},
+        {"reporting 0 x 0, with COLUMNS=70 and LINES=30", 80, 25, "COLUMNS=70 LINES=30 ",
+         "stty rows 0 cols 0", "This menu needs 80 x 24; this terminal is 70 x 30."},
     };
     for (const auto& plain : kPlain) {
         const std::string what = label + " " + plain.name;
-        const Terminal t(socket, folder, plain.environment + program.string(),
+        const std::string command =
+            plain.before == nullptr
+                ? program.string()
+                : "sh -c \"" + std::string(plain.before) + " && exec " + program.string() + "\"";
+        const Terminal t(socket, folder, plain.environment + command,
                          PlaceIn(plain.columns, plain.rows));
         if (!t.started) return Fail(what + ": tmux does not start");
         const std::string first = plain.first;

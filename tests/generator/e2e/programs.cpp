@@ -147,6 +147,115 @@ bool EditProgram(const std::filesystem::path& folder, const std::filesystem::pat
     return true;
 }
 
+int RunWith(const std::string& command, const std::filesystem::path& folder,
+            const std::string& input, std::string& out, const std::string& environment) {
+    WriteAll(folder / "input.txt", input);
+    const int code =
+        Run(environment + "timeout 20 " + command + " < " + (folder / "input.txt").string() +
+            " > " + (folder / "output.txt").string());
+    out = ReadAll(folder / "output.txt");
+    return code;
+}
+
+namespace {
+
+struct Lines {
+    const char* name;
+    std::string bytes;
+    const char* outcome;
+    const char* windowsOutcome;  // where Windows differs, else nullptr
+};
+
+std::string Repeated(char c, size_t n) {
+    return std::string(n, c);
+}
+
+// clang-format off
+const std::vector<Lines> kLines = {
+    {"NUL after a choice", std::string("1\0\n2\n5\n", 7), "?M", nullptr},
+    {"NUL alone, then a choice", std::string("\0\n3\n5\n", 6), "?D", nullptr},
+    {"NUL in a line of 79", Repeated(' ', 40) + std::string("\0", 1) + Repeated(' ', 38) + "\n4\n",
+     "?V", nullptr},
+    {"78 blanks then 1: 79 characters", Repeated(' ', 78) + "1\n5\n", "A", nullptr},
+    {"79 blanks then 1: 80 characters", Repeated(' ', 79) + "1\n5\n", "?", nullptr},
+    {"1, 77 blanks, x: two choices", "1" + Repeated(' ', 77) + "x\n5\n", "?", nullptr},
+    {"1, 78 blanks, x: too long", "1" + Repeated(' ', 78) + "x\n5\n", "?", nullptr},
+    {"79 characters and CR LF", Repeated(' ', 78) + "2\r\n5\r\n", "M", nullptr},
+    {"80 characters and CR LF", Repeated(' ', 79) + "2\r\n5\r\n", "?", nullptr},
+    {"CR LF line ends", "2\r\n3\r\n4\r\n5\r\n", "MDV", nullptr},
+    {"a CR inside a line", "1\r2\n5\n", "?", nullptr},
+    {"blanks, tabs and CRs around a choice", " \t4 \t\r\r\n5\n", "V", nullptr},
+    {"a CR before a CR LF line end", "1\r\r\n5\n", "A", nullptr},
+    {"10,000 characters, then a choice", Repeated('x', 10000) + "\n3\n5\n", "?D", nullptr},
+    {"10,000 blanks, then a choice", Repeated(' ', 10000) + "\n3\n5\n", "?D", nullptr},
+    {"no line end at the end", "2\n5", "M", nullptr},
+    {"end of input without 5", "1\n", "A", nullptr},
+    {"nothing at all", "", "", nullptr},
+    {"empty lines", "\n\n5\n", "??", nullptr},
+    {"0, 6, abc, 3x, -1, 20 digits", "0\n6\nabc\n3x\n-1\n12345678901234567890\n5\n", "??????",
+     nullptr},
+    {"after 5 nothing is read", "5\n1\n", "", nullptr},
+    // Windows ends a text at Ctrl+Z; elsewhere it is one more character.
+    {"a byte 0x1A", "2\n\x1a\n3\n5\n", "M?D", "M"},
+};
+// clang-format on
+
+// The outcome letters of a plain menu's output.
+std::string Outcome(const std::string& out) {
+    static const struct {
+        const char* start;
+        char letter;
+    } kMessages[] = {{"Add New: ", 'A'},
+                     {"Modify: ", 'M'},
+                     {"Delete: ", 'D'},
+                     {"View: ", 'V'},
+                     {"Please choose 1, 2, 3, 4 or 5.", '?'}};
+    std::string outcome;
+    for (size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        for (const auto& m : kMessages) {
+            if (out.compare(start, std::strlen(m.start), m.start) == 0) outcome += m.letter;
+        }
+    }
+    return outcome;
+}
+
+// `text` with each CR LF as LF.
+std::string WithLf(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n') out += text[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+void CheckSameLines(const std::vector<Runnable>& programs, const std::filesystem::path& folder) {
+    for (const Lines& lines : kLines) {
+        std::string first;
+        for (size_t i = 0; i < programs.size(); ++i) {
+            const Runnable& p = programs[i];
+            const std::string what = p.label + ", lines \"" + lines.name + "\" (" +
+                                     Visible(lines.bytes.substr(0, 40)) + ")";
+            const bool own = p.windows && lines.windowsOutcome != nullptr;
+            const std::string outcome = own ? lines.windowsOutcome : lines.outcome;
+            std::string out;
+            const int code = RunWith(p.command, folder, lines.bytes, out);
+            if (p.windows) out = WithLf(out);
+            if (code != 0) Fail(what + ": exit code " + std::to_string(code));
+            if (Outcome(out) != outcome)
+                Fail(what + ": outcome \"" + Outcome(out) + "\", not \"" + outcome + "\"");
+            if (i == 0) {
+                first = out;
+            } else if (!own && out != first) {
+                Fail(what + ": prints other bytes than " + programs[0].label + ":\n" +
+                     Visible(out) + "\n--- against:\n" + Visible(first));
+            }
+        }
+    }
+}
+
 namespace {
 
 // One line of the compiler table (ZENTRELLO_COMPILERS, the file the

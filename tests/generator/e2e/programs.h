@@ -80,4 +80,27 @@ bool EditProgram(const std::filesystem::path& folder, const std::filesystem::pat
 // "program" rows).
 bool Runs(const std::string& compiler);
 
+// Runs `command` (a program's path, or a runner and the path) with `input`
+// on its standard input and its output into a file in `folder`; returns
+// the exit code and leaves the output in `out`.
+int RunWith(const std::string& command, const std::filesystem::path& folder,
+            const std::string& input, std::string& out, const std::string& environment = "");
+
+// A program to run over the table of lines: its label, its command line,
+// and whether it writes CR LF line ends (a Windows program), which are read
+// as LF before it is compared.
+struct Runnable {
+    std::string label;
+    std::string command;
+    bool windows;
+};
+
+// The one table of input lines: every program takes each line alike, with
+// the outcome given, and prints the very same bytes as the first. Outcome:
+// one letter for each message shown, in order: A, M, D, V for the four
+// procedures, ? for a refused line. Where Windows reads a line otherwise
+// (a byte 0x1A ends the input there), its own outcome is given, and its
+// bytes are not compared.
+void CheckSameLines(const std::vector<Runnable>& programs, const std::filesystem::path& folder);
+
 }  // namespace e2e

@@ -1,7 +1,6 @@
 // Sections: expected screens; reading tmux's screen; the terminal; checks.
 #include "terminal.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -259,8 +258,10 @@ Terminal::Terminal(const std::filesystem::path& socketStem, const std::filesyste
         const std::filesystem::path script = folder / ("in_tmux-" + socket.filename().string());
         WriteAll(script, "#!/bin/sh\ntrap true INT QUIT\n" + program +
                              "\nprintf '[exit %d]' $?\nexec sleep 600\n");
-        chmod(script.c_str(), 0755);
-        pane = script.string();
+        // Read by a shell, not executed: while the threads of a driver fork,
+        // a child can still hold the script open for writing, and executing
+        // it then fails with "text file busy", ending the pane at once.
+        pane = "/bin/sh " + script.string();
     }
     std::filesystem::remove(pidFile);
     started = Run(tmux + " new-session -d -x " + std::to_string(p.columns) + " -y " +

@@ -1,0 +1,154 @@
+#!/usr/bin/python3
+"""The installer under Wine in Xvfb, in a fresh Wine prefix: run silently
+(/S), it puts the program, its launcher, the templates and the documents in
+Program Files\\Zentrello and a Start menu entry that starts the launcher; a
+first start from that entry makes Documents\\Zentrello with the templates,
+and the generation run writes Menu.c and Menu.pas there; a second start
+keeps a template the user edited; the uninstaller, run silently, removes
+all that the installer put in place and leaves Documents\\Zentrello alone.
+
+Usage: installer.py WINE_RUN PREFIX SETUP_EXE"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from support import xwindow  # noqa: E402
+
+INSTALLED = ["zentrello.exe", "zentrello-launcher.exe", "README.txt", "LICENSE.txt",
+             "FONTS.txt", "uninstall.exe", "templates/cMenu.scr", "templates/pasMenu.scr"]
+ENTRY = "ProgramData/Microsoft/Windows/Start Menu/Programs/Zentrello.lnk"
+WHITE = "#FFFFFF"
+
+
+def ended(r, program, what):
+    """Waits for the program started from the Start menu entry to end: Wine's
+    start returns as soon as Explorer has started a shortcut, so the end of
+    the window is what tells."""
+    program.expect_exit(r, 30, what)
+    for _ in range(300):
+        if xwindow.find_window(0, visible=False, focus=False) is None:
+            return
+        time.sleep(0.1)
+    r.stop("%s: the window is still there after 30 s" % what)
+
+
+class Wine:
+    def __init__(self, wine_run, prefix):
+        self.wine_run, self.prefix = wine_run, prefix
+
+    def run(self, *args, limit=120):
+        return subprocess.run([self.wine_run, self.prefix] + list(args), capture_output=True,
+                              timeout=limit, stdin=subprocess.DEVNULL)
+
+    def start(self, *args):
+        return xwindow.Program([self.wine_run, self.prefix] + list(args), self.prefix)
+
+    def path(self, windows_path):
+        """The Linux path of a path under drive C."""
+        return os.path.join(self.prefix, "drive_c", windows_path)
+
+
+def first_start(r, wine, documents):
+    """Starts the Start menu entry as Explorer would, and runs the job's
+    shortest form: Alt+N and a key."""
+    program = wine.start("start", "/wait", "C:\\" + ENTRY.replace("/", "\\"))
+    window = xwindow.find_window(60)
+    if window is None:
+        r.stop("no window from the Start menu entry within 60 s\n" + program.output())
+    xwindow.key("alt+n")
+    for _ in range(300):
+        if WHITE in xwindow.pixel(window, 200, 250):
+            break
+        time.sleep(0.1)
+    time.sleep(0.5)
+    xwindow.key("x")
+    ended(r, program, "the Start menu entry's run")
+    names = sorted(os.listdir(documents)) if os.path.isdir(documents) else []
+    want = ["Menu.c", "Menu.pas", "cMenu.scr", "pasMenu.scr"]
+    if names != want:
+        r.stop("Documents\\Zentrello holds %s, want %s" % (names, want))
+    r.ok("the first start from the Start menu made Documents\\Zentrello and wrote both programs")
+
+
+def second_start_keeps_template(r, wine, documents):
+    edited = os.path.join(documents, "cMenu.scr")
+    with open(edited, "wb") as f:
+        f.write(b"my own template\r\n")
+    program = wine.start("start", "/wait", "C:\\" + ENTRY.replace("/", "\\"))
+    window = xwindow.find_window(60)
+    if window is None:
+        r.stop("no window at the second start\n" + program.output())
+    time.sleep(0.5)
+    xwindow.give_keyboard(window)
+    xwindow.key("Escape")
+    ended(r, program, "Escape at the second start")
+    with open(edited, "rb") as f:
+        if f.read() != b"my own template\r\n":
+            r.fail("the second start replaced the user's cMenu.scr")
+        else:
+            r.ok("a template already in Documents\\Zentrello is kept")
+
+
+def check(r, wine_run, prefix, setup):
+    shutil.rmtree(prefix, ignore_errors=True)
+    shutil.rmtree(prefix + "-home", ignore_errors=True)
+    wine = Wine(wine_run, prefix)
+    installed = wine.run(setup, "/S", limit=240)
+    if installed.returncode == 77:
+        raise SystemExit(77)
+    if installed.returncode != 0:
+        r.stop("the installer ended with exit code %d" % installed.returncode)
+    folder = wine.path("Program Files/Zentrello")
+    missing = [name for name in INSTALLED if not os.path.isfile(os.path.join(folder, name))]
+    if missing:
+        r.stop("not installed: " + " ".join(missing))
+    with open(os.path.join(folder, "zentrello.exe"), "rb") as f, \
+            open(os.path.join(os.path.dirname(setup), "zentrello.exe"), "rb") as g:
+        if f.read() != g.read():
+            r.fail("the installed zentrello.exe is not the one built")
+    r.ok("installed into Program Files\\Zentrello: " + ", ".join(INSTALLED))
+    entry = wine.path(ENTRY)
+    if not os.path.isfile(entry):
+        r.stop("no Start menu entry " + ENTRY)
+    with open(entry, "rb") as f:
+        link = f.read()
+    if b"zentrello-launcher.exe" not in link and \
+            "zentrello-launcher.exe".encode("utf-16-le") not in link:
+        r.fail("the Start menu entry does not start the launcher")
+    else:
+        r.ok("the Start menu entry starts the launcher")
+
+    # Wine's Documents is the prefix's home folder (tests/windows/wine-run.sh).
+    documents = os.path.join(prefix + "-home", "Zentrello")
+    first_start(r, wine, documents)
+    second_start_keeps_template(r, wine, documents)
+
+    removed = wine.run("C:\\Program Files\\Zentrello\\uninstall.exe", "/S")
+    if removed.returncode != 0:
+        r.stop("the uninstaller ended with exit code %d" % removed.returncode)
+    # The uninstaller runs from a copy of itself and returns at once.
+    for _ in range(300):
+        if not os.path.exists(folder) and not os.path.exists(entry):
+            break
+        time.sleep(0.1)
+    left = [path for path in (folder, entry) if os.path.exists(path)]
+    if left:
+        r.fail("the uninstaller left %s%s" % (", ".join(left), "".join(
+            " (holding %s)" % " ".join(sorted(os.listdir(path))) for path in left
+            if os.path.isdir(path))))
+    else:
+        r.ok("the uninstaller removed the program's folder and the Start menu entry")
+    names = sorted(os.listdir(documents)) if os.path.isdir(documents) else []
+    if names != ["Menu.c", "Menu.pas", "cMenu.scr", "pasMenu.scr"]:
+        r.fail("after uninstalling, Documents\\Zentrello holds %s" % names)
+    else:
+        r.ok("Documents\\Zentrello is left as it was")
+    shutil.rmtree(prefix, ignore_errors=True)
+    shutil.rmtree(prefix + "-home", ignore_errors=True)
+
+
+if __name__ == "__main__":
+    xwindow.main("the Windows installer", check)

@@ -1,0 +1,119 @@
+// End to end on Windows, as far as this machine goes: generates the default
+// design's Menu.c and Menu.pas, builds both for 64-bit Windows (Menu.c with
+// mingw-w64, Menu.pas with Free Pascal against Windows units built here
+// from Debian's Free Pascal sources) and runs them under wine64 with input
+// from a file and output to a file, over the one table of input lines:
+// their bytes, CR LF read as LF, must equal those of the Linux programs.
+// Wine's console does not process escape sequences, so the menu's own
+// screen is not tried here.
+//
+// What it makes stays in the work folder for the next run: the Windows
+// units (a few seconds to build) and the wine prefix (wineboot, once).
+// Prints "SKIP: ..." and ends with exit code 77 when wine64 is missing or
+// the prefix cannot be made.
+//
+// Usage: windows_programs <templates folder> <work folder> <fpc sources' rtl folder>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "programs.h"
+
+using namespace e2e;
+
+namespace {
+
+// The first of `names` that is a program on PATH or a path that exists.
+std::string Find(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        if (name.find('/') != std::string::npos) {
+            if (std::filesystem::exists(name)) return name;
+        } else if (Run("command -v " + name + " > /dev/null 2>&1") == 0) {
+            return name;
+        }
+    }
+    return "";
+}
+
+// The Windows units that a program of the system unit and objpas needs,
+// in the order they build: each from the rtl folder, with its switches.
+const struct {
+    const char* source;
+    const char* switches;
+} kUnits[] = {
+    {"win64/system.pp", "-Us -Sg"},
+    {"objpas/objpas.pp", ""},
+    {"win64/sysinit.pp", ""},
+    {"inc/fpintres.pp", ""},
+};
+
+// Builds the Windows units into `units`, unless an earlier run did.
+bool BuildUnits(const std::filesystem::path& rtl, const std::filesystem::path& units) {
+    if (std::filesystem::exists(units / "fpintres.ppu")) return true;
+    std::filesystem::create_directories(units);
+    const std::string includes = " -Fi" + (rtl / "inc").string() + " -Fi" +
+                                 (rtl / "x86_64").string() + " -Fi" + (rtl / "win").string() +
+                                 " -Fi" + (rtl / "win64").string() + " -Fi" +
+                                 (rtl / "objpas").string();
+    for (const auto& unit : kUnits) {
+        const std::filesystem::path source = rtl / unit.source;
+        const std::string log = (units / (source.stem().string() + ".log")).string();
+        // Each compiles in its own folder, where its include files are.
+        if (Run("cd " + source.parent_path().string() +
+                " && ppcx64 -Twin64 -XPx86_64-w64-mingw32- " + unit.switches + includes + " -Fu" +
+                units.string() + " -FE" + units.string() + " " + source.string() + " > " + log +
+                " 2>&1") != 0) {
+            Fail(std::string("the Windows unit ") + unit.source +
+                 " does not build: " + ReadAll(log));
+            std::filesystem::remove(units / (source.stem().string() + ".ppu"));
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s <templates> <work> <fpc rtl sources>\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path templates = argv[1], work = argv[2], rtl = argv[3];
+    const std::string wine = Find({"wine64", "/usr/lib/wine/wine64"});
+    if (wine.empty()) report::Skip("wine64 is not installed");
+    const std::string wineserver = Find({"wineserver", "/usr/lib/wine/wineserver"});
+    std::filesystem::create_directories(work);
+
+    // One prefix for every run in this build; wine says nothing.
+    const std::filesystem::path prefix = std::filesystem::absolute(work / "wine-prefix");
+    setenv("WINEPREFIX", prefix.c_str(), 1);
+    setenv("WINEDEBUG", "-all", 1);
+    if (!std::filesystem::exists(prefix / "system.reg") &&
+        Run("timeout 300 " + wine + " wineboot -i > " + (work / "wineboot.log").string() +
+            " 2>&1") != 0)
+        report::Skip("the wine prefix cannot be made: " + ReadAll(work / "wineboot.log"));
+
+    StartGraphics();
+    const std::filesystem::path folder = work / "default";
+    const bool generated = Generate(kRecords[0], templates, folder);
+    StopGraphics();
+    if (!generated || !BuildUnits(rtl, work / "units"))
+        return Finish("the Windows programs ran under wine as on Linux");
+
+    // The Linux program first: what the others must print.
+    std::vector<Runnable> programs;
+    const std::filesystem::path reference = Compile("gcc", folder, "Menu.c with gcc");
+    if (!reference.empty()) programs.push_back({"Menu.c with gcc", reference.string(), false});
+    setenv("ZENTRELLO_WIN64_UNITS", (work / "units").c_str(), 1);
+    for (const char* compiler : {"mingw", "fpc-win64"}) {
+        const std::string label = std::string("the Windows build by ") + compiler;
+        const std::filesystem::path program = Compile(compiler, folder, label);
+        if (!program.empty()) programs.push_back({label, wine + " " + program.string(), true});
+    }
+    if (programs.size() == 3) CheckSameLines(programs, folder);
+    if (!wineserver.empty()) Run(wineserver + " -k > /dev/null 2>&1");  // ours, for this prefix
+    return Finish("the Windows programs ran under wine as on Linux");
+}

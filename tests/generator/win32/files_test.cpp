@@ -1,0 +1,318 @@
+// Storing the outputs on Windows (run under Wine): binary files, the backup
+// kept in order, temporaries removed after every failure and every end of
+// the program, Windows' own refusals (a file in use, a read-only file), and
+// folders whose names are not in the ANSI code page.
+#include "files.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "buildmenu.h"
+#include "case.h"
+#include "expander.h"
+#include "menuspec.h"
+#include "outputfile.h"
+#include "screen_test.h"
+
+using support::ReadFile;
+using support::WriteFile;
+
+namespace {
+
+// Two directives between lines that end in LF and in CR LF: the template is
+// read in text mode, the output has CR LF everywhere.
+const std::string kTemplate =
+    "a\nb\r\n\x02"
+    "5\n\x02#";
+
+// What the expansion of kTemplate gives in memory, where no file is involved.
+std::string Expected() {
+    std::string out;
+    expander::ExpandBytes(reinterpret_cast<const unsigned char*>(kTemplate.data()),
+                          kTemplate.size(), Language::Verbatim, out);
+    return out;
+}
+
+// Names in the current folder, sorted, space separated.
+std::string Listing(const std::filesystem::path& folder = ".") {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (const std::string& name : names) out += (out.empty() ? "" : " ") + name;
+    return out;
+}
+
+BuildOutcome Build() {
+    return buildMenu("cMenu.scr", "Menu.c", Language::Verbatim);
+}
+
+// The steps buildFault refuses in the current case, and with what.
+struct Refusal {
+    const char* step;
+    int error;
+};
+std::vector<Refusal> g_refusals;
+int Refuse(const char* step) {
+    for (const Refusal& refusal : g_refusals)
+        if (std::string(step) == refusal.step) return refusal.error;
+    return 0;
+}
+
+class WindowsFilesTest : public ScreenTest {
+  protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        InitDataStruc();
+        // A death test's child runs SetUp again: it works in its parent's
+        // folder, which the parent names in the environment.
+        if (const char* parent = std::getenv("ZENTRELLO_TEST_FOLDER"); parent && *parent) {
+            std::filesystem::current_path(parent);
+        } else {
+            folder_.Enter("win32-files");
+            SetEnvironmentVariableA("ZENTRELLO_TEST_FOLDER", nullptr);
+        }
+        WriteFile("cMenu.scr", kTemplate);
+    }
+    void TearDown() override {
+        buildFault = nullptr;
+        g_refusals.clear();
+        folder_.Leave(HasFailure());
+        ScreenTest::TearDown();
+    }
+    // Lets a death test's child find this folder.
+    void ShareFolder() {
+        const std::string here = std::filesystem::current_path().string();
+        _putenv_s("ZENTRELLO_TEST_FOLDER", here.c_str());
+    }
+    support::TempFolder folder_;
+};
+
+TEST_F(WindowsFilesTest, WritesBinaryAndKeepsTheOldOutputAsBackup) {
+    BuildOutcome outcome = Build();
+    ASSERT_EQ(outcome.status, BuildStatus::kWritten) << buildReason(outcome);
+    EXPECT_EQ(ReadFile("Menu.c"), Expected());
+    EXPECT_EQ(Listing(), "Menu.c cMenu.scr");
+
+    // Unchanged: no backup is made.
+    ASSERT_EQ(Build().status, BuildStatus::kWritten);
+    EXPECT_EQ(Listing(), "Menu.c cMenu.scr");
+
+    // Changed twice: the backup is the output before the last run.
+    WriteFile("Menu.c", "first\r\n");
+    ASSERT_EQ(Build().status, BuildStatus::kWritten);
+    EXPECT_EQ(ReadFile("Menu.c.bak"), "first\r\n");
+    WriteFile("Menu.c", "second\r\n");
+    ASSERT_EQ(Build().status, BuildStatus::kWritten);
+    EXPECT_EQ(ReadFile("Menu.c"), Expected());
+    EXPECT_EQ(ReadFile("Menu.c.bak"), "second\r\n");
+    EXPECT_EQ(Listing(), "Menu.c Menu.c.bak cMenu.scr");
+}
+
+// Every step of storing refused in turn: the old output and its old backup
+// stay as they were, and no temporary is left.
+TEST_F(WindowsFilesTest, AFailedStepLeavesTheOldFilesAndNoTemporary) {
+    struct Row {
+        std::vector<Refusal> refusals;
+        BuildStatus status;
+        FailedFile file;
+        const char* reason;
+    };
+    const Row rows[] = {
+        // The copy is made only where the link is refused.
+        {{{"link backup", EPERM}, {"copy backup", ENOSPC}},
+         BuildStatus::kOutputNotWritten,
+         FailedFile::kBackup,
+         "disk full"},
+        {{{"place backup", kInUse}},
+         BuildStatus::kOutputNotWritten,
+         FailedFile::kBackup,
+         "file in use"},
+        {{{"place output", EACCES}},
+         BuildStatus::kOutputNotWritten,
+         FailedFile::kOutput,
+         "permission denied"},
+        {{{"link backup", EPERM}}, BuildStatus::kWritten, FailedFile::kNone, "written"},
+    };
+    buildFault = Refuse;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(support::Case(row.refusals.back().step)
+                         .With("error", row.refusals.back().error)
+                         .With("refusals", row.refusals.size()));
+        WriteFile("Menu.c", "old\r\n");
+        WriteFile("Menu.c.bak", "older\r\n");
+        g_refusals = row.refusals;
+        const BuildOutcome outcome = Build();
+        EXPECT_EQ(outcome.status, row.status);
+        EXPECT_EQ(outcome.file, row.file);
+        EXPECT_STREQ(buildReason(outcome), row.reason);
+        if (row.status == BuildStatus::kWritten) {
+            EXPECT_EQ(ReadFile("Menu.c"), Expected());
+            EXPECT_EQ(ReadFile("Menu.c.bak"), "old\r\n");
+        } else {
+            EXPECT_EQ(ReadFile("Menu.c"), "old\r\n");
+            EXPECT_EQ(ReadFile("Menu.c.bak"), "older\r\n");
+        }
+        EXPECT_EQ(Listing(), "Menu.c Menu.c.bak cMenu.scr");
+    }
+}
+
+// What Windows refuses, named in words that fit the pop-up.
+TEST_F(WindowsFilesTest, WindowsRefusalsAreNamedAndChangeNothing) {
+    struct Row {
+        const char* name;
+        void (*prepare)(HANDLE& held);
+        FailedFile file;
+        const char* reason;
+        const char* old;  // Menu.c's bytes before and after
+    };
+    const Row rows[] = {
+        {"a folder named Menu.c", [](HANDLE&) { std::filesystem::create_directory("Menu.c"); },
+         FailedFile::kOutput, "is a folder", ""},
+        {"a read-only Menu.c",
+         [](HANDLE&) {
+             WriteFile("Menu.c", "old\r\n");
+             SetFileAttributesW(L"Menu.c", FILE_ATTRIBUTE_READONLY);
+         },
+         FailedFile::kOutput, "read-only", "old\r\n"},
+        // Held open without sharing, as an editor that locks its file does;
+        // Windows checks the sharing of every open, whatever its process.
+        {"Menu.c held open",
+         [](HANDLE& held) {
+             WriteFile("Menu.c", "old\r\n");
+             held = CreateFileW(L"Menu.c", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+         },
+         FailedFile::kOutput, "file in use", "old\r\n"},
+        {"a folder named Menu.c.bak",
+         [](HANDLE&) {
+             WriteFile("Menu.c", "old\r\n");
+             std::filesystem::create_directory("Menu.c.bak");
+         },
+         FailedFile::kBackup, "is a folder", "old\r\n"},
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(support::Case(row.name));
+        const std::filesystem::path here = std::filesystem::current_path();
+        const std::filesystem::path folder = here / ("case" + std::to_string(i));
+        std::filesystem::create_directory(folder);
+        std::filesystem::current_path(folder);
+        WriteFile("cMenu.scr", kTemplate);
+        HANDLE held = INVALID_HANDLE_VALUE;
+        row.prepare(held);
+        const std::string before = Listing();
+
+        const BuildOutcome outcome = Build();
+        EXPECT_EQ(outcome.status, BuildStatus::kOutputNotWritten);
+        EXPECT_EQ(outcome.file, row.file);
+        EXPECT_STREQ(buildReason(outcome), row.reason);
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        EXPECT_EQ(Listing(), before);
+        EXPECT_EQ(ReadFile("Menu.c"), row.old);
+        SetFileAttributesW(L"Menu.c", FILE_ATTRIBUTE_NORMAL);
+        std::filesystem::current_path(here);
+    }
+}
+
+// Folders named in and outside the ANSI code page: the outputs land in them.
+TEST_F(WindowsFilesTest, WorksInFoldersOfAnyName) {
+    const wchar_t* names[] = {L"M\u00fcller \u00fc", L"\u03b1\u03b2\u03b3 \u65e5\u672c"};
+    for (const wchar_t* name : names) {
+        SCOPED_TRACE(support::Case("folder").With("name", std::filesystem::path(name).u8string()));
+        const std::filesystem::path here = std::filesystem::current_path();
+        ASSERT_TRUE(CreateDirectoryW(name, nullptr));
+        ASSERT_TRUE(SetCurrentDirectoryW(name));
+        WriteFile("cMenu.scr", kTemplate);
+        WriteFile("Menu.c", "old\r\n");
+        const BuildOutcome outcome = Build();
+        EXPECT_EQ(outcome.status, BuildStatus::kWritten) << buildReason(outcome);
+        EXPECT_EQ(ReadFile("Menu.c"), Expected());
+        EXPECT_EQ(ReadFile("Menu.c.bak"), "old\r\n");
+        EXPECT_EQ(Listing(), "Menu.c Menu.c.bak cMenu.scr");
+        std::filesystem::current_path(here);
+    }
+}
+
+// Temporaries of the pattern that no run writes are removed once stale;
+// fresh ones and other names stay.
+TEST_F(WindowsFilesTest, RemovesOnlyStaleTemporaries) {
+    const char* names[] = {"Menu.c.tmpAbC123", "Menu.c.tmpZZZZZZ", "Menu.c.tmp-bad-",
+                           "Menu.c.tmpAB"};
+    for (const char* name : names) WriteFile(name, "x");
+    // Two of them an hour old.
+    for (const char* name : {"Menu.c.tmpAbC123", "Menu.c.tmp-bad-"}) {
+        HANDLE file =
+            CreateFileA(name, FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        ULARGE_INTEGER t = {{now.dwLowDateTime, now.dwHighDateTime}};
+        t.QuadPart -= 3600ull * 10000000u;
+        const FILETIME old = {t.LowPart, t.HighPart};
+        SetFileTime(file, nullptr, nullptr, &old);
+        CloseHandle(file);
+    }
+    outputfile::RemoveStale("Menu.c");
+    EXPECT_EQ(Listing(), "Menu.c.tmp-bad- Menu.c.tmpAB Menu.c.tmpZZZZZZ cMenu.scr");
+}
+
+// The program ends (a closed window calls exit, or it is killed) while an
+// output is in flight: the old files stay and no temporary is left. Each
+// case ends a child process at one moment of the run.
+TEST_F(WindowsFilesTest, AnEndInMidRunLeavesTheOldFilesAndNoTemporary) {
+    WriteFile("Menu.c", "old\r\n");
+    WriteFile("Menu.c.bak", "older\r\n");
+    ShareFolder();
+    // While the temporary is open and being written.
+    EXPECT_EXIT(
+        {
+            outputfile::Temporary temp;
+            if (outputfile::Create("Menu.c", 0644, temp) != 0) std::exit(3);
+            for (int i = 0; i < 1000; ++i) _write(temp.fd, "0123456789abcdef", 16);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Listing(), "Menu.c Menu.c.bak cMenu.scr");
+    // Killed while writing, with no exit handler run: the system deletes
+    // the temporary with its handle.
+    EXPECT_EXIT(
+        {
+            outputfile::Temporary temp;
+            if (outputfile::Create("Menu.c", 0644, temp) != 0) std::exit(3);
+            _write(temp.fd, "0123456789abcdef", 16);
+            TerminateProcess(GetCurrentProcess(), 5);
+        },
+        ::testing::ExitedWithCode(5), "");
+    EXPECT_EQ(Listing(), "Menu.c Menu.c.bak cMenu.scr");
+    // After the backup is placed, as the output is about to be: the old
+    // backup set aside goes back.
+    EXPECT_EXIT(
+        {
+            buildFault = [](const char* step) -> int {
+                if (std::string(step) == "place output") std::exit(0);
+                return 0;
+            };
+            Build();
+            std::exit(4);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Listing(), "Menu.c Menu.c.bak cMenu.scr");
+    EXPECT_EQ(ReadFile("Menu.c"), "old\r\n");
+    EXPECT_EQ(ReadFile("Menu.c.bak"), "older\r\n");
+    _putenv_s("ZENTRELLO_TEST_FOLDER", "");
+}
+
+// Sizes past 4 GiB fit the file layer's types.
+TEST(WindowsFileTypes, SizesAreSixtyFourBits) {
+    EXPECT_EQ(sizeof(off_t), 8u);
+    struct stat info;
+    EXPECT_EQ(sizeof(info.st_size), 8u);
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# wine-run.sh PREFIX PROGRAM [ARG...]: runs a Windows program under Debian's
+# wine64 in the Wine prefix PREFIX (a folder of the build tree), making the
+# prefix on first use. Making one takes Wine a good while, so it is done
+# once per build tree, under a lock, and every later run reuses it. Wine's
+# own messages are silenced, and the .NET and HTML engines it would offer to
+# download are turned off (nothing is fetched), as is its copying of Start
+# menu entries into the desktop's menus. Wine links the prefix's Documents
+# and Desktop to the home folder, so HOME is a folder beside the prefix: no
+# test ever writes into the real one.
+set -euo pipefail
+prefix=$1
+shift
+wine=$(command -v wine64 || true)
+[ -n "$wine" ] || wine=/usr/lib/wine/wine64
+if [ ! -x "$wine" ]; then
+    echo "SKIP: wine64 is not installed" >&2
+    exit 77
+fi
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEARCH=win64 HOME=$prefix-home
+unset XDG_CONFIG_HOME XDG_DATA_HOME
+mkdir -p "$HOME"
+if [ ! -f "$prefix/.made" ]; then
+    (
+        flock 9
+        if [ ! -f "$prefix/.made" ]; then
+            "$wine" wineboot --init >/dev/null 2>&1 || true
+            "$wineserver" -w || true
+            touch "$prefix/.made"
+        fi
+    ) 9>"$prefix.lock"
+fi
+# Wine's desktop process keeps the X display it first met. The window checks
+# each start an X server of their own, one after another: a program started
+# for a new display first ends what still runs for the old one.
+if [ "$(cat "$prefix/.display" 2>/dev/null)" != "${DISPLAY:-}" ]; then
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w 2>/dev/null || true
+    echo "${DISPLAY:-}" >"$prefix/.display"
+fi
+exec "$wine" "$@"
