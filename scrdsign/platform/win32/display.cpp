@@ -13,7 +13,6 @@
 //               the largest that fits 90 % of the monitor's work area (the
 //               kit's rule, kit::choose_scale). Alt+Enter and F11 toggle full screen.
 // DEPENDENCIES  USER32 (the window), GDI32 (the picture).
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -140,7 +139,7 @@ int backend_open() {
     const int area_w = area.right - area.left, area_h = area.bottom - area.top;
     const kit::ScaleChoice choice =
         kit::choose_scale(std::getenv("ZENTRELLO_SCALE"), area_w, area_h);
-    if (!choice.message.empty()) std::fprintf(stderr, "zentrello: %s\n", choice.message.c_str());
+    if (!choice.message.empty()) win32::say("zentrello: " + choice.message);
     g_display.scale = choice.scale;
     RECT frame = {0, 0, kScreenWidth * choice.scale, kScreenHeight * choice.scale};
     AdjustWindowRectEx(&frame, kFramedStyle, FALSE, 0);

@@ -145,6 +145,29 @@ bool win32::key_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     }
 }
 
+HANDLE win32::parent_console() {
+    static HANDLE console = INVALID_HANDLE_VALUE;  // not looked for yet
+    if (console == INVALID_HANDLE_VALUE) {
+        console = nullptr;
+        if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+            HANDLE out =
+                CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+            if (out != INVALID_HANDLE_VALUE) console = out;
+        }
+    }
+    return console;
+}
+
+void win32::say(const std::string& line) {
+    HANDLE to = GetStdHandle(STD_ERROR_HANDLE);
+    if (to == nullptr || to == INVALID_HANDLE_VALUE) to = parent_console();
+    if (to == nullptr) return;
+    const std::string text = line + "\r\n";
+    DWORD put = 0;
+    WriteFile(to, text.data(), static_cast<DWORD>(text.size()), &put, nullptr);
+}
+
 void win32::keep_standard_output() {
     if (g_text.kept) return;
     HANDLE read_end = nullptr, write_end = nullptr;
@@ -158,9 +181,12 @@ void win32::keep_standard_output() {
     }
     std::fflush(stdout);
     HANDLE original = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (original != INVALID_HANDLE_VALUE && original != nullptr)
+    if (original != INVALID_HANDLE_VALUE && original != nullptr) {
         DuplicateHandle(GetCurrentProcess(), original, GetCurrentProcess(), &g_text.original, 0,
                         FALSE, DUPLICATE_SAME_ACCESS);
+    } else {
+        g_text.original = win32::parent_console();
+    }
     _dup2(fd, _fileno(stdout));
     _close(fd);
     g_text.kept = read_end;

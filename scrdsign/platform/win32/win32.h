@@ -12,6 +12,7 @@
 #include <mmsystem.h>
 
 #include <cstdint>
+#include <string>
 
 #include "backend.h"
 #include "keys.h"
@@ -49,6 +50,14 @@ bool display_open();
 // or -1 when nothing waits to be shown.
 int64_t present_due();
 void toggle_full_screen();
+
+// A program started from a console window, which a desktop program does
+// not get as its standard handles: that console, written to through
+// CONOUT$, or null where there is none (input.cpp).
+HANDLE parent_console();
+// Writes one line for the user (the scale's message) to standard error,
+// or where that is nothing, to the console the program was started from.
+void say(const std::string& line);
 
 // The graphics error's key (input.cpp): the text the program printed is
 // shown in a message box, and on the console too when there is one.

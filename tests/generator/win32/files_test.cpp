@@ -262,9 +262,9 @@ TEST_F(WindowsFilesTest, RemovesOnlyStaleTemporaries) {
     EXPECT_EQ(Listing(), "Menu.c.tmp-bad- Menu.c.tmpAB Menu.c.tmpZZZZZZ cMenu.scr");
 }
 
-// The program ends (a closed window calls exit) while an output is in
-// flight: the exit handler leaves the old files and no temporary. Each case
-// ends a child process at one moment of the run.
+// The program ends (a closed window calls exit, or it is killed) while an
+// output is in flight: the old files stay and no temporary is left. Each
+// case ends a child process at one moment of the run.
 TEST_F(WindowsFilesTest, AnEndInMidRunLeavesTheOldFilesAndNoTemporary) {
     WriteFile("Menu.c", "old\r\n");
     WriteFile("Menu.c.bak", "older\r\n");
@@ -278,6 +278,17 @@ TEST_F(WindowsFilesTest, AnEndInMidRunLeavesTheOldFilesAndNoTemporary) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Listing(), "Menu.c Menu.c.bak cMenu.scr");
+    // Killed while writing, with no exit handler run: the system deletes
+    // the temporary with its handle.
+    EXPECT_EXIT(
+        {
+            outputfile::Temporary temp;
+            if (outputfile::Create("Menu.c", 0644, temp) != 0) std::exit(3);
+            _write(temp.fd, "0123456789abcdef", 16);
+            TerminateProcess(GetCurrentProcess(), 5);
+        },
+        ::testing::ExitedWithCode(5), "");
     EXPECT_EQ(Listing(), "Menu.c Menu.c.bak cMenu.scr");
     // After the backup is placed, as the output is about to be: the old
     // backup set aside goes back.
