@@ -40,8 +40,9 @@ void backend_tone(unsigned hz);
 // The surface has changed: `pixels` holds 640 * 480 colour indices, row by
 // row, owned by the core and valid until the core draws again. Must get this
 // picture to the screen no later than the end of the next wait (read_key or
-// sleep), may defer it to keep to one frame per display refresh, and must
-// never block on the display's vertical sync.
+// sleep), may defer it to pace the screen's frames (the kit's frames: about
+// one a display refresh, a few at once after a pause), and must never block
+// on the display's vertical sync.
 void backend_present(const uint8_t* pixels);
 
 // Must not block: takes in what input has arrived and returns nonzero when at

@@ -1,10 +1,13 @@
 #!/usr/bin/python3
 """Closing the window, as a window manager's close button asks, ends the
 program at once with exit code 0 and writes nothing, on the design screen
-and while a colour picker is open.
+and while a colour picker is open; so do SIGTERM, SIGINT and SIGHUP, which
+reach a program that waits for a key with no timer running (the picker):
+the signal itself wakes the wait.
 
 Usage: close_window.py ZENTRELLO CLOSER TEMPLATE_DIR"""
 import os
+import signal
 import subprocess
 import time
 
@@ -13,28 +16,34 @@ from support import xwindow
 # Keys sent before the close request: none (the design screen), and those
 # that open the back colour's picker.
 CASES = [(), ("Down", "Down", "Down", "Return")]
+# How the program is asked to stop: the close request, or a signal.
+STOPS = [("a close request", None), ("SIGTERM", signal.SIGTERM), ("SIGINT", signal.SIGINT),
+         ("SIGHUP", signal.SIGHUP)]
 
 
 def check(r, zentrello, closer, templates):
     with xwindow.run_folder(templates) as folder:
         for keys in CASES:
-            said = " ".join(keys) or "none"
-            program = xwindow.start_zentrello(zentrello, folder)
-            window = xwindow.find_window()
-            if window is None:
-                r.stop("no window within 10 s\n" + program.output())
-            if keys:
-                xwindow.key(*keys)
+            for stop, number in STOPS:
+                said = "%s after keys '%s'" % (stop, " ".join(keys) or "none")
+                program = xwindow.start_zentrello(zentrello, folder)
+                window = xwindow.find_window()
+                if window is None:
+                    r.stop("no window within 10 s\n" + program.output())
+                if keys:
+                    xwindow.key(*keys)
                 time.sleep(0.5)
-            if subprocess.run([closer, window]).returncode != 0:
-                r.stop("could not send the close request")
-            program.expect_exit(r, 5, "closed after keys '%s'" % said)
-            written = [name for name in ("Menu.c", "Menu.pas")
-                       if os.path.exists(os.path.join(folder, name))]
-            if written:
-                r.stop("a file was written: " + " ".join(written))
-            r.ok("closed after keys '%s', exit code 0, nothing written" % said)
-
+                if number is None:
+                    if subprocess.run([closer, window]).returncode != 0:
+                        r.stop("could not send the close request")
+                else:
+                    program.signal(number)
+                program.expect_exit(r, 5, said)
+                written = [name for name in ("Menu.c", "Menu.pas")
+                           if os.path.exists(os.path.join(folder, name))]
+                if written:
+                    r.stop("a file was written: " + " ".join(written))
+                r.ok("%s: exit code 0, nothing written" % said)
 
 if __name__ == "__main__":
     xwindow.main("closing the window ends the program with exit code 0", check)
