@@ -5,6 +5,9 @@ and while a colour picker is open; so do SIGTERM, SIGINT and SIGHUP, which
 reach a program that waits for a key with no timer running (the picker):
 the signal itself wakes the wait.
 
+ZENTRELLO_STOPS, a comma-separated list of "close", "TERM", "INT" and "HUP",
+narrows the ways tried (the Windows program under Wine gets no signals).
+
 Usage: close_window.py ZENTRELLO CLOSER TEMPLATE_DIR"""
 import os
 import signal
@@ -19,6 +22,10 @@ CASES = [(), ("Down", "Down", "Down", "Return")]
 # How the program is asked to stop: the close request, or a signal.
 STOPS = [("a close request", None), ("SIGTERM", signal.SIGTERM), ("SIGINT", signal.SIGINT),
          ("SIGHUP", signal.SIGHUP)]
+_WAYS = os.environ.get("ZENTRELLO_STOPS")
+if _WAYS:
+    STOPS = [(stop, number) for stop, number in STOPS
+             if (signal.Signals(number).name[3:] if number else "close") in _WAYS.split(",")]
 
 
 def check(r, zentrello, closer, templates):
