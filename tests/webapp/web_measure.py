@@ -5,8 +5,9 @@ to the first frame on a first visit side by side with a bare Emscripten page
 that draws one 640 x 480 canvas (built beside the site, in bare/), and from a
 warm cache (the service worker's), each as the time the first picture is put
 on the canvas and as the time that frame's rendering ends (layout and paint of
-the whole page included), the CPU of the page's
-main thread while the marker blinks (DevTools Performance.getMetrics), the
+the whole page included), the time of the page's
+main thread while the marker blinks (DevTools Performance.getMetrics) against
+the bare page changing as many rows at the same pace and an idle one, the
 marker's and the line editor cursor's blink as the canvas shows them, and the
 wipe's length from the completion key to the end of the program.
 
@@ -136,11 +137,27 @@ def first_visit(driver, url, first_frame):
     return browser.wait_for(driver, first_frame, 20, "the first frame")
 
 
+def spread(values):
+    return "min %.0f / median %.0f / max %.0f" % (min(values), statistics.median(values),
+                                                  max(values))
+
+
+def compare(what, program, reference, aim):
+    """One figure as program / reference / ratio: each side's min, median
+    and max over the interleaved rounds, and the median of the rounds'
+    ratios."""
+    ratios = [p / r for p, r in zip(program, reference) if r > 0]
+    print("%s: the site %s ms, the bare page %s ms, ratio %.2fx (median of %d interleaved "
+          "rounds; aim: at most %.1fx)" % (what, spread(program), spread(reference),
+                                           statistics.median(ratios), len(ratios), aim))
+
+
 def start_up(driver, url, bare):
     site = "window.zentrello && zentrello.firstFrameAt()"
     bare_frame = "window.bareFirstFrameAt"
     hook = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
                                   {"source": AFTER_FRAME})["identifier"]
+    # Cold: the site and the bare page by turns (A B A B ...).
     firsts, bares, first_ends, bare_ends = [], [], [], []
     for _ in range(LOADS):
         firsts.append(first_visit(driver, url, site))
@@ -149,30 +166,70 @@ def start_up(driver, url, bare):
             bares.append(first_visit(driver, bare, bare_frame))
             bare_ends.append(rendered(driver, bares[-1]))
     driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": hook})
-    first, first_end = statistics.median(firsts), statistics.median(first_ends)
     print("page load to first frame, first visit: %.0f ms, that frame rendered at %.0f ms "
           "(medians of %d, from navigation start; %s)" %
-          (first, first_end, LOADS, " ".join("%.0f" % t for t in firsts)))
+          (statistics.median(firsts), statistics.median(first_ends), LOADS,
+           " ".join("%.0f" % t for t in firsts)))
     if bare:
-        reference, reference_end = statistics.median(bares), statistics.median(bare_ends)
-        print("bare Emscripten page, load to first frame: %.0f ms, rendered at %.0f ms "
-              "(medians of %d; %s); the site takes %.2fx as long, %.2fx to the frame's end "
-              "(aim: 1.3x)" % (reference, reference_end, LOADS,
-                               " ".join("%.0f" % t for t in bares), first / reference,
-                               first_end / reference_end))
+        compare("cold load to the first frame", firsts, bares, 1.5)
+        compare("cold load to the end of the first frame's rendering", first_ends, bare_ends,
+                1.5)
     else:
         print("bare Emscripten page: not built, no comparison")
 
-    # Warm: the service worker holds the site; each load after it.
+    # Warm: the site from its service worker, the bare page from the HTTP
+    # cache, by turns, after one load of each.
     driver.get(url)
     browser.wait_for(driver, "navigator.serviceWorker.controller", 20,
                      "the service worker to take over")
-    warms = []
+    if bare:
+        driver.get(bare)
+        browser.wait_for(driver, bare_frame, 20, "the bare page's first frame")
+    warms, bare_warms = [], []
     for _ in range(LOADS):
         driver.get(url)
         warms.append(browser.wait_for(driver, site, 20, "the first frame"))
+        if bare:
+            driver.get(bare)
+            bare_warms.append(browser.wait_for(driver, bare_frame, 20, "the first frame"))
     print("page load to first frame, warm cache (service worker): %.0f ms (median of %d; %s)" %
           (statistics.median(warms), LOADS, " ".join("%.0f" % t for t in warms)))
+    if bare:
+        compare("warm load to the first frame (the bare page from the HTTP cache)", warms,
+                bare_warms, 1.3)
+
+
+def blinking(driver, url, bare):
+    """The page's main thread while the marker blinks, against the bare page
+    changing 8 rows at the same pace (?blink) and against an idle page,
+    round by round."""
+    driver.execute_cdp_cmd("Performance.enable", {})
+    pages = [("the site", url, "window.zentrello && zentrello.firstFrameAt()")]
+    if bare:
+        pages += [("the bare page blinking", bare + "?blink", "window.bareFirstFrameAt"),
+                  ("the bare page idle", bare, "window.bareFirstFrameAt")]
+    seen = {name: [] for name, _, _ in pages}
+    for _ in range(BLINK_ROUNDS):
+        for name, address, ready in pages:
+            driver.get(address)
+            browser.wait_for(driver, ready, 20, "the first frame of " + name)
+            time.sleep(0.5)
+            before, start = task_ms(driver), time.monotonic()
+            time.sleep(BLINK_SECONDS)
+            seen[name].append((task_ms(driver) - before) / (time.monotonic() - start))
+    site = seen["the site"]
+    print("main thread while the marker blinks: %s ms of tasks a second (%d rounds of %.0f s; "
+          "aim: at most 2)" % (spread(site), len(site), BLINK_SECONDS))
+    if bare:
+        for name in ("the bare page blinking", "the bare page idle"):
+            ratios = [p / r for p, r in zip(site, seen[name]) if r > 0]
+            print("  %s: %s ms a second; the site %.1fx that (median of the rounds' ratios)" %
+                  (name, spread(seen[name]), statistics.median(ratios)))
+
+
+# Rounds and their length for the figures while the marker blinks.
+BLINK_ROUNDS = 9
+BLINK_SECONDS = 2.0
 
 
 # Every layout shift from the document's start (buffered), for the first
@@ -242,18 +299,12 @@ def measure(r, args):
         if bare:
             with browser.serve(bare) as bare_url:
                 start_up(driver, url, bare_url)
+                blinking(driver, url, bare_url)
         else:
             start_up(driver, url, None)
+            blinking(driver, url, None)
         layout_figures(driver, url)
         browser.open_page(driver, url)
-
-        driver.execute_cdp_cmd("Performance.enable", {})
-        time.sleep(1)
-        before, start = task_ms(driver), time.monotonic()
-        time.sleep(5)
-        after, took = task_ms(driver), time.monotonic() - start
-        print("main thread while the marker blinks: %.1f ms of tasks in %.1f s = %.2f %% CPU" %
-              ((after - before), took, (after - before) / (took * 10.0)))
 
         driver.execute_script(WATCH, 95, 140, 9, 161)
         on, off, count = halves(driver, 4)

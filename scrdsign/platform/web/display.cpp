@@ -38,7 +38,6 @@ EM_JS(int, js_open_canvas, (), {
     context.fillStyle = "#000";
     context.fillRect(0, 0, 640, 480);
     web.context = context;
-    web.image = context.createImageData(640, 480);
     web.frame = 0;
     return 1;
 });
@@ -52,7 +51,6 @@ EM_JS(void, js_close_canvas, (), {
     web.context.fillStyle = "#000";
     web.context.fillRect(0, 0, 640, 480);
     web.context = null;
-    web.image = null;
 });
 
 // At the next animation frame, asks the backend for the rows that changed
@@ -66,8 +64,12 @@ EM_JS(void, js_request_frame, (), {
         if (!rows || !web.context) return;
         var first = rows >> 16, count = rows & 0xFFFF, rowBytes = 640 * 4;
         var rgba = Module["_web_frame_rgba"]() + first * rowBytes;
-        web.image.data.set(HEAPU8.subarray(rgba, rgba + count * rowBytes), first * rowBytes);
-        web.context.putImageData(web.image, 0, 0, 0, first, 640, count);
+        // An image of the changed rows alone, over the backend's own bytes:
+        // the browser converts the whole of an image it is given, even for
+        // a few rows of it (a 640 x 480 one cost a blinking marker some
+        // 7 ms a second).
+        var changed = new Uint8ClampedArray(HEAPU8.buffer, rgba, count * rowBytes);
+        web.context.putImageData(new ImageData(changed, 640, count), 0, first);
         if (!web.framesDrawn++) web.firstFrameAt = performance.now();
     });
 });

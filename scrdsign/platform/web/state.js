@@ -11,7 +11,6 @@
 Module["web"] = {
   // --- The screen (display.cpp) --------------------------------------------
   context: null, // the canvas's 2D context, between backend_open and backend_close
-  image: null, // 640 x 480 ImageData that changed rows are copied into
   frame: 0, // the requested animation frame's id, 0 when none is pending
   framesDrawn: 0, // pictures put on the canvas since the instance started
   firstFrameAt: 0, // performance.now() when the first was drawn, 0 before
