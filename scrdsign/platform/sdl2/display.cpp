@@ -18,7 +18,9 @@
 //               not a whole number from 1 to 16, or a window larger than the
 //               desktop, is reported in one line on standard error and
 //               replaced (kit::choose_scale). Alt+Enter and F11 toggle full
-//               screen. SDL_FRAMEBUFFER_ACCELERATION, when set, is obeyed.
+//               screen. SDL_FRAMEBUFFER_ACCELERATION, when set, is obeyed; a
+//               video driver without a framebuffer of its own (Wayland's)
+//               gets one drawn through a renderer.
 // DEPENDENCIES  SDL2's video subsystem and window surface.
 #ifdef __linux__
 #include <sys/prctl.h>
@@ -135,6 +137,14 @@ void show(const uint8_t* pixels, kit::Rows changed) {
     SDL_UpdateWindowSurfaceRects(g_display.window, &band, 1);
 }
 
+// The window at `scale` and its framebuffer; null when either cannot be had.
+SDL_Surface* create_window(int scale) {
+    g_display.window =
+        SDL_CreateWindow("Zentrello", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+    return g_display.window ? SDL_GetWindowSurface(g_display.window) : nullptr;
+}
+
 void destroy_all() {
     if (g_display.window) SDL_DestroyWindow(g_display.window);
     g_display.window = nullptr;
@@ -167,10 +177,17 @@ int backend_open() {
     const kit::ScaleChoice choice =
         kit::choose_scale(std::getenv("ZENTRELLO_SCALE"), desktop.w, desktop.h);
     if (!choice.message.empty()) std::fprintf(stderr, "zentrello: %s\n", choice.message.c_str());
-    g_display.window = SDL_CreateWindow("Zentrello", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        kScreenWidth * choice.scale, kScreenHeight * choice.scale,
-                                        SDL_WINDOW_RESIZABLE);
-    SDL_Surface* surface = g_display.window ? SDL_GetWindowSurface(g_display.window) : nullptr;
+    SDL_Surface* surface = create_window(choice.scale);
+    if (!surface && !std::getenv("SDL_FRAMEBUFFER_ACCELERATION")) {
+        // A video driver without a framebuffer of its own (Wayland's) gives
+        // the window one drawn through a renderer after all. SDL decides
+        // once per start of its video subsystem.
+        destroy_all();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1", SDL_HINT_DEFAULT);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return grNotDetected;
+        surface = create_window(choice.scale);
+    }
     if (!surface) {
         destroy_all();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
