@@ -222,21 +222,26 @@ function sentences(written, missing) {
   return said.join(" ");
 }
 
-// Gives each link a Blob of its file's bytes, then the focus to the first.
-// The Blob copies every byte, so it is made in a task of its own once the
-// text is on the page, and neither holds the page up for long.
-function linkFiles(links) {
-  return new Promise(function (resolve) {
-    requestAnimationFrame(function () {
-      setTimeout(function () {
-        links.forEach(function (link, i) {
-          link.href = URL.createObjectURL(new Blob([offered[i].bytes], { type: "text/plain" }));
-        });
-        if (links[0].isConnected && ended.contains(document.activeElement)) links[0].focus();
-        resolve();
-      }, 0);
-    });
-  });
+// A Blob of `bytes`, made READ_CHUNK bytes a task: the Blob constructor
+// copies what it is given, and a Blob of Blobs copies nothing, so no task
+// copies more than a chunk.
+async function blobOf(bytes) {
+  const parts = [];
+  for (let at = 0; at < bytes.length; at += READ_CHUNK) {
+    parts.push(new Blob([bytes.subarray(at, Math.min(bytes.length, at + READ_CHUNK))]));
+    await turn();
+  }
+  return new Blob(parts, { type: "text/plain" });
+}
+
+// Gives each link a Blob of its file's bytes, once the text is on the page
+// (after the next frame), then the focus to the first.
+async function linkFiles(links) {
+  await new Promise(requestAnimationFrame);
+  for (let i = 0; i < links.length; ++i) {
+    links[i].href = URL.createObjectURL(await blobOf(offered[i].bytes));
+  }
+  if (links[0].isConnected && ended.contains(document.activeElement)) links[0].focus();
 }
 
 // Offers the files of the instance `module`, whose run has just ended;
