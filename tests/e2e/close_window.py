@@ -3,10 +3,9 @@
 program at once with exit code 0 and writes nothing, on the design screen
 and while a colour picker is open; so do SIGTERM, SIGINT and SIGHUP, which
 reach a program that waits for a key with no timer running (the picker):
-the signal itself wakes the wait.
-
-ZENTRELLO_STOPS, a comma-separated list of "close", "TERM", "INT" and "HUP",
-narrows the ways tried (the Windows program under Wine gets no signals).
+the signal itself wakes the wait. CLOSE_WINDOW_ENDS, a comma-separated list
+of the ways (close, TERM, INT, HUP), narrows those tried (the Windows
+program under Wine gets no signals).
 
 Usage: close_window.py ZENTRELLO CLOSER TEMPLATE_DIR"""
 import os
@@ -20,18 +19,16 @@ from support import xwindow
 # that open the back colour's picker.
 CASES = [(), ("Down", "Down", "Down", "Return")]
 # How the program is asked to stop: the close request, or a signal.
-STOPS = [("a close request", None), ("SIGTERM", signal.SIGTERM), ("SIGINT", signal.SIGINT),
-         ("SIGHUP", signal.SIGHUP)]
-_WAYS = os.environ.get("ZENTRELLO_STOPS")
-if _WAYS:
-    STOPS = [(stop, number) for stop, number in STOPS
-             if (signal.Signals(number).name[3:] if number else "close") in _WAYS.split(",")]
+STOPS = [("close", "a close request", None), ("TERM", "SIGTERM", signal.SIGTERM),
+         ("INT", "SIGINT", signal.SIGINT), ("HUP", "SIGHUP", signal.SIGHUP)]
+if os.environ.get("CLOSE_WINDOW_ENDS"):
+    STOPS = [way for way in STOPS if way[0] in os.environ["CLOSE_WINDOW_ENDS"].split(",")]
 
 
 def check(r, zentrello, closer, templates):
     with xwindow.run_folder(templates) as folder:
         for keys in CASES:
-            for stop, number in STOPS:
+            for _, stop, number in STOPS:
                 said = "%s after keys '%s'" % (stop, " ".join(keys) or "none")
                 program = xwindow.start_zentrello(zentrello, folder)
                 window = xwindow.find_window()

@@ -17,7 +17,7 @@ run works. Modes:
   measure    prints the time from a close request (and from SIGTERM) to
              the program's end over several runs, each sent 50 ms after
              the pop-up shows; asserts nothing of it.
-ZENTRELLO_STOPS, a comma-separated list of those ways (close, TERM, ...),
+LONG_RUN_ENDS, a comma-separated list of those ways (close, TERM, ...),
 narrows the ways tried (the Windows program under Wine gets no signals).
 
 Usage: long_run.py MODE ZENTRELLO PROBE CLOSER TEMPLATE_DIR"""
@@ -51,8 +51,8 @@ PANEL_PIXELS = (440 - 180 + 1) * (270 - 262 + 1)
 # program's output.
 KEPT = {"cMenu.scr", "pasMenu.scr", "Menu.c", "Menu.pas", "stdout.txt", "stderr.txt"}
 OLD = {"Menu.c": b"old Menu.c\r\n", "Menu.pas": b"old Menu.pas\r\n"}
-# The ways of ending a run that the modes try, unless ZENTRELLO_STOPS narrows them.
-WAYS = os.environ.get("ZENTRELLO_STOPS", "").split(",") if os.environ.get("ZENTRELLO_STOPS") else None
+# The ways of ending a run that the modes try, unless LONG_RUN_ENDS narrows them.
+WAYS = os.environ.get("LONG_RUN_ENDS", "").split(",") if os.environ.get("LONG_RUN_ENDS") else None
 SIGNALS = {"TERM": signal.SIGTERM, "INT": signal.SIGINT, "HUP": signal.SIGHUP,
            "QUIT": signal.SIGQUIT}
 # How each way of ending the program ends it: exit code 0, or SIGQUIT's own
@@ -61,7 +61,7 @@ ENDS = {"QUIT": -signal.SIGQUIT}
 
 
 def ways(*tried):
-    """The ways of ending a run among `tried` that ZENTRELLO_STOPS leaves."""
+    """The ways of ending a run among `tried` that LONG_RUN_ENDS leaves."""
     return [how for how in tried if WAYS is None or how in WAYS]
 
 

@@ -8,11 +8,13 @@
 // screen is not tried here.
 //
 // What it makes stays in the work folder for the next run: the Windows
-// units (a few seconds to build) and the wine prefix (wineboot, once).
-// Prints "SKIP: ..." and ends with exit code 77 when wine64 is missing or
-// the prefix cannot be made.
+// units (a few seconds to build) and the wine prefix (made once, by
+// tests/windows/wine-run.sh, which runs every program here). Prints
+// "SKIP: ..." and ends with exit code 77 when wine64 is missing or the
+// prefix cannot be made.
 //
 // Usage: windows_programs <templates folder> <work folder> <fpc sources' rtl folder>
+//                         <tests/windows/wine-run.sh>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -77,24 +79,18 @@ bool BuildUnits(const std::filesystem::path& rtl, const std::filesystem::path& u
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <templates> <work> <fpc rtl sources>\n", argv[0]);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s <templates> <work> <fpc rtl sources> <wine-run.sh>\n",
+                     argv[0]);
         return 2;
     }
     const std::filesystem::path templates = argv[1], work = argv[2], rtl = argv[3];
-    const std::string wine = Find({"wine64", "/usr/lib/wine/wine64"});
-    if (wine.empty()) report::Skip("wine64 is not installed");
-    const std::string wineserver = Find({"wineserver", "/usr/lib/wine/wineserver"});
+    if (Find({"wine64", "/usr/lib/wine/wine64"}).empty()) report::Skip("wine64 is not installed");
     std::filesystem::create_directories(work);
-
-    // One prefix for every run in this build; wine says nothing.
+    // One prefix for every run in this build, made on first use by the
+    // wrapper that the Windows edition's checks use too.
     const std::filesystem::path prefix = std::filesystem::absolute(work / "wine-prefix");
-    setenv("WINEPREFIX", prefix.c_str(), 1);
-    setenv("WINEDEBUG", "-all", 1);
-    if (!std::filesystem::exists(prefix / "system.reg") &&
-        Run("timeout 300 " + wine + " wineboot -i > " + (work / "wineboot.log").string() +
-            " 2>&1") != 0)
-        report::Skip("the wine prefix cannot be made: " + ReadAll(work / "wineboot.log"));
+    const std::string wine = std::string(argv[4]) + " " + prefix.string();
 
     StartGraphics();
     const std::filesystem::path folder = work / "default";
@@ -111,9 +107,24 @@ int main(int argc, char** argv) {
     for (const char* compiler : {"mingw", "fpc-win64"}) {
         const std::string label = std::string("the Windows build by ") + compiler;
         const std::filesystem::path program = Compile(compiler, folder, label);
-        if (!program.empty()) programs.push_back({label, wine + " " + program.string(), true});
+        if (program.empty()) continue;
+        programs.push_back({label, wine + " " + program.string(), true});
+        // The first run makes the prefix.
+        std::string out;
+        if (programs.size() == 2 && (RunWith(programs.back().command, folder, "", out) == 77 ||
+                                     !std::filesystem::exists(prefix / "system.reg")))
+            report::Skip("the wine prefix cannot be made in " + prefix.string());
     }
-    if (programs.size() == 3) CheckSameLines(programs, folder);
-    if (!wineserver.empty()) Run(wineserver + " -k > /dev/null 2>&1");  // ours, for this prefix
+    if (programs.size() == 3) {
+        const int before = report::Failures();
+        CheckSameLines(programs, folder);
+        if (report::Failures() == before)
+            report::Ok(
+                "Menu.c and Menu.pas for Windows, under wine, take the table of lines as "
+                "the Linux program does, byte for byte");
+    }
+    // Wine's server for this prefix, which the runs started, ends with them.
+    setenv("WINEPREFIX", prefix.c_str(), 1);
+    Run("wineserver -k > /dev/null 2>&1 || /usr/lib/wine/wineserver -k > /dev/null 2>&1");
     return Finish("the Windows programs ran under wine as on Linux");
 }
