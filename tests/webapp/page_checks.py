@@ -58,6 +58,36 @@ FOCUSED = """
 
 SUMMARY = "return document.getElementById('ended-summary').textContent"
 
+# The page's guard after the end, in ms: keyboard activations of the ended
+# state's controls within it are stray keys.
+GUARD_MS = 1000
+# A log of the keys and clicks that reach the page after the end, by the
+# page's clock in ms after the end. A key's time is taken once the page has
+# handled it, a click's once it has passed its target, so an action timed
+# within the guard was within it for the page too; with each key, the focus
+# and the scroll (the page's, the results') before it.
+STRAY_LOG = """
+    var ended = document.getElementById('ended');
+    var focused = function () { %s };
+    var since = function () { return performance.now() - zentrello.endedAt; };
+    window.strayLog = {keys: [], clicks: [], before: [window.scrollY, ended.scrollTop]};
+    window.addEventListener('keydown', function (e) {
+        strayLog.keys.push({key: e.key, focus: focused(), at: since(),
+                            scroll: [window.scrollY, ended.scrollTop]});
+    }, true);
+    window.addEventListener('keydown', function (e) {
+        strayLog.keys[strayLog.keys.length - 1].at = since();
+    });
+    document.addEventListener('click', function (e) {
+        strayLog.clicks.push({at: since(), on: e.target.textContent.trim(),
+                              link: e.target.matches('a[download]'), kept: !e.defaultPrevented});
+    });""" % FOCUSED
+STRAY_STATE = """
+    var ended = document.getElementById('ended');
+    return {runs: zentrello.runs, running: zentrello.running,
+            links: document.querySelectorAll('#outputs a[download]').length,
+            scroll: [window.scrollY, ended.scrollTop]};"""
+
 # axe-core, as scripts/setup.sh installs it.
 AXE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build-tools",
                    "axe-core", "node_modules", "axe-core", "axe.min.js")
@@ -256,39 +286,78 @@ class PageChecks(web_checks.Checks):
     def stray_keys(self, driver):
         """Presses the completion key, then Enter and Space again and again
         for most of a second after the end, as someone who missed the end
-        would: nothing is downloaded, nothing restarts, nothing scrolls.
-        Then Enter on the focused link, once the guard has passed, downloads."""
+        would. The page notes when each key arrived: none that arrived
+        within the guard downloads, restarts or scrolls anything. A key that
+        a busy machine delivers after the guard meets the page as any page,
+        and what it does is allowed. Then Enter on the focused link, once
+        the guard has passed, downloads."""
         browser.let_read()
         self.send(driver, "Return")
         browser.wait_for(driver, "zentrello.endedAt > 0", 15, "the end of the program")
+        driver.execute_script(STRAY_LOG)
         self.clear_downloads()
-        scroll = ("var e = document.getElementById('ended');"
-                  "return [window.scrollY, e.scrollTop]")
-        before = driver.execute_script(scroll)
-        focus, presses = set(), 0
-        while driver.execute_script("return performance.now() - zentrello.endedAt") < 850:
-            focus.add(self.focused(driver))
+        presses = 0
+        # Pressing stops once a key has arrived at 850 ms: only the pair in
+        # flight then can arrive after the guard.
+        while driver.execute_script(
+                "var k = strayLog.keys; return k.length ? k[k.length - 1].at : "
+                "performance.now() - zentrello.endedAt") < 850:
             self.send(driver, "Return,space")
             presses += 1
-        time.sleep(1)
-        state = driver.execute_script(
-            "return [zentrello.runs, zentrello.running, "
-            "document.querySelectorAll('#outputs a[download]').length]")
-        after = driver.execute_script(scroll)
-        arrived = os.listdir(self.downloads)
-        if state != [1, False, 2] or arrived or after != before or \
-                "Download Menu.c" not in focus:
-            self.fail("after %d Enters and Spaces in the first 850 ms (the focus on %r): runs, "
-                      "running, links %r, downloads %r, scroll %r from %r; want [1, False, 2], "
-                      "none, no scroll, and the focus reaching Download Menu.c" %
-                      (presses, sorted(focus), state, arrived, after, before))
+        log = browser.wait_for(driver, "strayLog.keys.length == %d && strayLog" % (2 * presses),
+                               10, "every key pressed to reach the page")
+        # Past the guard: what a late key did has had time to happen.
+        browser.wait_for(driver, "performance.now() - zentrello.endedAt > %d" % (GUARD_MS + 500),
+                         10, "the guard's end")
+        final = driver.execute_script(STRAY_STATE)
+        within = [k for k in log["keys"] if k["at"] < GUARD_MS]
+        late = log["keys"][len(within):]
+        # Keys arrive in order, so the scroll before the first late key is
+        # what every key within the guard left.
+        scrolled = late[0]["scroll"] if late else final["scroll"]
+        kept = [c for c in log["clicks"] if c["kept"] and c["link"]]
+        restarts = [c for c in log["clicks"] if c["on"] == "Start again"]
+        faults = []
+        if scrolled != log["before"]:
+            faults.append("the page scrolled from %r to %r" % (log["before"], scrolled))
+        if any(c["at"] < GUARD_MS for c in kept):
+            faults.append("a link took a key at %s ms" % ", ".join("%.0f" % c["at"] for c in kept))
+        if final["runs"] != 1 + sum(c["at"] >= GUARD_MS for c in restarts) or \
+                final["running"] != (final["runs"] > 1):
+            faults.append("runs %d, running %s" % (final["runs"], final["running"]))
+        if final["links"] != (2 if final["runs"] == 1 else 0):
+            faults.append("%d links offered" % final["links"])
+        on_link = [k for k in within if k["key"] == "Enter" and k["focus"] == "Download Menu.c"]
+        if not on_link:
+            faults.append("no Enter reached Download Menu.c within the guard (the focus on %s)" %
+                          ", ".join(sorted(set(k["focus"] for k in within))))
+        # Every download is a late key's (Chromium holds back repeated ones).
+        arrived = self.arrived(min(len(kept), 1))
+        if not (1 if kept else 0) <= len(arrived) <= len(kept):
+            faults.append("downloads %r for %d late keys on a link" % (arrived, len(kept)))
+        what = "%d of %d Enters and Spaces arrived within the guard (%d on Download Menu.c, " \
+            "the last at %.0f ms), %d after it" % (len(within), 2 * presses, len(on_link),
+                                                   within[-1]["at"] if within else 0, len(late))
+        if faults:
+            self.fail("%s: %s; want no download, restart or scroll but a late key's" %
+                      (what, "; ".join(faults)))
         else:
-            self.ok("%d Enters and Spaces in the first 850 ms after the end download, restart "
-                  "and scroll nothing (the focus on %s)" % (presses, ", ".join(sorted(focus))))
-        if self.focused(driver) == "Download Menu.c":
+            self.ok("%s: those within it download, restart and scroll nothing" % what)
+        if driver.execute_script("return zentrello.runs") == 1 and \
+                self.focused(driver) == "Download Menu.c":
             got = self.downloaded(["Menu.c"], lambda name: self.send(driver, "Return"))
             if "Menu.c" in got:
                 self.ok("Enter on the link after the guard downloads Menu.c")
+
+    def arrived(self, count, seconds=10):
+        """The finished downloads, once `count` of them are there (or after
+        `seconds`); with a count of 0 at once."""
+        deadline = time.monotonic() + seconds
+        while True:
+            done = sorted(n for n in os.listdir(self.downloads) if not n.endswith(".crdownload"))
+            if len(done) >= count or time.monotonic() > deadline:
+                return done
+            time.sleep(0.05)
 
     def copy_button(self, driver, url, files):
         """Copy puts the file's text on the clipboard, as the page shows it."""
