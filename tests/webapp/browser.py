@@ -22,6 +22,11 @@ from support import report
 
 WIDTH, HEIGHT = 640, 480
 
+# How long a check waits for something the page does at once: only a hang
+# takes this long. On a machine running many browsers and programs at once
+# a page may stall for seconds, so a wait never stands for a timing figure.
+HANG_S = 60
+
 # A message of the generation run closes only on a key pressed once it has
 # shown for 300 ms: a check that has seen one waits this long before its key.
 MESSAGE_READ_S = 0.35
@@ -99,16 +104,29 @@ def chromium(downloads=None, flags=()):
         shutil.rmtree(profile, ignore_errors=True)
 
 
-def wait_for(driver, script, timeout=10.0, what="condition"):
+def wait_for(driver, script, timeout=HANG_S, what="condition"):
     """Polls a JavaScript expression until it is truthy; returns its value.
     A timeout ends the check with a FAIL line (report.Failure)."""
     return report.wait_for(lambda: driver.execute_script("return " + script), timeout,
                            "%s (%s)" % (what, script))
 
 
+# True once a generation run shows its completion line: both files are
+# written and the program waits for a key (on the form it waits for one
+# between blinks too, so the wait alone says nothing).
+COMPLETION = ("zentrello.module.web.keyWaiter !== null && ['Menu.c', 'Menu.pas'].every("
+              "function (name) { return zentrello.module.FS.analyzePath('/menus/' + name)"
+              ".exists; })")
+
+
+def wait_completion(driver, timeout=HANG_S):
+    """Waits for the completion line of a run that writes both files."""
+    wait_for(driver, COMPLETION, timeout, "the completion message")
+
+
 def open_page(driver, url):
     driver.get(url)
-    wait_for(driver, "window.zentrello && zentrello.firstFrameAt() > 0", 20,
+    wait_for(driver, "window.zentrello && zentrello.firstFrameAt() > 0", HANG_S,
              "the first frame on the canvas")
 
 

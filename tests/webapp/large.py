@@ -44,14 +44,12 @@ class LargeTemplate:
             started = time.monotonic()
             checks.load(driver, "cMenu.scr", os.path.join(folder, "cMenu.scr"))
             print("loading it: %.1f s until the page shows it" % (time.monotonic() - started))
-            browser.wait_for(driver, "document.activeElement.id == 'screen'", 5,
+            browser.wait_for(driver, "document.activeElement.id == 'screen'", browser.HANG_S,
                              "the screen taking the focus back")
 
             generation_from = driver.execute_script("return performance.now()")
             checks.send(driver, "alt+n")
-            time.sleep(0.3)
-            browser.wait_for(driver, "zentrello.module.web.keyWaiter !== null", 280,
-                             "the completion message")
+            browser.wait_completion(driver, 280)
             generation_to = driver.execute_script("return performance.now()")
             browser.let_read()
             print("generation run: %.1f s" % ((generation_to - generation_from) / 1000))

@@ -62,7 +62,7 @@ SUMMARY = "return document.getElementById('ended-summary').textContent"
 # state's controls within it are stray keys.
 GUARD_MS = 1000
 # A log of the keys and clicks that reach the page after the end, by the
-# page's clock in ms after the end. A key's time is taken once the page has
+# page's clock in ms after the end, and a count of every key pressed. A key's time is taken once the page has
 # handled it, a click's once it has passed its target, so an action timed
 # within the guard was within it for the page too; with each key, the focus
 # and the scroll (the page's, the results') before it.
@@ -70,13 +70,18 @@ STRAY_LOG = """
     var ended = document.getElementById('ended');
     var focused = function () { %s };
     var since = function () { return performance.now() - zentrello.endedAt; };
-    window.strayLog = {keys: [], clicks: [], before: [window.scrollY, ended.scrollTop]};
+    var entry = null;
+    window.strayLog = {pressed: 0, keys: [], clicks: []};
     window.addEventListener('keydown', function (e) {
-        strayLog.keys.push({key: e.key, focus: focused(), at: since(),
-                            scroll: [window.scrollY, ended.scrollTop]});
+        strayLog.pressed += 1;
+        entry = null;
+        if (zentrello.endedAt == 0) return;
+        entry = {key: e.key, focus: focused(), at: since(),
+                 scroll: [window.scrollY, ended.scrollTop]};
+        strayLog.keys.push(entry);
     }, true);
     window.addEventListener('keydown', function (e) {
-        strayLog.keys[strayLog.keys.length - 1].at = since();
+        if (entry) entry.at = since();
     });
     document.addEventListener('click', function (e) {
         strayLog.clicks.push({at: since(), on: e.target.textContent.trim(),
@@ -203,7 +208,7 @@ class PageChecks(web_checks.Checks):
             # Start again by the keyboard, once the guard time has passed.
             driver.execute_script("document.getElementById('restart').focus()")
             self.send(driver, "Return")
-            browser.wait_for(driver, "zentrello.runs == 2 && zentrello.firstFrameAt() > 0", 20,
+            browser.wait_for(driver, "zentrello.runs == 2 && zentrello.firstFrameAt() > 0", browser.HANG_S,
                              "a new run started from the keyboard")
             cases = [
                 # what, templates set to None, keys, the summary wants, links
@@ -267,7 +272,7 @@ class PageChecks(web_checks.Checks):
         if copy:
             driver.execute_script("document.querySelector('#next-step button').click()")
             browser.wait_for(driver, "document.querySelector('#next-step button').textContent "
-                             "!= 'Copy'", 5, "the command's copy")
+                             "!= 'Copy'", browser.HANG_S, "the command's copy")
             text = driver.execute_async_script(
                 "var done = arguments[0]; navigator.clipboard.readText().then(done, "
                 "function (e) { done('failed: ' + e); })")
@@ -292,23 +297,29 @@ class PageChecks(web_checks.Checks):
         and what it does is allowed. Then Enter on the focused link, once
         the guard has passed, downloads."""
         browser.let_read()
-        self.send(driver, "Return")
-        browser.wait_for(driver, "zentrello.endedAt > 0", 15, "the end of the program")
         driver.execute_script(STRAY_LOG)
         self.clear_downloads()
+        # The completion key, and more keys at once, with no wait for the
+        # end: the first keys after it come as soon as the program ends.
+        # Pressing stops once a key has arrived at 850 ms after the end, so
+        # only the pair in flight then can arrive after the guard.
         presses = 0
-        # Pressing stops once a key has arrived at 850 ms: only the pair in
-        # flight then can arrive after the guard.
+        deadline = time.monotonic() + 60
         while driver.execute_script(
-                "var k = strayLog.keys; return k.length ? k[k.length - 1].at : "
-                "performance.now() - zentrello.endedAt") < 850:
+                "var k = strayLog.keys; return k.length ? k[k.length - 1].at : 0") < 850:
+            if time.monotonic() > deadline:
+                raise report.Failure("60 s of Enters and Spaces and no key arrived 850 ms "
+                                     "after the end")
             self.send(driver, "Return,space")
             presses += 1
-        log = browser.wait_for(driver, "strayLog.keys.length == %d && strayLog" % (2 * presses),
-                               10, "every key pressed to reach the page")
+        log = browser.wait_for(driver, "strayLog.pressed == %d && strayLog" % (2 * presses),
+                               browser.HANG_S, "every key pressed to reach the page")
         # Past the guard: what a late key did has had time to happen.
         browser.wait_for(driver, "performance.now() - zentrello.endedAt > %d" % (GUARD_MS + 500),
-                         10, "the guard's end")
+                         browser.HANG_S, "the guard's end")
+        offered = browser.wait_for(driver, "zentrello.offeredAt > 0 && "
+                                   "zentrello.offeredAt - zentrello.endedAt", 30,
+                                   "the files offered")
         final = driver.execute_script(STRAY_STATE)
         within = [k for k in log["keys"] if k["at"] < GUARD_MS]
         late = log["keys"][len(within):]
@@ -318,8 +329,9 @@ class PageChecks(web_checks.Checks):
         kept = [c for c in log["clicks"] if c["kept"] and c["link"]]
         restarts = [c for c in log["clicks"] if c["on"] == "Start again"]
         faults = []
-        if scrolled != log["before"]:
-            faults.append("the page scrolled from %r to %r" % (log["before"], scrolled))
+        before = log["keys"][0]["scroll"]
+        if scrolled != before:
+            faults.append("the page scrolled from %r to %r" % (before, scrolled))
         if any(c["at"] < GUARD_MS for c in kept):
             faults.append("a link took a key at %s ms" % ", ".join("%.0f" % c["at"] for c in kept))
         if final["runs"] != 1 + sum(c["at"] >= GUARD_MS for c in restarts) or \
@@ -328,16 +340,25 @@ class PageChecks(web_checks.Checks):
         if final["links"] != (2 if final["runs"] == 1 else 0):
             faults.append("%d links offered" % final["links"])
         on_link = [k for k in within if k["key"] == "Enter" and k["focus"] == "Download Menu.c"]
-        if not on_link:
+        # The page gives the link the focus once the files are offered; on
+        # a machine so busy that this comes after the guard, no key can
+        # reach the link within it.
+        if not within:
+            faults.append("no key arrived within the guard")
+        elif not on_link and offered < GUARD_MS:
             faults.append("no Enter reached Download Menu.c within the guard (the focus on %s)" %
                           ", ".join(sorted(set(k["focus"] for k in within))))
+        elif not on_link:
+            self.note("the files were offered %.0f ms after the end, after the guard: no key "
+                      "within it could reach a link" % offered)
         # Every download is a late key's (Chromium holds back repeated ones).
         arrived = self.arrived(min(len(kept), 1))
         if not (1 if kept else 0) <= len(arrived) <= len(kept):
             faults.append("downloads %r for %d late keys on a link" % (arrived, len(kept)))
-        what = "%d of %d Enters and Spaces arrived within the guard (%d on Download Menu.c, " \
-            "the last at %.0f ms), %d after it" % (len(within), 2 * presses, len(on_link),
-                                                   within[-1]["at"] if within else 0, len(late))
+        what = "%d of the %d Enters and Spaces after the end arrived within the guard (%d on " \
+            "Download Menu.c, the last at %.0f ms), %d after it" % (
+                len(within), len(log["keys"]), len(on_link), within[-1]["at"] if within else 0,
+                len(late))
         if faults:
             self.fail("%s: %s; want no download, restart or scroll but a late key's" %
                       (what, "; ".join(faults)))
@@ -367,7 +388,7 @@ class PageChecks(web_checks.Checks):
         driver.execute_script("document.querySelector('#outputs a[download=\"Menu.pas\"]')"
                               ".parentNode.querySelector('button.copy').click()")
         text = COPY_TEXT % "Menu.pas"
-        said = browser.wait_for(driver, "/^Cop(ied|y failed)/.test(%s) && %s" % (text, text), 5,
+        said = browser.wait_for(driver, "/^Cop(ied|y failed)/.test(%s) && %s" % (text, text), browser.HANG_S,
                                 "the copy")
         if said != "Copied Menu.pas":
             self.fail("the Copy button says %r, want 'Copied Menu.pas'" % said)
@@ -417,7 +438,7 @@ class PageChecks(web_checks.Checks):
             for what, data, _ in cases[:2]:
                 folder = self.folder_with({"t.scr": data})
                 self.load(driver, "cMenu.scr", os.path.join(folder, "t.scr"))
-                browser.wait_for(driver, "document.activeElement.id == 'screen'", 5,
+                browser.wait_for(driver, "document.activeElement.id == 'screen'", browser.HANG_S,
                                  "the screen taking the focus back")
                 used = {"cMenu.scr": data, "pasMenu.scr": shipped["pasMenu.scr"]}
                 if not self.send_to_messages(driver, "odd_" + what.replace(" ", "_"),
@@ -464,7 +485,7 @@ class PageChecks(web_checks.Checks):
                 folder = self.folder_with({"cMenu.scr": data, "pasMenu.scr": data})
                 for name in ("cMenu.scr", "pasMenu.scr"):
                     self.load(driver, name, os.path.join(folder, name))
-                browser.wait_for(driver, "document.activeElement.id == 'screen'", 5,
+                browser.wait_for(driver, "document.activeElement.id == 'screen'", browser.HANG_S,
                                  "the screen taking the focus back")
                 used = {"cMenu.scr": data, "pasMenu.scr": data}
                 failures = self.failures
@@ -510,10 +531,9 @@ class PageChecks(web_checks.Checks):
                     self.send(driver, keys)
                 if what == "with the touch keys shown":
                     driver.execute_script("window.dispatchEvent(new Event('touchstart'))")
-                    browser.wait_for(driver, "zentrello.touch.shown()", 5, "the touch keys")
+                    browser.wait_for(driver, "zentrello.touch.shown()", browser.HANG_S, "the touch keys")
                 if what == "at the end":
-                    browser.wait_for(driver, "zentrello.module.web.keyWaiter !== null", 30,
-                                     "the completion message")
+                    browser.wait_completion(driver)
                     browser.let_read()
                     self.send(driver, "t:x")
                     self.wait_end(driver, "for the accessibility check")
@@ -537,8 +557,7 @@ class PageChecks(web_checks.Checks):
             self.send(driver, "alt+n")
             # The completion message waits for its key (the canvas is not
             # read here: repeated reads make Chromium log a hint of its own).
-            browser.wait_for(driver, "zentrello.module.web.keyWaiter !== null", 30,
-                             "the completion message")
+            browser.wait_completion(driver)
             browser.let_read()
             if driver.execute_script("return zentrello.module.web.audio !== null"):
                 self.fail("Alt+N, which is no user gesture, made the audio context")

@@ -51,11 +51,11 @@ class Touch:
             # The keys show on a coarse pointer, or at the first touch.
             if not driver.execute_script("return zentrello.touch.shown()"):
                 self.tap("#screen")
-            browser.wait_for(driver, "zentrello.touch.shown()", 5, "the touch keys")
+            browser.wait_for(driver, "zentrello.touch.shown()", browser.HANG_S, "the touch keys")
 
             self.key("Enter")  # edit the title
             self.key("Type")
-            browser.wait_for(driver, "document.activeElement.id == 'touch-text'", 5,
+            browser.wait_for(driver, "document.activeElement.id == 'touch-text'", browser.HANG_S,
                              "the text input taking the focus")
             for _ in range(18):
                 self.device_key("Backspace", 8)
@@ -66,7 +66,7 @@ class Touch:
             keys = ("Return," + ",".join(["BackSpace"] * 18) + ",t:" + AS_KEYS +
                     ",Return,Down,Down,Down,Return,Right,Return,alt+n")
             checks.screen_matches(driver, "touch_generated", keys,
-                                  folder=checks.folder_with(templates), timeout=40)
+                                  folder=checks.folder_with(templates))
             driver.save_screenshot(os.path.join(checks.args.pictures, "web_touch_390.png"))
             browser.let_read()
             self.key("Space")

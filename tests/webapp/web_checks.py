@@ -30,6 +30,13 @@ CASES = ["screens", "session", "templates", "no-graphics"]
 TEXTS = job.HOSTILE
 
 
+def fills(width, height, room_w, room_h, ratio):
+    """Whether a screen of width x height CSS px is, to a device pixel, the
+    largest 4:3 that fits room_w x room_h."""
+    want = min(room_w, room_h * 4 / 3)
+    return abs(width - want) * ratio <= 1 and abs(height - width * 3 / 4) * ratio <= 1
+
+
 class Checks(report.Report):
     def __init__(self, args):
         report.Report.__init__(self, args.case)
@@ -59,7 +66,7 @@ class Checks(report.Report):
 
     # --- The canvas against the headless drawing ---------------------------------
 
-    def screen_matches(self, driver, name, keys, pixels=(), folder=None, timeout=30):
+    def screen_matches(self, driver, name, keys, pixels=(), folder=None, timeout=browser.HANG_S):
         """Waits until the canvas equals what the program draws on the
         headless backend after `keys` (run in `folder`, which holds the
         templates a generation reads). The line editor takes one key each
@@ -106,9 +113,9 @@ class Checks(report.Report):
     # --- Runs to the end ------------------------------------------------------------
 
     def wait_end(self, driver, what):
-        browser.wait_for(driver, "zentrello.endedAt > 0", 15, "the end of the program " + what)
+        browser.wait_for(driver, "zentrello.endedAt > 0", browser.HANG_S, "the end of the program " + what)
         browser.wait_for(driver, "!document.getElementById('ended').hidden && "
-                         "zentrello.offeredAt > 0", 30,
+                         "zentrello.offeredAt > 0", browser.HANG_S,
                          "the page offering what the program wrote")
 
     def download_all(self, driver):
@@ -128,7 +135,7 @@ class Checks(report.Report):
         for name in names:
             fetch(name)
         files = {}
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + browser.HANG_S
         for name in names:
             path = os.path.join(self.downloads, name)
             while not os.path.exists(path) and time.monotonic() < deadline:
@@ -189,8 +196,8 @@ class Checks(report.Report):
         runs = driver.execute_script("return zentrello.runs")
         driver.find_element("id", "restart").click()
         browser.wait_for(driver, "zentrello.runs == %d && zentrello.firstFrameAt() > 0" %
-                         (runs + 1), 20, "the new run's first frame")
-        browser.wait_for(driver, "document.activeElement.id == 'screen'", 5,
+                         (runs + 1), browser.HANG_S, "the new run's first frame")
+        browser.wait_for(driver, "document.activeElement.id == 'screen'", browser.HANG_S,
                          "the screen taking the focus")
 
     # --- Cases ----------------------------------------------------------------------
@@ -234,7 +241,7 @@ class Checks(report.Report):
         actions.send_keys(browser.Keys.F4).send_keys(browser.Keys.SPACE).send_keys(
             browser.Keys.ESCAPE)
         actions.perform()
-        got = browser.wait_for(driver, "prevented.length >= 6 && prevented", 5,
+        got = browser.wait_for(driver, "prevented.length >= 6 && prevented", browser.HANG_S,
                                "the keydowns to arrive")
         want = {"ArrowDown": True, "ArrowUp": True, "a": False, "F4": False, " ": True,
                 "Escape": True}
@@ -256,7 +263,7 @@ class Checks(report.Report):
         before = driver.execute_script(boxes)
         driver.find_element("css selector", "#intro h1").click()
         driver.execute_script("document.getElementById('screen').blur()")
-        shown = browser.wait_for(driver, visible, 5, "the focus hint")
+        shown = browser.wait_for(driver, visible, browser.HANG_S, "the focus hint")
         during = driver.execute_script(boxes)
         text = driver.execute_script("return document.getElementById('focus-hint').textContent")
         screen, hint = during[0], during[1]
@@ -268,7 +275,7 @@ class Checks(report.Report):
                       "moved from %r to %r" % (text, hint, screen, covers, before, during))
         driver.find_element("id", "screen").click()
         back = browser.wait_for(driver, "document.activeElement.id == 'screen' && !" + visible,
-                                5, "the screen taking the focus on a click")
+                                browser.HANG_S, "the screen taking the focus on a click")
         if shown and back:
             self.ok("the hint shows beside the screen while it lacks the focus; a click "
                   "gives it back")
@@ -278,17 +285,24 @@ class Checks(report.Report):
         large as fits it (the default size rule), and takes it out again."""
         browser.press(driver, "alt+Return")
         browser.wait_for(driver, "document.fullscreenElement && "
-                         "document.fullscreenElement.id == 'stage'", 5, "full screen")
-        time.sleep(0.2)  # the arrangement follows the fullscreenchange event
-        got = driver.execute_script(
-            "var c = document.getElementById('screen').getBoundingClientRect();"
-            "var s = document.getElementById('stage');"
-            "return [c.width, c.height, s.clientWidth, s.clientHeight, devicePixelRatio]")
+                         "document.fullscreenElement.id == 'stage'", what="full screen")
+        # The arrangement follows the fullscreenchange event: the sizes count
+        # once the screen is the largest 4:3 that fits the stage, or once a
+        # hang's time has passed without.
+        sizes = ("var c = document.getElementById('screen').getBoundingClientRect();"
+                 "var s = document.getElementById('stage');"
+                 "return [c.width, c.height, s.clientWidth, s.clientHeight, devicePixelRatio]")
+        deadline = time.monotonic() + browser.HANG_S
+        while True:
+            got = driver.execute_script(sizes)
+            if fills(*got) or time.monotonic() > deadline:
+                break
+            time.sleep(0.05)
         browser.press(driver, "alt+Return")
-        browser.wait_for(driver, "!document.fullscreenElement", 5, "the end of full screen")
+        browser.wait_for(driver, "!document.fullscreenElement", what="the end of full screen")
         width, height, room_w, room_h, ratio = got
         want = min(room_w, room_h * 4 / 3)
-        if abs(width - want) * ratio > 1 or abs(height - width * 3 / 4) * ratio > 1:
+        if not fills(*got):
             self.fail("in full screen (%r x %r) the screen is %r x %r, want the largest 4:3 "
                       "that fits, %r wide" % (room_w, room_h, width, height, want))
         else:
@@ -299,14 +313,18 @@ class Checks(report.Report):
         driver.find_element("id", "full-screen").click()
         browser.wait_for(driver, "document.fullscreenElement && "
                          "document.fullscreenElement.id == 'stage' && "
-                         "document.activeElement.id == 'screen'", 5,
+                         "document.activeElement.id == 'screen'", browser.HANG_S,
                          "full screen from the button, the screen with the focus")
-        keys = driver.execute_script("return zentrello.module.web.keysQueued")
+        keys = driver.execute_script(
+            "window.escapes = 0; window.addEventListener('keydown', function (e) {"
+            " if (e.key == 'Escape') escapes += 1; }, true);"
+            "return zentrello.module.web.keysQueued")
         browser.press(driver, "Escape")
-        time.sleep(0.3)
+        # The backend's listener has had the key once the page has.
+        browser.wait_for(driver, "escapes > 0", what="the Escape to reach the page")
         after = driver.execute_script("return zentrello.module.web.keysQueued")
         driver.execute_script("if (document.fullscreenElement) document.exitFullscreen()")
-        browser.wait_for(driver, "!document.fullscreenElement", 5, "the end of full screen")
+        browser.wait_for(driver, "!document.fullscreenElement", browser.HANG_S, "the end of full screen")
         if after != keys:
             self.fail("Esc in full screen reached the program (%d keys, then %d)" %
                       (keys, after))
@@ -378,9 +396,9 @@ class Checks(report.Report):
                 driver.find_element("css selector", row + " input[type=file]").send_keys(
                     os.path.join(own_folder, name))
                 browser.wait_for(driver, "document.querySelector('%s .state').textContent"
-                                 ".startsWith('your file')" % row.replace("'", "\\'"), 5,
+                                 ".startsWith('your file')" % row.replace("'", "\\'"), browser.HANG_S,
                                  "the page taking " + name)
-            browser.wait_for(driver, "document.activeElement.id == 'screen'", 5,
+            browser.wait_for(driver, "document.activeElement.id == 'screen'", browser.HANG_S,
                              "the screen taking the focus back")
             keys = "t:x,Up,alt+n"
             self.send(driver, keys)
@@ -403,7 +421,7 @@ class Checks(report.Report):
                 self.fail("the loaded templates did not stay loaded: %r" % states)
             driver.find_element("css selector",
                                 '#panel .template[data-name="pasMenu.scr"] .none').click()
-            browser.wait_for(driver, "document.activeElement.id == 'screen'", 5,
+            browser.wait_for(driver, "document.activeElement.id == 'screen'", browser.HANG_S,
                              "the screen taking the focus back")
             c_only = {"cMenu.scr": own["cMenu.scr"]}
             # Sound may start only in a user gesture, and Alt+N is none: a
@@ -448,7 +466,7 @@ class Checks(report.Report):
                     driver.get(url)
                     shown = browser.wait_for(
                         driver, "!document.getElementById('graphics-error').hidden && "
-                        "document.getElementById('graphics-error').textContent", 10,
+                        "document.getElementById('graphics-error').textContent", browser.HANG_S,
                         "the graphics error on the page")
                     canvas_hidden = driver.execute_script(
                         "return document.getElementById('screen').hidden")
@@ -467,11 +485,12 @@ class Checks(report.Report):
         # the page says in plain words that it needs a web server, and how.
         with browser.chromium() as driver:
             driver.get("file://" + os.path.abspath(os.path.join(self.args.site, "index.html")))
-            time.sleep(1)
-            said = driver.execute_script(
-                "var e = document.getElementById('from-disk'), c = document.getElementById('screen');"
-                "return [e.offsetParent !== null, e.textContent.replace(/\\s+/g, ' ').trim(),"
-                " c.offsetParent !== null]")
+            said = browser.wait_for(
+                driver, "(function () {"
+                " var e = document.getElementById('from-disk'), c = document.getElementById("
+                "'screen'); return e.offsetParent !== null && [true,"
+                " e.textContent.replace(/\\s+/g, ' ').trim(), c.offsetParent !== null]; })()",
+                what="the page's word that it needs a web server")
             if not said[0] or "needs a web server" not in said[1] or \
                     "python3 -m http.server" not in said[1] or said[2]:
                 self.fail("opened from the disk the page shows %r (its text shown: %s, the "

@@ -116,9 +116,9 @@ class Checks(report.Report):
                                {"enabled": mobile, "maxTouchPoints": 5})
         browser.open_page(driver, url)
         # A late re-arrangement (fonts, a scroll bar) may follow the load: the
-        # layout counts once two readings 150 ms apart agree (3 s at most).
+        # layout counts once two readings 150 ms apart agree (10 s at most).
         seen = driver.execute_script(MEASURE)
-        deadline = time.monotonic() + 3
+        deadline = time.monotonic() + 10
         while time.monotonic() < deadline:
             time.sleep(0.15)
             now = driver.execute_script(MEASURE)
@@ -233,7 +233,7 @@ class Checks(report.Report):
             driver.find_element("css selector", "#size input[value=fit]").click()
             driver.refresh()
             browser.wait_for(driver, "window.zentrello && zentrello.scale.rule() == 'fit'",
-                             10, "Fit after choosing it again")
+                             browser.HANG_S, "Fit after choosing it again")
 
     def page(self):
         rows = readme_rows(self.args.readme)

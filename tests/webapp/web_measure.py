@@ -343,8 +343,7 @@ def measure(r, args):
             browser.press(driver, "alt+n")
             # Keys typed before the completion message is drawn are dropped:
             # the key goes once the program waits for it.
-            browser.wait_for(driver, "zentrello.module.web.keyWaiter !== null", 30,
-                             "the completion message")
+            browser.wait_completion(driver)
             browser.let_read()
             driver.execute_script(
                 "document.getElementById('screen').addEventListener('keydown', function () {"

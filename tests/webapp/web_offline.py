@@ -85,7 +85,7 @@ class Checks(web_checks.Checks):
         """Waits until the service worker controls the page and has this
         build's files in its cache; returns the cache's name."""
         browser.wait_for(driver, "navigator.serviceWorker.controller && "
-                         "navigator.serviceWorker.controller.state == 'activated'", 20,
+                         "navigator.serviceWorker.controller.state == 'activated'", browser.HANG_S,
                          "the service worker to take over the page")
         build = driver.execute_script("return document.documentElement.dataset.build")
         names = driver.execute_async_script(CACHES)
@@ -128,7 +128,7 @@ class Checks(web_checks.Checks):
             if not self.server_down(url):
                 return
             driver.get(url)
-            browser.wait_for(driver, "window.zentrello && zentrello.firstFrameAt() > 0", 20,
+            browser.wait_for(driver, "window.zentrello && zentrello.firstFrameAt() > 0", browser.HANG_S,
                              "the first frame with the server stopped")
             self.ok("with the server stopped the page loads and the program starts")
             self.whole_job(driver, "offline")
@@ -146,11 +146,11 @@ class Checks(web_checks.Checks):
                 return
             # A second load of the same build comes from the cache.
             driver.get(url)
-            browser.wait_for(driver, "zentrello.firstFrameAt() > 0", 20, "the second load")
+            browser.wait_for(driver, "zentrello.firstFrameAt() > 0", browser.HANG_S, "the second load")
 
             new_build = rebuild(site)
             driver.get(url)
-            browser.wait_for(driver, "zentrello.firstFrameAt() > 0", 20,
+            browser.wait_for(driver, "zentrello.firstFrameAt() > 0", browser.HANG_S,
                              "the first frame of the rebuilt site")
             got = driver.execute_script(
                 "return [document.documentElement.dataset.build, window.rebuiltMark || 0,"
@@ -163,7 +163,7 @@ class Checks(web_checks.Checks):
                 self.ok("the next load after a rebuild runs the new index.html, page.css "
                       "and zentrello.js")
             browser.wait_for(driver, "navigator.serviceWorker.controller && "
-                             "navigator.serviceWorker.controller.scriptURL && true", 10,
+                             "navigator.serviceWorker.controller.scriptURL && true", browser.HANG_S,
                              "a controlling worker")
             names = poll_caches(driver, lambda names: old not in names and any(
                 name.endswith(" " + new_build) for name in names))
@@ -176,7 +176,7 @@ class Checks(web_checks.Checks):
             # The new build, now cached, works offline.
             server.stop()
             driver.get(url)
-            browser.wait_for(driver, "window.zentrello && zentrello.firstFrameAt() > 0", 20,
+            browser.wait_for(driver, "window.zentrello && zentrello.firstFrameAt() > 0", browser.HANG_S,
                              "the rebuilt site's first frame offline")
             got = driver.execute_script(
                 "return [document.documentElement.dataset.build, window.rebuiltMark || 0]")
@@ -187,7 +187,7 @@ class Checks(web_checks.Checks):
             self.no_console_errors(driver)
 
 
-def poll_caches(driver, good, seconds=15):
+def poll_caches(driver, good, seconds=browser.HANG_S):
     import time
     deadline = time.monotonic() + seconds
     while True:
