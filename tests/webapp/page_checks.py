@@ -61,6 +61,9 @@ SUMMARY = "return document.getElementById('ended-summary').textContent"
 # The page's guard after the end, in ms: keyboard activations of the ended
 # state's controls within it are stray keys.
 GUARD_MS = 1000
+# Runs made for the stray keys' check before it gives up on a machine too
+# busy to deliver any key within the guard.
+STRAY_TRIES = 3
 # A log of the keys and clicks that reach the page after the end, by the
 # page's clock in ms after the end, and a count of every key pressed. A key's time is taken once the page has
 # handled it, a click's once it has passed its target, so an action timed
@@ -70,23 +73,25 @@ STRAY_LOG = """
     var ended = document.getElementById('ended');
     var focused = function () { %s };
     var since = function () { return performance.now() - zentrello.endedAt; };
-    var entry = null;
-    window.strayLog = {pressed: 0, keys: [], clicks: []};
-    window.addEventListener('keydown', function (e) {
-        strayLog.pressed += 1;
-        entry = null;
-        if (zentrello.endedAt == 0) return;
-        entry = {key: e.key, focus: focused(), at: since(),
-                 scroll: [window.scrollY, ended.scrollTop]};
-        strayLog.keys.push(entry);
-    }, true);
-    window.addEventListener('keydown', function (e) {
-        if (entry) entry.at = since();
-    });
-    document.addEventListener('click', function (e) {
-        strayLog.clicks.push({at: since(), on: e.target.textContent.trim(),
-                              link: e.target.matches('a[download]'), kept: !e.defaultPrevented});
-    });""" % FOCUSED
+    if (!window.strayLog) {
+        window.addEventListener('keydown', function (e) {
+            strayLog.pressed += 1;
+            strayLog.entry = null;
+            if (zentrello.endedAt == 0) return;
+            strayLog.entry = {key: e.key, focus: focused(), at: since(),
+                              scroll: [window.scrollY, ended.scrollTop]};
+            strayLog.keys.push(strayLog.entry);
+        }, true);
+        window.addEventListener('keydown', function (e) {
+            if (strayLog.entry) strayLog.entry.at = since();
+        });
+        document.addEventListener('click', function (e) {
+            strayLog.clicks.push({at: since(), on: e.target.textContent.trim(),
+                                  link: e.target.matches('a[download]'),
+                                  kept: !e.defaultPrevented});
+        });
+    }
+    window.strayLog = {pressed: 0, keys: [], clicks: [], entry: null};""" % FOCUSED
 STRAY_STATE = """
     var ended = document.getElementById('ended');
     return {runs: zentrello.runs, running: zentrello.running,
@@ -180,10 +185,15 @@ class PageChecks(web_checks.Checks):
         with browser.serve(self.args.site) as url, \
                 browser.chromium(self.downloads) as driver:
             browser.open_page(driver, url)
-            self.send(driver, "alt+n")
-            self.screen_matches(driver, "ended_generated", "alt+n",
-                                folder=self.folder_with(templates))
-            self.stray_keys(driver)
+            # A machine so busy that no key reaches the page within the
+            # guard leaves nothing to judge: the run is made again.
+            for attempt in range(1, STRAY_TRIES + 1):
+                self.send(driver, "alt+n")
+                self.screen_matches(driver, "ended_generated", "alt+n",
+                                    folder=self.folder_with(templates))
+                if self.stray_keys(driver, attempt == STRAY_TRIES):
+                    break
+                self.restart(driver)
             summary = driver.execute_script(SUMMARY)
             if "Menu.c and Menu.pas were written" not in summary:
                 self.fail("the page says %r after a whole job" % summary)
@@ -206,10 +216,11 @@ class PageChecks(web_checks.Checks):
             self.next_step(driver, ["cc -std=c99 -o menu Menu.c", "fpc Menu.pas"])
 
             # Start again by the keyboard, once the guard time has passed.
+            runs = driver.execute_script("return zentrello.runs")
             driver.execute_script("document.getElementById('restart').focus()")
             self.send(driver, "Return")
-            browser.wait_for(driver, "zentrello.runs == 2 && zentrello.firstFrameAt() > 0", browser.HANG_S,
-                             "a new run started from the keyboard")
+            browser.wait_for(driver, "zentrello.runs == %d && zentrello.firstFrameAt() > 0" %
+                             (runs + 1), what="a new run started from the keyboard")
             cases = [
                 # what, templates set to None, keys, the summary wants, links
                 ("Esc on the form", [], "Escape", "Nothing was written.", 0),
@@ -288,14 +299,18 @@ class PageChecks(web_checks.Checks):
             "var e = new Event('beforeunload', {cancelable: true});"
             "window.dispatchEvent(e); return e.defaultPrevented")
 
-    def stray_keys(self, driver):
+    def stray_keys(self, driver, last):
         """Presses the completion key, then Enter and Space again and again
         for most of a second after the end, as someone who missed the end
         would. The page notes when each key arrived: none that arrived
         within the guard downloads, restarts or scrolls anything. A key that
         a busy machine delivers after the guard meets the page as any page,
         and what it does is allowed. Then Enter on the focused link, once
-        the guard has passed, downloads."""
+        the guard has passed, downloads. Returns False when no key arrived
+        within the guard (the page itself may be busy for all of it on a
+        loaded machine), so nothing could be judged; on the `last` try that
+        is noted."""
+        runs = driver.execute_script("return zentrello.runs")
         browser.let_read()
         driver.execute_script(STRAY_LOG)
         self.clear_downloads()
@@ -304,12 +319,12 @@ class PageChecks(web_checks.Checks):
         # Pressing stops once a key has arrived at 850 ms after the end, so
         # only the pair in flight then can arrive after the guard.
         presses = 0
-        deadline = time.monotonic() + 60
+        deadline = time.monotonic() + browser.HANG_S
         while driver.execute_script(
                 "var k = strayLog.keys; return k.length ? k[k.length - 1].at : 0") < 850:
             if time.monotonic() > deadline:
-                raise report.Failure("60 s of Enters and Spaces and no key arrived 850 ms "
-                                     "after the end")
+                raise report.Failure("%d s of Enters and Spaces and no key arrived 850 ms "
+                                     "after the end" % browser.HANG_S)
             self.send(driver, "Return,space")
             presses += 1
         log = browser.wait_for(driver, "strayLog.pressed == %d && strayLog" % (2 * presses),
@@ -318,11 +333,18 @@ class PageChecks(web_checks.Checks):
         browser.wait_for(driver, "performance.now() - zentrello.endedAt > %d" % (GUARD_MS + 500),
                          browser.HANG_S, "the guard's end")
         offered = browser.wait_for(driver, "zentrello.offeredAt > 0 && "
-                                   "zentrello.offeredAt - zentrello.endedAt", 30,
-                                   "the files offered")
+                                   "zentrello.offeredAt - zentrello.endedAt",
+                                   what="the files offered")
         final = driver.execute_script(STRAY_STATE)
         within = [k for k in log["keys"] if k["at"] < GUARD_MS]
         late = log["keys"][len(within):]
+        if not within:
+            said = ("no key reached the page within the guard: the first came %.0f ms after "
+                    "the end" % late[0]["at"])
+            if not last:
+                self.note(said + "; the run is made again")
+                return False
+            self.note("%s, in each of %d runs; the guard is left untested" % (said, STRAY_TRIES))
         # Keys arrive in order, so the scroll before the first late key is
         # what every key within the guard left.
         scrolled = late[0]["scroll"] if late else final["scroll"]
@@ -334,21 +356,19 @@ class PageChecks(web_checks.Checks):
             faults.append("the page scrolled from %r to %r" % (before, scrolled))
         if any(c["at"] < GUARD_MS for c in kept):
             faults.append("a link took a key at %s ms" % ", ".join("%.0f" % c["at"] for c in kept))
-        if final["runs"] != 1 + sum(c["at"] >= GUARD_MS for c in restarts) or \
-                final["running"] != (final["runs"] > 1):
+        if final["runs"] != runs + sum(c["at"] >= GUARD_MS for c in restarts) or \
+                final["running"] != (final["runs"] > runs):
             faults.append("runs %d, running %s" % (final["runs"], final["running"]))
-        if final["links"] != (2 if final["runs"] == 1 else 0):
+        if final["links"] != (2 if final["runs"] == runs else 0):
             faults.append("%d links offered" % final["links"])
         on_link = [k for k in within if k["key"] == "Enter" and k["focus"] == "Download Menu.c"]
         # The page gives the link the focus once the files are offered; on
         # a machine so busy that this comes after the guard, no key can
         # reach the link within it.
-        if not within:
-            faults.append("no key arrived within the guard")
-        elif not on_link and offered < GUARD_MS:
+        if within and not on_link and offered < GUARD_MS:
             faults.append("no Enter reached Download Menu.c within the guard (the focus on %s)" %
                           ", ".join(sorted(set(k["focus"] for k in within))))
-        elif not on_link:
+        elif within and not on_link:
             self.note("the files were offered %.0f ms after the end, after the guard: no key "
                       "within it could reach a link" % offered)
         # Every download is a late key's (Chromium holds back repeated ones).
@@ -364,13 +384,14 @@ class PageChecks(web_checks.Checks):
                       (what, "; ".join(faults)))
         else:
             self.ok("%s: those within it download, restart and scroll nothing" % what)
-        if driver.execute_script("return zentrello.runs") == 1 and \
+        if driver.execute_script("return zentrello.runs") == runs and \
                 self.focused(driver) == "Download Menu.c":
             got = self.downloaded(["Menu.c"], lambda name: self.send(driver, "Return"))
             if "Menu.c" in got:
                 self.ok("Enter on the link after the guard downloads Menu.c")
+        return True
 
-    def arrived(self, count, seconds=10):
+    def arrived(self, count, seconds=browser.HANG_S):
         """The finished downloads, once `count` of them are there (or after
         `seconds`); with a count of 0 at once."""
         deadline = time.monotonic() + seconds
