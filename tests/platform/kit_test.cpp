@@ -412,4 +412,68 @@ TEST(KitFrames, WaitsWakeForAFrameThatFitsBeforeTheirDeadline) {
     }
     kit::reset();
 }
+// The core hands the backend the band of rows its drawing wrote, and the
+// kit compares only those: every kind of drawing must mark the rows it
+// writes, or a screen would miss them. Each case draws on the surface as the
+// previous one left it, then a wait presents it.
+TEST_F(KitKeysTest, EveryDrawingHandsOverTheRowsItWrote) {
+    struct DrawCase {
+        const char* name;
+        void (*draw)();
+        kit::Rows rows;  // the rows that changed, as the screen is told
+    };
+    const DrawCase cases[] = {
+        {"one pixel", [] { putpixel(5, 100, 3); }, {100, 1}},
+        {"a bar",
+         [] {
+             setfillstyle(SOLID_FILL, 2);
+             bar(10, 20, 30, 40);
+         },
+         {20, 21}},
+        {"a full-width bar",
+         [] {
+             setfillstyle(SOLID_FILL, 4);
+             bar(0, 200, 639, 209);
+         },
+         {200, 10}},
+        {"a bar clipped at the bottom",
+         [] {
+             setfillstyle(SOLID_FILL, 5);
+             bar(-5, 470, 700, 900);
+         },
+         {470, 10}},
+        {"a line",
+         [] {
+             setcolor(14);
+             line(0, 300, 100, 302);
+         },
+         {300, 3}},
+        {"the same pixel in the same colour", [] { putpixel(5, 100, 3); }, {0, 0}},
+        {"the top and bottom rows",
+         [] {
+             putpixel(0, 0, 9);
+             putpixel(639, 479, 9);
+         },
+         {0, 480}},
+        {"a saved image put back elsewhere",
+         [] {
+             static uint8_t saved[64 * 64 + 8];
+             getimage(10, 20, 30, 40, saved);
+             putimage(100, 60, saved, COPY_PUT);
+         },
+         {60, 21}},
+    };
+    ASSERT_EQ(kbhit(), 0);
+    kit::Rows rows;
+    ASSERT_NE(kit::take_present(&rows), nullptr);  // initgraph's black, every row
+    for (const DrawCase& c : cases) {
+        SCOPED_TRACE(support::Case(c.name));
+        c.draw();
+        EXPECT_EQ(kbhit(), 0);
+        rows = {-1, -1};
+        const bool presented = kit::take_present(&rows) != nullptr;
+        EXPECT_EQ(presented ? rows.first : 0, c.rows.first);
+        EXPECT_EQ(presented ? rows.count : 0, c.rows.count);
+    }
+}
 }  // namespace
