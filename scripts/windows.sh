@@ -15,6 +15,8 @@ esac
 setup
 
 build="$top/build-win"
+# The tests' Wine prefix first: the build lists the tests by running them.
+"$top/tests/windows/wine-run.sh" "$build/wine-prefix"
 configure "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DZENTRELLO_WERROR=ON
 build "$build"

@@ -55,10 +55,10 @@ ended.addEventListener("keydown", function (event) {
 // byte, from the program's own table; below 128 the byte itself.
 let utf8Of = null;
 function makeTable(module) {
-  let encoder = new TextEncoder();
+  const encoder = new TextEncoder();
   utf8Of = [];
   for (let b = 0; b < 256; ++b) {
-    let code = b < 128 ? b : module._web_unicode_of_cp437(b);
+    const code = b < 128 ? b : module._web_unicode_of_cp437(b);
     utf8Of.push(encoder.encode(String.fromCodePoint(code)));
   }
 }
@@ -68,7 +68,7 @@ function utf8(bytes, start, end) {
   let out = new Uint8Array((end - start) * 3), n = 0;
   for (let i = start; i < end; ++i) {
     if (bytes[i] === 13 && bytes[i + 1] === 10) continue;
-    let u = utf8Of[bytes[i]];
+    const u = utf8Of[bytes[i]];
     for (let k = 0; k < u.length; ++k) out[n++] = u[k];
   }
   return out.subarray(0, n);
@@ -91,8 +91,8 @@ function turn() {
 // The whole file `path` of the program's file system as bytes 0-255,
 // read with the file system's own calls, READ_CHUNK bytes a task.
 async function readFile(FS, path) {
-  let size = FS.stat(path).size;
-  let bytes = new Uint8Array(size);
+  const size = FS.stat(path).size;
+  const bytes = new Uint8Array(size);
   const stream = FS.open(path, "r");
   let at = 0;
   try {
@@ -111,7 +111,7 @@ async function readFile(FS, path) {
 // The whole file as text for the clipboard, made a chunk at a time so
 // that the page stays responsive.
 async function textBlob(bytes) {
-  let parts = [];
+  const parts = [];
   for (let at = 0; at < bytes.length; ) {
     let end = Math.min(bytes.length, at + TEXT_CHUNK);
     if (end < bytes.length && bytes[end - 1] === 13) ++end;
@@ -132,12 +132,12 @@ function say(button, file, text) {
 }
 
 function copy(button, file) {
-  let bytes = file.bytes;
+  const bytes = file.bytes;
   if (bytes.length > COPY_LIMIT) {
     say(button, file, file.name + " is too large to copy: use the download");
     return;
   }
-  let clipboard = navigator.clipboard;
+  const clipboard = navigator.clipboard;
   if (!clipboard) return say(button, file, "Copy failed: no clipboard here");
   let written;
   try {
@@ -148,7 +148,7 @@ function copy(button, file) {
   } catch (error) {
     written = Promise.reject(error);
   }
-  let late = new Promise(function (resolve, reject) {
+  const late = new Promise(function (resolve, reject) {
     setTimeout(reject, COPY_WAIT_MS, new Error("no answer"));
   });
   button.textContent = "Copying\u2026";
@@ -166,17 +166,17 @@ function copy(button, file) {
 // A file's download link, Copy button and text; the link gets its
 // address once the page has shown the text (linkFiles).
 function fileBlock(file) {
-  let bytes = file.bytes;
-  let block = document.createElement("div");
+  const bytes = file.bytes;
+  const block = document.createElement("div");
   block.className = "output";
-  let link = document.createElement("a");
+  const link = document.createElement("a");
   link.download = file.name;
   link.textContent = "Download " + file.name;
   link.addEventListener("click", function (event) {
     if (stray(event) || !link.href) return event.preventDefault();
     file.saved = true;
   });
-  let copyButton = document.createElement("button");
+  const copyButton = document.createElement("button");
   copyButton.type = "button";
   copyButton.className = "copy";
   copyButton.textContent = "Copy " + file.name;
@@ -191,7 +191,7 @@ function fileBlock(file) {
   pre.textContent = new TextDecoder().decode(utf8(bytes, 0, end));
   block.append(link, " (" + bytes.length + " bytes) ", copyButton, pre);
   if (end < bytes.length) {
-    let more = document.createElement("p");
+    const more = document.createElement("p");
     more.className = "more";
     more.textContent =
       "\u2026 and " + (bytes.length - end) + " more bytes: download the file for all of it";
@@ -203,10 +203,10 @@ function fileBlock(file) {
 // What the run did, in words: the files written, or that nothing was,
 // and why a file is missing where the program's pop-up said so.
 function sentences(written, missing) {
-  let said = [];
+  const said = [];
   if (written.length) said.push(written.join(" and ") + (written.length > 1 ? " were" : " was") + " written.");
   else said.push("Nothing was written.");
-  let noTemplate = TEMPLATES.filter(function (t) {
+  const noTemplate = TEMPLATES.filter(function (t) {
     return chosen[t.name].use === "none";
   });
   // A run that wrote one file went through generation, so the other's
@@ -222,21 +222,26 @@ function sentences(written, missing) {
   return said.join(" ");
 }
 
-// Gives each link a Blob of its file's bytes, then the focus to the first.
-// The Blob copies every byte, so it is made in a task of its own once the
-// text is on the page, and neither holds the page up for long.
-function linkFiles(links) {
-  return new Promise(function (resolve) {
-    requestAnimationFrame(function () {
-      setTimeout(function () {
-        links.forEach(function (link, i) {
-          link.href = URL.createObjectURL(new Blob([offered[i].bytes], { type: "text/plain" }));
-        });
-        if (links[0].isConnected && ended.contains(document.activeElement)) links[0].focus();
-        resolve();
-      }, 0);
-    });
-  });
+// A Blob of `bytes`, made READ_CHUNK bytes a task: the Blob constructor
+// copies what it is given, and a Blob of Blobs copies nothing, so no task
+// copies more than a chunk.
+async function blobOf(bytes) {
+  const parts = [];
+  for (let at = 0; at < bytes.length; at += READ_CHUNK) {
+    parts.push(new Blob([bytes.subarray(at, Math.min(bytes.length, at + READ_CHUNK))]));
+    await turn();
+  }
+  return new Blob(parts, { type: "text/plain" });
+}
+
+// Gives each link a Blob of its file's bytes, once the text is on the page
+// (after the next frame), then the focus to the first.
+async function linkFiles(links) {
+  await new Promise(requestAnimationFrame);
+  for (let i = 0; i < links.length; ++i) {
+    links[i].href = URL.createObjectURL(await blobOf(offered[i].bytes));
+  }
+  if (links[0].isConnected && ended.contains(document.activeElement)) links[0].focus();
 }
 
 // Offers the files of the instance `module`, whose run has just ended;
@@ -249,14 +254,14 @@ export async function offer(module, printed) {
   offered = [];
   offeredAt = 0;
   if (printed) {
-    let said = document.createElement("pre");
+    const said = document.createElement("pre");
     said.textContent = printed;
     outputs.append(said);
   }
-  let written = [], missing = [], links = [];
-  let list = TEMPLATES;
+  const written = [], missing = [], links = [];
+  const list = TEMPLATES;
   for (let i = 0; i < list.length; ++i) {
-    let path = RUN_FOLDER + "/" + list[i].output;
+    const path = RUN_FOLDER + "/" + list[i].output;
     if (module.FS.analyzePath(path).exists) written.push(list[i]);
     else missing.push(list[i]);
   }
@@ -270,13 +275,13 @@ export async function offer(module, printed) {
   // no key starts anything.
   heading.focus();
   for (let k = 0; k < written.length; ++k) {
-    let file = {
+    const file = {
       name: written[k].output,
       bytes: await readFile(module.FS, RUN_FOLDER + "/" + written[k].output),
       saved: false,
     };
     offered.push(file);
-    let made = fileBlock(file);
+    const made = fileBlock(file);
     links.push(made[1]);
     outputs.append(made[0]);
   }

@@ -9,9 +9,9 @@
 // What it uses: scale.js sizes the screen, templates.js makes the template
 // rows and puts the chosen templates in the program's folder, outputs.js
 // offers what a run wrote, touch.js makes the touch keys, offline.js
-// registers the service worker. From index.html it takes only
-// window.zentrelloWasm, the .wasm's compilation that the page's head
-// starts as early as it can.
+// registers the service worker. From index.html it takes only what the
+// page's head starts as early as it can: window.zentrelloWasm, the .wasm's
+// compilation, and window.zentrelloProgram, the import of zentrello.js.
 import * as scale from "./scale.js";
 import * as templates from "./templates.js";
 import * as outputs from "./outputs.js";
@@ -240,7 +240,7 @@ if (typeof WebAssembly !== "object") {
   print("Graphics error: Graphics hardware not detected");
 } else {
   compile();
-  import("./zentrello.js").then(
+  (window.zentrelloProgram || import("./zentrello.js")).then(
     function (program) {
       // A click, or Enter or Space on the button once the user has had
       // time to see what the run made (a stray key is ignored, outputs.js).

@@ -21,6 +21,8 @@ int main() {
         if (previous == 0 && code == 134) break;
         previous = previous == 0 ? -1 : code;
     }
-    closegraph();
+    // No closegraph: the system frees the window with the process. Closing
+    // it right after a key's event wait races with SDL's own wake-up message
+    // to the window on X (the BadWindow that DESIGN tells of).
     return 0;
 }

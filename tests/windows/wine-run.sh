@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# wine-run.sh PREFIX PROGRAM [ARG...]: runs a Windows program under Debian's
+# wine-run.sh PREFIX [PROGRAM [ARG...]]: runs a Windows program under Debian's
 # wine64 in the Wine prefix PREFIX (a folder of the build tree), making the
-# prefix on first use. Making one takes Wine a good while, so it is done
+# prefix on first use; with no program, only makes the prefix. Making one takes Wine a good while, so it is done
 # once per build tree, under a lock, and every later run reuses it. Wine's
 # own messages are silenced, and the .NET and HTML engines it would offer to
 # download are turned off (nothing is fetched), as is its copying of Start
@@ -32,12 +32,17 @@ if [ ! -f "$prefix/.made" ]; then
         fi
     ) 9>"$prefix.lock"
 fi
-# Wine's desktop process keeps the X display it first met. The window checks
-# each start an X server of their own, one after another: a program started
-# for a new display first ends what still runs for the old one.
-if [ "$(cat "$prefix/.display" 2>/dev/null)" != "${DISPLAY:-}" ]; then
+[ $# -gt 0 ] || exit 0
+# Wine's desktop process keeps the X display it first met, and its size. The
+# window checks each start an X server of their own, one after another,
+# often under the same display number: a program started for another server
+# (its socket is another file) first ends what still runs for the old one.
+number=${DISPLAY:-}
+number=${number#*:}
+display="${DISPLAY:-} $(stat -c '%i %Z' "/tmp/.X11-unix/X${number%%.*}" 2>/dev/null || true)"
+if [ "$(cat "$prefix/.display" 2>/dev/null)" != "$display" ]; then
     "$wineserver" -k 2>/dev/null || true
     "$wineserver" -w 2>/dev/null || true
-    echo "${DISPLAY:-}" >"$prefix/.display"
+    echo "$display" >"$prefix/.display"
 fi
 exec "$wine" "$@"

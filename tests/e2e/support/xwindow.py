@@ -17,10 +17,10 @@ TITLE = "^Zentrello$"  # the window's title, as an xdotool pattern
 
 
 @contextlib.contextmanager
-def xvfb():
-    """Starts Xvfb on a display number it picks itself (so that checks
-    running in parallel never meet) and points DISPLAY at it; skips when Xvfb
-    or xdotool is missing. Every Program still running at the end is killed,
+def xvfb(screen="1024x768"):
+    """Starts Xvfb, with a screen of `screen` pixels, on a display number it
+    picks itself (so that checks running in parallel never meet) and points
+    DISPLAY at it; skips when Xvfb or xdotool is missing. Every Program still running at the end is killed,
     then the server."""
     report.require("Xvfb", "xdotool")
     folder = tempfile.mkdtemp(prefix="zentrello-xvfb-")
@@ -29,7 +29,7 @@ def xvfb():
     # -noreset: by default the server resets when its last client leaves,
     # and a program starting during that reset finds no display.
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                               "1024x768x24", "-nolisten", "tcp", "-noreset"],
+                               screen + "x24", "-nolisten", "tcp", "-noreset"],
                               stdout=log, stderr=log, pass_fds=(write_end,))
     os.close(write_end)
     try:
@@ -273,11 +273,11 @@ def run_folder(templates, names=("cMenu.scr", "pasMenu.scr")):
         shutil.rmtree(folder, ignore_errors=True)
 
 
-def main(name, body):
+def main(name, body, screen="1024x768"):
     """Runs body(report, *the command line's arguments) under a private
     Xvfb and exits with the closing line's code."""
     def run(r):
-        with xvfb():
+        with xvfb(screen):
             body(r, *sys.argv[1:])
 
     report.main(name, run)

@@ -212,7 +212,8 @@ void CheckEdit(const Edit& e, const std::string& compiler, const std::filesystem
     }
     if (e.refused != nullptr) {
         std::string log;
-        if (CompileFails(compiler, folder, log) && log.find(e.refused) != std::string::npos) return;
+        if (CompileFails(compiler, folder, log) && log.find(e.refused) != std::string::npos)
+            return report::Ok(label + ": refused, saying \"" + e.refused + "\"");
         return Fail(label + ": the compiler does not refuse it saying \"" + e.refused + "\":\n" +
                     log);
     }
@@ -243,6 +244,7 @@ void CheckEdit(const Edit& e, const std::string& compiler, const std::filesystem
         }
         if (!held) return;
     }
+    report::Ok(label + ": " + std::to_string(e.steps.size()) + " steps as a student expects");
 }
 
 }  // namespace

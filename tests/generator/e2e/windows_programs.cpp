@@ -115,7 +115,14 @@ int main(int argc, char** argv) {
                                      !std::filesystem::exists(prefix / "system.reg")))
             report::Skip("the wine prefix cannot be made in " + prefix.string());
     }
-    if (programs.size() == 3) CheckSameLines(programs, folder);
+    if (programs.size() == 3) {
+        const int before = report::Failures();
+        CheckSameLines(programs, folder);
+        if (report::Failures() == before)
+            report::Ok(
+                "Menu.c and Menu.pas for Windows, under wine, take the table of lines as "
+                "the Linux program does, byte for byte");
+    }
     // Wine's server for this prefix, which the runs started, ends with them.
     setenv("WINEPREFIX", prefix.c_str(), 1);
     Run("wineserver -k > /dev/null 2>&1 || /usr/lib/wine/wineserver -k > /dev/null 2>&1");
