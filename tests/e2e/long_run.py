@@ -136,7 +136,7 @@ class LongRun:
             self.program = xwindow.start_zentrello(self.zentrello, self.folder)
         self.window = xwindow.find_window()
         if self.window is None:
-            self.r.fail("no window within 10 s")
+            self.r.fail("no window within %d s" % xwindow.WINDOW_WAIT)
             return False
         time.sleep(0.3)
         if self.popup_shows():
