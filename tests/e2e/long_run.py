@@ -179,6 +179,23 @@ class LongRun:
         with open(os.path.join(self.folder, name), "rb") as f:
             return f.read()
 
+    def ended_cleanly(self, how, code):
+        """After a stop: the exit code is the one `how` ends with, the old
+        files are as they were and nothing new is left in the folder; true
+        when nothing was left behind."""
+        want = ENDS.get(how, 0)
+        if code != want:
+            self.r.fail("%s: exit code %s, want %s" %
+                        (how, xwindow.exit_text(code), xwindow.exit_text(want)))
+            self.show_stderr()
+        for name, data in OLD.items():
+            if self.read(name) != data:
+                self.r.fail("%s: the old %s was changed" % (how, name))
+        left = sorted(set(os.listdir(self.folder)) - KEPT)
+        if left:
+            self.r.fail("%s: files left behind: %s" % (how, " ".join(left)))
+        return not left
+
     # --- Modes --------------------------------------------------------------------
 
     def stop(self):
@@ -194,17 +211,7 @@ class LongRun:
             took, code = self.end_program(how)
             print("%s during the run: ended after %.1f ms, exit code %s" %
                   (how, took, xwindow.exit_text(code)))
-            want = ENDS.get(how, 0)
-            if code != want:
-                self.r.fail("%s: exit code %s, want %s" %
-                            (how, xwindow.exit_text(code), xwindow.exit_text(want)))
-                self.show_stderr()
-            for name, data in OLD.items():
-                if self.read(name) != data:
-                    self.r.fail("%s: the old %s was changed" % (how, name))
-            left = sorted(set(os.listdir(self.folder)) - KEPT)
-            if left:
-                self.r.fail("%s: files left behind: %s" % (how, " ".join(left)))
+            self.ended_cleanly(how, code)
             shutil.rmtree(self.folder)
 
     def named(self):
@@ -224,20 +231,9 @@ class LongRun:
             if not names:
                 self.r.fail("%s: no temporary named Menu.c.tmpXXXXXX while the run works" % how)
             took, code = self.end_program(how)
-            want = ENDS.get(how, 0)
             print("%s during the run, the temporary %s: ended after %.1f ms, exit code %s" %
                   (how, names[0] if names else "not seen", took, xwindow.exit_text(code)))
-            if code != want:
-                self.r.fail("%s: exit code %s, want %s" %
-                            (how, xwindow.exit_text(code), xwindow.exit_text(want)))
-                self.show_stderr()
-            for name, data in OLD.items():
-                if self.read(name) != data:
-                    self.r.fail("%s: the old %s was changed" % (how, name))
-            left = sorted(set(os.listdir(self.folder)) - KEPT)
-            if left:
-                self.r.fail("%s: files left behind: %s" % (how, " ".join(left)))
-            elif names:
+            if self.ended_cleanly(how, code) and names:
                 self.r.ok("%s: the named temporary is gone" % how)
             shutil.rmtree(self.folder)
 
