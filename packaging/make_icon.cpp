@@ -13,9 +13,9 @@
 
 #include "core.h"
 #include "graphics.h"
-#include "menuspec.h"
 #include "picture.h"
 #include "preview.h"
+#include "scritem.h"
 
 namespace {
 

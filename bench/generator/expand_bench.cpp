@@ -15,7 +15,7 @@
 
 #include "buildmenu.h"
 #include "graphics.h"
-#include "menuspec.h"
+#include "scritem.h"
 
 namespace {
 

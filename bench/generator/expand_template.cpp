@@ -21,7 +21,7 @@
 #include "expander.h"
 #include "graphics.h"
 #include "menugen.h"
-#include "menuspec.h"
+#include "scritem.h"
 
 namespace {
 

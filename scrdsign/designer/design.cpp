@@ -8,8 +8,8 @@
 #include "console.h"
 #include "graphics.h"
 #include "keycodes.h"
-#include "menuspec.h"
 #include "preview.h"
+#include "scritem.h"
 #include "toolkit.h"
 
 namespace {

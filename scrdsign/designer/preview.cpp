@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "graphics.h"
-#include "menuspec.h"
+#include "scritem.h"
 #include "toolkit.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <emmintrin.h>  // the copy loop's search, sixteen bytes at a time
 #endif
 
-#include "menuspec.h"
+#include "scritem.h"
 
 // The expander's only global: whom it tells of its progress (buildmenu.h).
 void (*buildProgress)(BuildProgress event) = nullptr;

@@ -38,12 +38,13 @@ void backend_tone(unsigned hz);
 // --- Supplied by the kit (contract.cpp) --------------------------------------
 
 // The surface has changed: `pixels` holds 640 * 480 colour indices, row by
-// row, owned by the core and valid until the core draws again. Must get this
+// row, owned by the core and valid until the core draws again; only the
+// `count` rows from `first` on have been written since the previous call. Must get this
 // picture to the screen no later than the end of the next wait (read_key or
 // sleep), may defer it to pace the screen's frames (the kit's frames: about
 // one a display refresh, a few at once after a pause), and must never block
 // on the display's vertical sync.
-void backend_present(const uint8_t* pixels);
+void backend_present(const uint8_t* pixels, int first, int count);
 
 // Must not block: takes in what input has arrived and returns nonzero when at
 // least one key is queued. The key stays queued.

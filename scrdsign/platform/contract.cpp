@@ -5,8 +5,8 @@
 #include "backend.h"
 #include "kit.h"
 
-void backend_present(const uint8_t* pixels) {
-    kit::defer_present(pixels);
+void backend_present(const uint8_t* pixels, int first, int count) {
+    kit::defer_present(pixels, {first, count});
     if (kit::kPort.present) kit::kPort.present();
 }
 

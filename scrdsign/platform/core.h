@@ -31,6 +31,7 @@ struct PlatformState {
     uint8_t pixels[kScreenHeight][kScreenWidth];  // colour indices 0-15, row by row
     bool graphics_on;                             // between a successful initgraph and closegraph
     bool dirty;                                   // surface changed since the last backend_present
+    int dirty_top, dirty_bottom;                  // the band of rows written since then, if dirty
     int result;                                   // what graphresult() reports next
     int color;                                    // drawing colour for lines and text, 0-15
     int fill_pattern;                             // only SOLID_FILL is drawn; others fill solid too
@@ -46,13 +47,27 @@ struct PlatformState {
 };
 extern PlatformState g_platform;
 
+// Marks rows `top` to `bottom` (within the surface) as written: the band
+// handed to the backend with the next present is the least that covers them.
+inline void core_mark_rows(int top, int bottom) {
+    if (!g_platform.dirty) {
+        g_platform.dirty = true;
+        g_platform.dirty_top = top;
+        g_platform.dirty_bottom = bottom;
+        return;
+    }
+    if (top < g_platform.dirty_top) g_platform.dirty_top = top;
+    if (bottom > g_platform.dirty_bottom) g_platform.dirty_bottom = bottom;
+}
+
 // Sets one pixel, clipped to the surface; the primitive every drawing
-// routine ends in. Marks the surface dirty.
+// routine ends in. Marks its row written. Every write to the surface marks
+// its rows, so a screen may take the band and leave the other rows alone.
 inline void core_plot(int x, int y, int color) {
     if (static_cast<unsigned>(x) < static_cast<unsigned>(kScreenWidth) &&
         static_cast<unsigned>(y) < static_cast<unsigned>(kScreenHeight)) {
         g_platform.pixels[y][x] = static_cast<uint8_t>(color & 15);
-        g_platform.dirty = true;
+        core_mark_rows(y, y);
     }
 }
 

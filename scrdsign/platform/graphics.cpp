@@ -66,7 +66,8 @@ void initgraph(int* graphdriver, int* graphmode, const char* pathtodriver) {
     }
     std::memset(g_platform.pixels, 0, sizeof g_platform.pixels);
     g_platform.graphics_on = true;
-    g_platform.dirty = true;
+    g_platform.dirty = false;
+    core_mark_rows(0, kScreenHeight - 1);
     g_platform.keepalive = KeepaliveState{};
     g_platform.color = 15;
     g_platform.fill_pattern = SOLID_FILL;
@@ -149,7 +150,7 @@ void bar(int left, int top, int right, int bottom) {
             std::memset(&g_platform.pixels[y][left], fill, static_cast<size_t>(right - left + 1));
         }
     }
-    g_platform.dirty = true;
+    core_mark_rows(top, bottom);
 }
 
 void line(int x1, int y1, int x2, int y2) {
@@ -287,6 +288,7 @@ void core_present_if_dirty() {
     if (g_platform.graphics_on && g_platform.dirty) {
         g_platform.dirty = false;
         g_platform.presented_ms = backend_clock_ms();
-        backend_present(core_pixels());
+        backend_present(core_pixels(), g_platform.dirty_top,
+                        g_platform.dirty_bottom - g_platform.dirty_top + 1);
     }
 }

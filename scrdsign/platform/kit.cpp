@@ -3,6 +3,7 @@
 // shared by every backend. Frames and the window's scale: frames.cpp.
 #include "kit.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 
@@ -34,6 +35,7 @@ struct KitState {
     const uint8_t* pixels = nullptr;  // the core's surface as last handed over; owned by the core
     bool pending = false;             // the screen shows an older picture than `pixels`
     bool all_rows = true;             // the next picture taken changes every row
+    kit::Rows written = {0, 0};       // rows written since the picture last taken
     uint8_t taken[kScreenHeight][kScreenWidth] = {};  // the picture last taken, for its rows
     Pacing pacing;  // the last delay, for the next one to chain to
 };
@@ -108,9 +110,18 @@ void clear_keys() {
     g_kit.keys.clear();
 }
 
-void defer_present(const uint8_t* pixels) {
+void defer_present(const uint8_t* pixels, Rows written) {
     g_kit.pixels = pixels;
     g_kit.pending = true;
+    Rows& band = g_kit.written;
+    if (written.count <= 0) return;
+    if (band.count == 0) {
+        band = written;
+        return;
+    }
+    const int last = std::max(band.first + band.count, written.first + written.count);
+    band.first = std::min(band.first, written.first);
+    band.count = last - band.first;
 }
 
 bool present_pending() {
@@ -120,12 +131,16 @@ bool present_pending() {
 const uint8_t* take_present(Rows* changed) {
     if (!g_kit.pending) return nullptr;
     g_kit.pending = false;
+    const Rows written = g_kit.written;
+    g_kit.written = {0, 0};
     if (!changed) {
         g_kit.all_rows = true;  // `taken` is not kept up to date
         return g_kit.pixels;
     }
+    // Rows outside the written band are as they were when last taken.
+    const Rows scan = g_kit.all_rows ? kAllRows : written;
     int first = kScreenHeight, last = -1;
-    for (int y = 0; y < kScreenHeight; ++y) {
+    for (int y = scan.first; y < scan.first + scan.count; ++y) {
         const uint8_t* row = g_kit.pixels + y * kScreenWidth;
         if (!g_kit.all_rows && std::memcmp(row, g_kit.taken[y], kScreenWidth) == 0) continue;
         if (first > y) first = y;
@@ -146,6 +161,7 @@ void forget_present() {
     g_kit.pixels = nullptr;
     g_kit.pending = false;
     g_kit.all_rows = true;
+    g_kit.written = {0, 0};
 }
 
 void sleep_ms(const Waits& waits, unsigned ms) {

@@ -133,21 +133,26 @@ void clear_keys();
 
 // --- The deferred present -------------------------------------------------------
 
-// The core's surface has changed: `pixels` (owned by the core, 640 * 480
-// colour indices) is to be shown at the backend's next frame.
-void defer_present(const uint8_t* pixels);
-// True when the screen shows an older picture than the surface.
-bool present_pending();
 // Rows of the surface, from `first`, `count` of them (0: none).
 struct Rows {
     int first;
     int count;
 };
+constexpr Rows kAllRows = {0, 480};
+
+// The core's surface has changed: `pixels` (owned by the core, 640 * 480
+// colour indices) is to be shown at the backend's next frame; `written` are
+// the rows written since it was last handed over (the others are as they
+// were then).
+void defer_present(const uint8_t* pixels, Rows written = kAllRows);
+// True when the screen shows an older picture than the surface.
+bool present_pending();
 // The surface to show now, as it stands, once per change: nullptr when
 // nothing is pending. The picture is no longer pending afterwards. With
 // `changed`, also the rows in which it differs from the picture taken before
 // (every row of the first picture, and after present_again): a screen that
-// keeps its picture converts and copies only those.
+// keeps its picture converts and copies only those. Only the rows written
+// since then are compared.
 const uint8_t* take_present(Rows* changed = nullptr);
 // The screen lost its picture (exposed, resized): the last surface handed
 // over is pending again, if there was one, every row of it.

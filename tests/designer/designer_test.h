@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "graphics.h"
-#include "menuspec.h"
 #include "preview.h"
 #include "screen_test.h"
+#include "scritem.h"
 
 // The rectangle a preview text may touch when drawn at (x, y): its width and
 // height in the preview style, with room for descenders and a stroke's

@@ -33,7 +33,7 @@ def check(r, zentrello, closer, templates):
                 program = xwindow.start_zentrello(zentrello, folder)
                 window = xwindow.find_window()
                 if window is None:
-                    r.stop("no window within 10 s\n" + program.output())
+                    r.stop("no window within %d s\n%s" % (xwindow.WINDOW_WAIT, program.output()))
                 if keys:
                     xwindow.key(*keys)
                 time.sleep(0.5)

@@ -19,7 +19,7 @@ def start(r, zentrello, folder):
     program = xwindow.start_zentrello(zentrello, folder)
     window = xwindow.find_window()
     if window is None:
-        r.stop("no window titled Zentrello within 10 s\n" + program.output())
+        r.stop("no window titled Zentrello within %d s\n%s" % (xwindow.WINDOW_WAIT, program.output()))
     return program, window
 
 

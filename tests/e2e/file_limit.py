@@ -54,7 +54,7 @@ def run(r, zentrello, probe, templates, limit):
         program = xwindow.Program(command, folder, {"ZENTRELLO_SCALE": "1"})
         window = xwindow.find_window()
         if window is None:
-            return r.fail("%s: no window within 10 s\n%s" % (name, program.output()))
+            return r.fail("%s: no window within %d s\n%s" % (name, xwindow.WINDOW_WAIT, program.output()))
         def popup_shows():
             return xwindow.count_colour(probe, window, RED, POPUP) == POPUP_PIXELS
 

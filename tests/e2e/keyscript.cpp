@@ -9,7 +9,7 @@
 #include "cp437.h"
 #include "headless.h"
 #include "key_codes.h"
-#include "menuspec.h"
+#include "scritem.h"
 #include "shell.h"
 
 namespace {

@@ -19,6 +19,9 @@ run works. Modes:
              the pop-up shows; asserts nothing of it.
 LONG_RUN_ENDS, a comma-separated list of those ways (close, TERM, ...),
 narrows the ways tried (the Windows program under Wine gets no signals).
+With LONG_RUN_SESSION_END set to a command that ends the desktop session
+(Wine's wineboot --end-session), the way "session" (the user logs off) is
+tried too.
 
 Usage: long_run.py MODE ZENTRELLO PROBE CLOSER TEMPLATE_DIR"""
 import os
@@ -51,6 +54,8 @@ PANEL_PIXELS = (440 - 180 + 1) * (270 - 262 + 1)
 # program's output.
 KEPT = {"cMenu.scr", "pasMenu.scr", "Menu.c", "Menu.pas", "stdout.txt", "stderr.txt"}
 OLD = {"Menu.c": b"old Menu.c\r\n", "Menu.pas": b"old Menu.pas\r\n"}
+# A command that ends the desktop session, or None.
+SESSION_END = os.environ.get("LONG_RUN_SESSION_END") or None
 # The ways of ending a run that the modes try, unless LONG_RUN_ENDS narrows them.
 WAYS = os.environ.get("LONG_RUN_ENDS", "").split(",") if os.environ.get("LONG_RUN_ENDS") else None
 SIGNALS = {"TERM": signal.SIGTERM, "INT": signal.SIGINT, "HUP": signal.SIGHUP,
@@ -131,7 +136,7 @@ class LongRun:
             self.program = xwindow.start_zentrello(self.zentrello, self.folder)
         self.window = xwindow.find_window()
         if self.window is None:
-            self.r.fail("no window within 10 s")
+            self.r.fail("no window within %d s" % xwindow.WINDOW_WAIT)
             return False
         time.sleep(0.3)
         if self.popup_shows():
@@ -152,6 +157,10 @@ class LongRun:
         if how == "close":
             if subprocess.run([self.closer, self.window]).returncode != 0:
                 self.r.fail("could not send the close request")
+        elif how == "session":
+            # Ending the session waits for the program to end: no figure.
+            if subprocess.run([SESSION_END], capture_output=True).returncode != 0:
+                self.r.fail("could not end the session")
         else:
             self.program.signal(SIGNALS[how])
         start = time.monotonic()
@@ -170,10 +179,27 @@ class LongRun:
         with open(os.path.join(self.folder, name), "rb") as f:
             return f.read()
 
+    def ended_cleanly(self, how, code):
+        """After a stop: the exit code is the one `how` ends with, the old
+        files are as they were and nothing new is left in the folder; true
+        when nothing was left behind."""
+        want = ENDS.get(how, 0)
+        if code != want:
+            self.r.fail("%s: exit code %s, want %s" %
+                        (how, xwindow.exit_text(code), xwindow.exit_text(want)))
+            self.show_stderr()
+        for name, data in OLD.items():
+            if self.read(name) != data:
+                self.r.fail("%s: the old %s was changed" % (how, name))
+        left = sorted(set(os.listdir(self.folder)) - KEPT)
+        if left:
+            self.r.fail("%s: files left behind: %s" % (how, " ".join(left)))
+        return not left
+
     # --- Modes --------------------------------------------------------------------
 
     def stop(self):
-        for how in ways("close", "TERM", "INT", "HUP", "QUIT"):
+        for how in ways("close", "TERM", "INT", "HUP", "QUIT") + (["session"] if SESSION_END else []):
             self.prepare()
             if not self.start_generation():
                 self.show_stderr()
@@ -185,17 +211,7 @@ class LongRun:
             took, code = self.end_program(how)
             print("%s during the run: ended after %.1f ms, exit code %s" %
                   (how, took, xwindow.exit_text(code)))
-            want = ENDS.get(how, 0)
-            if code != want:
-                self.r.fail("%s: exit code %s, want %s" %
-                            (how, xwindow.exit_text(code), xwindow.exit_text(want)))
-                self.show_stderr()
-            for name, data in OLD.items():
-                if self.read(name) != data:
-                    self.r.fail("%s: the old %s was changed" % (how, name))
-            left = sorted(set(os.listdir(self.folder)) - KEPT)
-            if left:
-                self.r.fail("%s: files left behind: %s" % (how, " ".join(left)))
+            self.ended_cleanly(how, code)
             shutil.rmtree(self.folder)
 
     def named(self):
@@ -215,20 +231,9 @@ class LongRun:
             if not names:
                 self.r.fail("%s: no temporary named Menu.c.tmpXXXXXX while the run works" % how)
             took, code = self.end_program(how)
-            want = ENDS.get(how, 0)
             print("%s during the run, the temporary %s: ended after %.1f ms, exit code %s" %
                   (how, names[0] if names else "not seen", took, xwindow.exit_text(code)))
-            if code != want:
-                self.r.fail("%s: exit code %s, want %s" %
-                            (how, xwindow.exit_text(code), xwindow.exit_text(want)))
-                self.show_stderr()
-            for name, data in OLD.items():
-                if self.read(name) != data:
-                    self.r.fail("%s: the old %s was changed" % (how, name))
-            left = sorted(set(os.listdir(self.folder)) - KEPT)
-            if left:
-                self.r.fail("%s: files left behind: %s" % (how, " ".join(left)))
-            elif names:
+            if self.ended_cleanly(how, code) and names:
                 self.r.ok("%s: the named temporary is gone" % how)
             shutil.rmtree(self.folder)
 

@@ -86,7 +86,7 @@ class Messages:
             program = self.start(folder, row.as_nobody)
             self.window = xwindow.find_window()
             if self.window is None:
-                return self.r.fail("%s: no window within 10 s\n%s" % (row.name, program.output()))
+                return self.r.fail("%s: no window within %d s\n%s" % (row.name, xwindow.WINDOW_WAIT, program.output()))
             time.sleep(0.3)
             xwindow.key("alt+n")
             if not xwindow.wait_until(self.popup_shows, 5):

@@ -17,7 +17,7 @@ def check(r, zentrello, checker, templates, pictures):
         program = xwindow.start_zentrello(zentrello, folder)
         window = xwindow.find_window()
         if window is None:
-            r.stop("no window titled Zentrello within 10 s\n" + program.output())
+            r.stop("no window titled Zentrello within %d s\n%s" % (xwindow.WINDOW_WAIT, program.output()))
         geometry = subprocess.run(["xdotool", "getwindowgeometry", window],
                                   capture_output=True, text=True).stdout
         print("window %s: %s" % (window, " ".join(geometry.split("\n"))))

@@ -10,8 +10,8 @@
 #include "case.h"
 #include "generator_test.h"
 #include "graphics.h"
-#include "menuspec.h"
 #include "screen_test.h"
+#include "scritem.h"
 
 using generator_test::ReadFile;
 using generator_test::Visible;

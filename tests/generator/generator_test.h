@@ -17,8 +17,8 @@
 #include "buildmenu.h"
 #include "files.h"
 #include "menugen.h"
-#include "menuspec.h"
 #include "screen_test.h"
+#include "scritem.h"
 #include "visible.h"
 
 namespace generator_test {

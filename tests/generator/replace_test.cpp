@@ -21,7 +21,7 @@
 #include "buildmenu.h"
 #include "case.h"
 #include "generator_test.h"
-#include "menuspec.h"
+#include "scritem.h"
 
 using generator_test::Exists;
 using generator_test::Listing;

@@ -53,7 +53,7 @@ folder=$home/Zentrello
 launch() {
     env HOME="$home" "$@" $command >"$home/out.txt" 2>"$home/err.txt" </dev/null &
     APP_PID=$!
-    find_window || failed "no window titled Zentrello within 10 s"
+    find_window || failed "no window titled Zentrello within 60 s"
 }
 
 # Alt+N, then (once Menu.c is written; Menu.pas and the completion message

@@ -53,10 +53,11 @@ wait_exit() {
     done
 }
 
-# Waits up to 10 seconds for the program's visible window, titled Zentrello,
+# Waits up to 60 seconds (only a hang waits that long; a loaded machine has
+# taken more than 10) for the program's visible window, titled Zentrello,
 # sets WINDOW to its id and gives it the keyboard; returns 1 when none shows.
 find_window() {
-    WINDOW=$(timeout 10 xdotool search --sync --onlyvisible --name '^Zentrello$' 2>/dev/null |
+    WINDOW=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zentrello$' 2>/dev/null |
         head -n1)
     [ -n "$WINDOW" ] || return 1
     xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true

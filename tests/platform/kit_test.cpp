@@ -1,7 +1,7 @@
 // The backend kit: how delays are paced over a backend's clock, whose
-// wake-ups may come late; keys that arrive during a delay on the headless
-// backend; the typed-character filter; the deferred present's once-per-change
-// and its changed rows; and when a window's frames may go.
+// wake-ups may come late or only at a coarse timer's tick; keys that arrive during a delay on the
+// headless backend; the typed-character filter; the deferred present's once-per-change and its
+// changed rows; and when a window's frames may go.
 #include "kit.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +18,14 @@
 namespace {
 
 // A backend clock that the test moves: work between delays moves it on, and
-// a wait wakes `late_us` after its deadline.
+// a wait for a deadline still ahead wakes at the first multiple of `tick_us`
+// at or after it (a system timer's tick; 1: the deadline itself); every wait
+// then wakes `late_us` after that.
 struct FakeClock {
     uint64_t now_us = 0;
     uint64_t late_us = 0;
     int waits = 0;
+    uint64_t tick_us = 1;
 };
 FakeClock g_fake;
 
@@ -31,7 +34,8 @@ uint64_t FakeNow() {
 }
 void FakeWait(uint64_t deadline) {
     ++g_fake.waits;
-    if (deadline > g_fake.now_us) g_fake.now_us = deadline;
+    if (deadline > g_fake.now_us)
+        g_fake.now_us = (deadline + g_fake.tick_us - 1) / g_fake.tick_us * g_fake.tick_us;
     g_fake.now_us += g_fake.late_us;
 }
 const kit::Waits kFakeWaits = {FakeNow, nullptr, FakeWait};
@@ -172,6 +176,46 @@ TEST_F(KitKeysTest, AFreshKeyDropsTheOwedScanCode) {
     EXPECT_EQ(getch(), 0);
     EXPECT_EQ(getch_fresh(300), 'k');
     EXPECT_EQ(headless::keys_left(), 0);
+}
+
+// The wipe's pacing where the system timer is coarse: Windows wakes a wait
+// only at its timer's tick, 15.6 ms by default (a program may ask for 1 ms,
+// and high-resolution timers are finer, but none of that is promised). On a
+// clock whose waits wake at the first tick after their deadline, the wipe's
+// 390 delays still last 585 ms within 5 %, since a delay already due returns
+// without waiting.
+TEST(KitPacingOnATimerTick, TheWipeKeepsItsLength) {
+    struct Row {
+        const char* name;
+        uint64_t tick_us;  // the system timer's period
+        uint64_t work_us;  // drawing one line of the wipe
+    };
+    const Row rows[] = {
+        {"Windows' default tick", 15625, 0},
+        {"Windows' default tick, slow drawing", 15625, 300},
+        {"a 1 ms tick (timeBeginPeriod)", 1000, 20},
+        {"a 0.5 ms tick (high-resolution timer)", 500, 20},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(
+            support::Case(row.name).With("tick us", row.tick_us).With("work us", row.work_us));
+        kit::reset();
+        g_fake = FakeClock{1000000, 0, 0, row.tick_us};  // a clock that has run a while
+        const uint64_t start = g_fake.now_us;
+        // The wipe: 195 lines down with delay(2), 195 up with delay(1).
+        for (int line = 0; line < 390; ++line) {
+            g_fake.now_us += row.work_us;
+            kit::sleep_ms(kFakeWaits, line < 195 ? 2 : 1);
+        }
+        const double took_ms = static_cast<double>(g_fake.now_us - start) / 1000.0;
+        EXPECT_GE(took_ms, 585.0);
+        EXPECT_LE(took_ms, 585.0 * 1.05);
+        // Most delays find their due time passed and do not wait at all.
+        if (row.tick_us > 10000) {
+            EXPECT_LT(g_fake.waits, 60);
+        }
+    }
+    g_fake = FakeClock{};
 }
 
 TEST(KitPresent, ShowsEachChangeOnceAndAgainWhenTheScreenLostIt) {
@@ -411,5 +455,69 @@ TEST(KitFrames, WaitsWakeForAFrameThatFitsBeforeTheirDeadline) {
         EXPECT_EQ(kit::frame_wake_us(5000, c.deadline_us), c.wake_us);
     }
     kit::reset();
+}
+// The core hands the backend the band of rows its drawing wrote, and the
+// kit compares only those: every kind of drawing must mark the rows it
+// writes, or a screen would miss them. Each case draws on the surface as the
+// previous one left it, then a wait presents it.
+TEST_F(KitKeysTest, EveryDrawingHandsOverTheRowsItWrote) {
+    struct DrawCase {
+        const char* name;
+        void (*draw)();
+        kit::Rows rows;  // the rows that changed, as the screen is told
+    };
+    const DrawCase cases[] = {
+        {"one pixel", [] { putpixel(5, 100, 3); }, {100, 1}},
+        {"a bar",
+         [] {
+             setfillstyle(SOLID_FILL, 2);
+             bar(10, 20, 30, 40);
+         },
+         {20, 21}},
+        {"a full-width bar",
+         [] {
+             setfillstyle(SOLID_FILL, 4);
+             bar(0, 200, 639, 209);
+         },
+         {200, 10}},
+        {"a bar clipped at the bottom",
+         [] {
+             setfillstyle(SOLID_FILL, 5);
+             bar(-5, 470, 700, 900);
+         },
+         {470, 10}},
+        {"a line",
+         [] {
+             setcolor(14);
+             line(0, 300, 100, 302);
+         },
+         {300, 3}},
+        {"the same pixel in the same colour", [] { putpixel(5, 100, 3); }, {0, 0}},
+        {"the top and bottom rows",
+         [] {
+             putpixel(0, 0, 9);
+             putpixel(639, 479, 9);
+         },
+         {0, 480}},
+        {"a saved image put back elsewhere",
+         [] {
+             static uint8_t saved[64 * 64 + 8];
+             getimage(10, 20, 30, 40, saved);
+             putimage(100, 60, saved, COPY_PUT);
+         },
+         {60, 21}},
+    };
+    ASSERT_EQ(kbhit(), 0);
+    kit::Rows rows;
+    ASSERT_NE(kit::take_present(&rows), nullptr);  // initgraph's black, every row
+    for (const DrawCase& c : cases) {
+        SCOPED_TRACE(support::Case(c.name));
+        c.draw();
+        EXPECT_EQ(kbhit(), 0);
+        rows = {-1, -1};
+        const bool presented = kit::take_present(&rows) != nullptr;
+        EXPECT_EQ(presented ? rows.first : 0, c.rows.first);
+        EXPECT_EQ(presented ? rows.count : 0, c.rows.count);
+    }
 }
 }  // namespace

@@ -11,7 +11,7 @@
 #include "files.h"
 #include "headless.h"
 #include "key_codes.h"
-#include "menuspec.h"
+#include "scritem.h"
 #include "shell.h"
 
 namespace fs = std::filesystem;

@@ -170,7 +170,13 @@ def start_zentrello(zentrello, folder):
     return Program([zentrello], folder, {"ZENTRELLO_SCALE": "1"})
 
 
-def find_window(wait=10.0, visible=True, focus=True):
+# How long a program may take to show its window. Only a hang waits this
+# long: on a machine loaded by many checks at once (and Wine starting its
+# own services) a window has taken more than 10 s to appear.
+WINDOW_WAIT = 60.0
+
+
+def find_window(wait=WINDOW_WAIT, visible=True, focus=True):
     """The id of the window titled Zentrello, polled for up to `wait`
     seconds (once when 0), given the keyboard unless `focus` is false; None
     when none shows."""

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "menuspec.h"
 #include "programs.h"
+#include "scritem.h"
 
 using namespace e2e;
 

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "buildmenu.h"
-#include "menuspec.h"
+#include "scritem.h"
 
 namespace {
 

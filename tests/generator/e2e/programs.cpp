@@ -11,7 +11,7 @@
 
 #include "buildmenu.h"
 #include "graphics.h"
-#include "menuspec.h"
+#include "scritem.h"
 
 namespace e2e {
 

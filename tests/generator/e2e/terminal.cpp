@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "menuspec.h"
+#include "scritem.h"
 
 namespace e2e {
 

@@ -12,7 +12,7 @@
 
 #include "buildmenu.h"
 #include "expander.h"
-#include "menuspec.h"
+#include "scritem.h"
 
 namespace {
 

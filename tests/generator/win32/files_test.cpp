@@ -15,9 +15,9 @@
 #include "buildmenu.h"
 #include "case.h"
 #include "expander.h"
-#include "menuspec.h"
 #include "outputfile.h"
 #include "screen_test.h"
+#include "scritem.h"
 
 using support::ReadFile;
 using support::WriteFile;

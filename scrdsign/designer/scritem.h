@@ -1,4 +1,4 @@
-// The menu specification, MenuSpec: everything the user decides about the
+// The menu record type, MenuSpec: everything the user decides about the
 // menu program to be generated. One instance, ScrItem, lives for the run.
 #pragma once
 

@@ -1,7 +1,7 @@
-// The one menu specification, ScrItem, and its defaults: a library of its
-// own (menuspec), shared by the designer, which edits the record, and the
+// The one menu record, ScrItem, and its defaults: a library of its
+// own (scritem), shared by the designer, which edits the record, and the
 // generator, which only reads it.
-#include "menuspec.h"
+#include "scritem.h"
 
 #include <cstring>
 
