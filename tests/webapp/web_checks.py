@@ -138,14 +138,29 @@ class Checks(report.Report):
         deadline = time.monotonic() + browser.HANG_S
         for name in names:
             path = os.path.join(self.downloads, name)
-            while not os.path.exists(path) and time.monotonic() < deadline:
+            while not self.download_complete(path) and time.monotonic() < deadline:
                 time.sleep(0.05)
-            if os.path.exists(path):
+            if self.download_complete(path):
                 with open(path, "rb") as f:
                     files[name] = f.read()
             else:
                 self.fail("the download of %s never arrived" % name)
         return files
+
+    def download_complete(self, path):
+        """Whether the download at `path` is whole. Chromium reserves the
+        final name with an empty file, writes into NAME.crdownload and renames
+        that over it at the end, so the name alone can still be the empty
+        placeholder: a download is whole once no .crdownload is left and its
+        size holds still for 0.2 s."""
+        def size():
+            pending = any(n.endswith(".crdownload") for n in os.listdir(self.downloads))
+            return None if pending or not os.path.exists(path) else os.path.getsize(path)
+        before = size()
+        if before is None:
+            return False
+        time.sleep(0.2)
+        return size() == before
 
     def shown_texts(self, driver, files):
         """The page shows each offered file's text: its bytes in code page
