@@ -13,7 +13,7 @@ import signal
 import subprocess
 import time
 
-from support import xwindow
+from support import job, xwindow
 
 # Keys sent before the close request: none (the design screen), and those
 # that open the back colour's picker.
@@ -43,7 +43,7 @@ def check(r, zentrello, closer, templates):
                 else:
                     program.signal(number)
                 program.expect_exit(r, 5, said)
-                written = [name for name in ("Menu.c", "Menu.pas")
+                written = [name for name in job.OUTPUTS
                            if os.path.exists(os.path.join(folder, name))]
                 if written:
                     r.stop("a file was written: " + " ".join(written))

@@ -74,12 +74,12 @@ def check(r, zentrello, checker, templates, pictures):
         if programs.compile_and_run(folder, TEXTS.title.encode("cp437"), r) == 0:
             r.ok("generated, compiled and ran the programs")
 
-        for name in ("Menu.c", "Menu.pas"):
+        for name in job.OUTPUTS:
             os.remove(os.path.join(folder, name))
         program, window = start(r, zentrello, folder)
         xwindow.key("Escape")
         program.expect_exit(r, 10, "Escape at the start")
-        if any(os.path.exists(os.path.join(folder, name)) for name in ("Menu.c", "Menu.pas")):
+        if any(os.path.exists(os.path.join(folder, name)) for name in job.OUTPUTS):
             r.fail("Escape at the start left a file behind")
         else:
             r.ok("Escape at the start writes nothing")

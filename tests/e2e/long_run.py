@@ -200,19 +200,30 @@ class LongRun:
 
     def stop(self):
         for how in ways("close", "TERM", "INT", "HUP", "QUIT") + (["session"] if SESSION_END else []):
-            self.prepare()
-            if not self.start_generation():
-                self.show_stderr()
-                continue
-            if not self.program.running():
-                self.r.fail("%s: the run ended before the request" % how)
-                continue
-            self.r.ok("the pop-up shows while the run works")
-            took, code = self.end_program(how)
-            print("%s during the run: ended after %.1f ms, exit code %s" %
-                  (how, took, xwindow.exit_text(code)))
-            self.ended_cleanly(how, code)
-            shutil.rmtree(self.folder)
+            # A request that takes effect only after the run has placed its
+            # files (ending Wine's session takes a while on a loaded machine)
+            # tests nothing: the round is made again, at most three times.
+            for attempt in range(3):
+                self.prepare()
+                if not self.start_generation():
+                    self.show_stderr()
+                    break
+                if not self.program.running():
+                    self.r.fail("%s: the run ended before the request" % how)
+                    break
+                self.r.ok("the pop-up shows while the run works")
+                took, code = self.end_program(how)
+                print("%s during the run: ended after %.1f ms, exit code %s" %
+                      (how, took, xwindow.exit_text(code)))
+                placed = os.path.exists(os.path.join(self.folder, "Menu.c.bak"))
+                if placed and code == ENDS.get(how, 0) and attempt < 2:
+                    self.r.note("%s: the run had placed its files before the request took "
+                                "effect; again" % how)
+                    shutil.rmtree(self.folder)
+                    continue
+                self.ended_cleanly(how, code)
+                shutil.rmtree(self.folder)
+                break
 
     def named(self):
         if os.geteuid() != 0:

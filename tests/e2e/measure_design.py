@@ -13,7 +13,7 @@ import glob
 import os
 import time
 
-from support import xwindow
+from support import job, xwindow
 
 BANNER = "#55FF55"  # light green, the banner's colour at (20, 20)
 
@@ -80,7 +80,7 @@ def measure(r, zentrello, templates):
         code = program.wait(10)
         print("key on the completion message to exit: %d ms (the wipe's pauses: 585 ms); "
               "exit code %s" % ((t_exit - t_key) * 1000, code))
-        paths = [os.path.join(folder, name) for name in ("Menu.c", "Menu.pas")]
+        paths = [os.path.join(folder, name) for name in job.OUTPUTS]
         if not all(os.path.exists(path) and os.path.getsize(path) > 0 for path in paths):
             r.note("the generation did not write both files")
 

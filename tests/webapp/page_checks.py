@@ -18,7 +18,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from support import report  # noqa: E402
+from support import job, report  # noqa: E402
 
 try:
     import browser
@@ -230,7 +230,7 @@ class PageChecks(web_checks.Checks):
                  "Menu.pas was written. cMenu.scr: not found. Menu.c not written.", 1),
             ]
             for what, nones, keys, want, links in cases:
-                for name in ("cMenu.scr", "pasMenu.scr"):
+                for name in job.TEMPLATES:
                     kind = ".none" if name in nones else ".builtin"
                     driver.find_element("css selector", '.template[data-name="%s"] %s' %
                                         (name, kind)).click()
@@ -504,7 +504,7 @@ class PageChecks(web_checks.Checks):
             browser.open_page(driver, url)
             for what, data, held in cases:
                 folder = self.folder_with({"cMenu.scr": data, "pasMenu.scr": data})
-                for name in ("cMenu.scr", "pasMenu.scr"):
+                for name in job.TEMPLATES:
                     self.load(driver, name, os.path.join(folder, name))
                 browser.wait_for(driver, "document.activeElement.id == 'screen'", browser.HANG_S,
                                  "the screen taking the focus back")

@@ -59,7 +59,7 @@ class Checks(report.Report):
 
     def shipped(self):
         out = {}
-        for name in ("cMenu.scr", "pasMenu.scr"):
+        for name in job.TEMPLATES:
             with open(os.path.join(self.args.templates, name), "rb") as f:
                 out[name] = f.read()
         return out
@@ -169,7 +169,7 @@ class Checks(report.Report):
             "return Array.from(document.querySelectorAll('#outputs pre'))"
             ".map(function (e) { return e.textContent; })")
         want = [files[name].decode("cp437").replace("\r\n", "\n")
-                for name in ("Menu.c", "Menu.pas") if name in files]
+                for name in job.OUTPUTS if name in files]
         if shown != want:
             self.fail("the page shows other texts than the files hold")
         else:
@@ -182,13 +182,7 @@ class Checks(report.Report):
                              capture_output=True, text=True)
         if run.returncode != 0:
             self.fail("the reference run did not end on the keys: " + run.stdout)
-        out = {}
-        for name in ("Menu.c", "Menu.pas"):
-            path = os.path.join(folder, name)
-            if os.path.exists(path):
-                with open(path, "rb") as f:
-                    out[name] = f.read()
-        return out
+        return job.read_outputs(folder)
 
     def compare_files(self, got, want, what):
         if sorted(got) != sorted(want):

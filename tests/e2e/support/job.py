@@ -5,6 +5,33 @@ are preview pixels that the edit must show, as "X,Y,COLOUR" (a colour
 index), checked on top of the whole screen's comparison with the program's
 own drawing."""
 import collections
+import os
+
+# The target languages, one row each, from the build's one table of them:
+# the templates a run reads and the programs it writes, in the run's order.
+_TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scrdsign",
+                      "generator", "targets.txt")
+
+
+def _rows():
+    with open(_TABLE) as f:
+        return [line.split() for line in f if line.strip() and not line.startswith("#")]
+
+
+TEMPLATES = tuple(row[0] for row in _rows())
+OUTPUTS = tuple(row[1] for row in _rows())
+
+
+def read_outputs(folder):
+    """{name: bytes} of the programs that a run wrote into `folder`."""
+    files = {}
+    for name in OUTPUTS:
+        path = os.path.join(folder, name)
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                files[name] = f.read()
+    return files
+
 
 Texts = collections.namedtuple("Texts", "title author prompt")
 

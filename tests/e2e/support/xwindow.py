@@ -11,7 +11,7 @@ import sys
 import tempfile
 import time
 
-from . import report
+from . import job, report
 
 TITLE = "^Zentrello$"  # the window's title, as an xdotool pattern
 
@@ -268,7 +268,7 @@ def pixel(window, x, y):
 
 
 @contextlib.contextmanager
-def run_folder(templates, names=("cMenu.scr", "pasMenu.scr")):
+def run_folder(templates, names=job.TEMPLATES):
     """A fresh folder holding the shipped templates, removed at the end."""
     folder = tempfile.mkdtemp(prefix="zentrello-run-")
     try:

@@ -23,15 +23,10 @@ DONE_PIXEL = (200, 250)
 def reference(session_reference, templates, keys):
     """The files the desktop program writes for `keys`."""
     folder = tempfile.mkdtemp(prefix="zentrello-reference-")
-    for name in ("cMenu.scr", "pasMenu.scr"):
+    for name in job.TEMPLATES:
         shutil.copy(os.path.join(templates, name), folder)
     run = subprocess.run([session_reference, folder, keys], capture_output=True, text=True)
-    files = {}
-    for name in ("Menu.c", "Menu.pas"):
-        path = os.path.join(folder, name)
-        if os.path.exists(path):
-            with open(path, "rb") as f:
-                files[name] = f.read()
+    files = job.read_outputs(folder)
     shutil.rmtree(folder)
     return run.returncode, run.stdout, files
 
@@ -55,12 +50,7 @@ def check(r, zentrello, session_reference, templates):
         time.sleep(0.5)  # a message takes only a key pressed after it has shown
         xwindow.key("space")
         program.expect_exit(r, 15, "after Alt+N and a key")
-        got = {}
-        for name in ("Menu.c", "Menu.pas"):
-            path = os.path.join(folder, name)
-            if os.path.exists(path):
-                with open(path, "rb") as f:
-                    got[name] = f.read()
+        got = job.read_outputs(folder)
 
     code, said, want = reference(session_reference, templates, ",".join(keys + ["alt+n", "space"]))
     if code != 0:
