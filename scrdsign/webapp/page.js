@@ -11,7 +11,8 @@
 // offers what a run wrote, touch.js makes the touch keys, offline.js
 // registers the service worker. From index.html it takes only what the
 // page's head starts as early as it can: window.zentrelloWasm, the .wasm's
-// compilation, and window.zentrelloProgram, the import of zentrello.js.
+// compilation, window.zentrelloProgram, the import of zentrello.js, and
+// window.zentrelloPainter, the worker that draws the canvas.
 import * as scale from "./scale.js";
 import * as templates from "./templates.js";
 import * as outputs from "./outputs.js";
@@ -38,7 +39,7 @@ const page = {
   // When the first picture of the current run reached the canvas, 0 before.
   firstFrameAt: function () {
     const web = page.module && page.module.web;
-    return web && web.framesDrawn ? web.firstFrameAt : 0;
+    return web ? web.firstFrameAt : 0;
   },
   // When the ended run's files were all on offer, 0 before.
   get offeredAt() {
@@ -202,6 +203,9 @@ function start(createZentrello) {
   createZentrello({
     canvas: canvas,
     screenElement: stage,
+    // Taken by the first run, which hands it the canvas; later runs find
+    // the canvas's painter made.
+    painterWorker: window.zentrelloPainter,
     instantiateWasm: instantiate,
     print: print,
     printErr: function (line) {

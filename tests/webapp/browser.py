@@ -1,6 +1,6 @@
 """The site in headless Chromium, driven by Debian's chromedriver through
 selenium: a local static server, a fresh browser profile, real key events,
-and the canvas read back with getImageData. Shared by the web checks."""
+and the canvas read back through its painter. Shared by the web checks."""
 import argparse
 import base64
 import contextlib
@@ -131,19 +131,23 @@ def open_page(driver, url):
 
 
 def canvas_rgb(driver):
-    """The canvas's 640 x 480 pixels as bytes R, G, B a pixel."""
-    data = driver.execute_script("""
+    """The canvas's 640 x 480 pixels as bytes R, G, B a pixel, as it shows
+    them: read by its painter, which may draw in a worker, where the page
+    cannot read the canvas itself."""
+    data = driver.execute_async_script("""
+        var done = arguments[0];
         var c = document.getElementById('screen');
-        var d = c.getContext('2d').getImageData(0, 0, c.width, c.height);
-        if (d.width != 640 || d.height != 480) return 'size ' + d.width + 'x' + d.height;
-        var rgb = new Uint8Array(640 * 480 * 3);
-        for (var i = 0, j = 0; i < d.data.length; i += 4) {
-            rgb[j++] = d.data[i]; rgb[j++] = d.data[i + 1]; rgb[j++] = d.data[i + 2];
-        }
-        var s = '';
-        for (var k = 0; k < rgb.length; k += 8192)
-            s += String.fromCharCode.apply(null, rgb.subarray(k, k + 8192));
-        return btoa(s);""")
+        if (c.width != 640 || c.height != 480) return done('size ' + c.width + 'x' + c.height);
+        zentrello.module.web.painter.read(0, 0, 640, 480).then(function (r) {
+            var d = r.data, rgb = new Uint8Array(640 * 480 * 3);
+            for (var i = 0, j = 0; i < d.length; i += 4) {
+                rgb[j++] = d[i]; rgb[j++] = d[i + 1]; rgb[j++] = d[i + 2];
+            }
+            var s = '';
+            for (var k = 0; k < rgb.length; k += 8192)
+                s += String.fromCharCode.apply(null, rgb.subarray(k, k + 8192));
+            done(btoa(s));
+        });""")
     if data.startswith("size "):
         raise AssertionError("canvas backing store is " + data[5:] + ", want 640x480")
     return base64.b64decode(data)

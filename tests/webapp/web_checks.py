@@ -24,7 +24,7 @@ except ImportError as missing:  # selenium not installed
     report.skip(str(missing))
 
 # The cases, for the command line and for CMake, which makes a test of each.
-CASES = ["screens", "session", "templates", "no-graphics"]
+CASES = ["screens", "screens-on-the-page", "session", "templates", "no-graphics"]
 
 # The browser types the hostile texts of the whole job.
 TEXTS = job.HOSTILE
@@ -214,17 +214,8 @@ class Checks(report.Report):
     def screens(self):
         with browser.serve(self.args.site) as url, browser.chromium() as driver:
             browser.open_page(driver, url)
-            picture = os.path.join(self.args.pictures, "web_start.png")
-            browser.write_png(picture, browser.canvas_rgb(driver))
-            check = subprocess.run([self.tool("start_screen_check"), picture],
-                                   capture_output=True, text=True)
-            print(check.stdout)
-            if check.returncode != 0:
-                self.fail("the start screen on the canvas (%s)" % picture)
-            self.screen_matches(driver, "design", "")
-            focused = driver.execute_script("return document.activeElement.id")
-            if focused != "screen":
-                self.fail("the screen does not have the focus after loading (%s has)" % focused)
+            self.painter_is(driver, "worker")
+            self.start_and_design(driver, "")
             size = driver.execute_script(
                 "var c = document.getElementById('screen'); return [c.width, c.height, "
                 "getComputedStyle(c).imageRendering]")
@@ -234,6 +225,38 @@ class Checks(report.Report):
             self.focus_hint(driver)
             self.full_screen(driver)
             self.no_console_errors(driver)
+
+    def screens_on_the_page(self):
+        """A browser without OffscreenCanvas: the page's own thread draws
+        the canvas, the same pixels."""
+        with browser.serve(self.args.site) as url, browser.chromium() as driver:
+            driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
+                "source": "delete HTMLCanvasElement.prototype.transferControlToOffscreen;"})
+            browser.open_page(driver, url)
+            self.painter_is(driver, "page")
+            self.start_and_design(driver, "_on_the_page")
+            self.send(driver, "Down")
+            self.screen_matches(driver, "design_on_the_page_down", "Down")
+            self.no_console_errors(driver)
+
+    def painter_is(self, driver, want):
+        kind = driver.execute_script("return zentrello.module.web.painter.kind")
+        if kind != want:
+            self.fail("the canvas is drawn by the %r painter, want %r" % (kind, want))
+
+    def start_and_design(self, driver, suffix):
+        """The start screen, then the design screen, on the canvas."""
+        picture = os.path.join(self.args.pictures, "web_start%s.png" % suffix)
+        browser.write_png(picture, browser.canvas_rgb(driver))
+        check = subprocess.run([self.tool("start_screen_check"), picture],
+                               capture_output=True, text=True)
+        print(check.stdout)
+        if check.returncode != 0:
+            self.fail("the start screen on the canvas (%s)" % picture)
+        self.screen_matches(driver, "design" + suffix, "")
+        focused = driver.execute_script("return document.activeElement.id")
+        if focused != "screen":
+            self.fail("the screen does not have the focus after loading (%s has)" % focused)
 
     def page_keys(self, driver):
         """The program's keys are kept from the page; others are not."""
@@ -464,7 +487,7 @@ class Checks(report.Report):
         cases = [
             ("no WebAssembly", "delete window.WebAssembly;", None),
             ("no 2D canvas", "HTMLCanvasElement.prototype.getContext = "
-             "function () { return null; };", 1),
+             "OffscreenCanvas.prototype.getContext = function () { return null; };", 1),
         ]
         want = "Graphics error: Graphics hardware not detected"
         with browser.serve(self.args.site) as url:

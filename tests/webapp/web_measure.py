@@ -29,47 +29,57 @@ try:
 except ImportError as missing:
     report.skip(str(missing))
 
-# Records, at every animation frame, whether a canvas rectangle changed since
-# the frame before; the intervals between changes are the blink's halves.
-# A checksum of the canvas rectangle arguments[0..3] (x, y, w, h): sum().
-RECT_SUM = """
-    var c = document.getElementById('screen').getContext('2d');
+# Reads the canvas rectangle arguments[0..3] (x, y, w, h) through the
+# canvas's painter, which may draw in a worker where the page cannot read the
+# canvas: read(then) calls then(checksum, the time it was read).
+READ_RECT = """
     var x = arguments[0], y = arguments[1], w = arguments[2], h = arguments[3];
-    function sum() {
-        var d = c.getImageData(x, y, w, h).data, s = 0;
-        for (var i = 0; i < d.length; i += 4) s = (s * 31 + d[i] + d[i + 1] * 7) | 0;
-        return s;
+    function read(then) {
+        zentrello.module.web.painter.read(x, y, w, h).then(function (r) {
+            var d = r.data, s = 0;
+            for (var i = 0; i < d.length; i += 4) s = (s * 31 + d[i] + d[i + 1] * 7) | 0;
+            then(s, r.at);
+        });
     }
 """
-WATCH = RECT_SUM + """
+# Records, read after read (one an animation frame at most), whether the
+# rectangle changed since the read before; the intervals between changes
+# are the blink's halves.
+WATCH = READ_RECT + """
     var last = null;
     window.changes = [];
     window.watching = true;
-    function sample(now) {
+    function sample() {
         if (!window.watching) return;
-        var current = sum();
-        if (last !== null && current !== last) window.changes.push(now);
-        last = current;
-        requestAnimationFrame(sample);
+        read(function (current, at) {
+            if (last !== null && current !== last) window.changes.push(at);
+            last = current;
+            requestAnimationFrame(sample);
+        });
     }
-    requestAnimationFrame(sample);
+    sample();
 """
 
 
-# Times a key: its keydown (window.keyAt) and the first animation frame in
-# which the rectangle x, y, w, h of the canvas has changed (window.keyShownAt).
-KEY_TO_CANVAS = RECT_SUM + """
-    var before = sum();
+# Times a key: its keydown (window.keyAt) and the first read in which the
+# rectangle x, y, w, h of the canvas has changed (window.keyShownAt).
+KEY_TO_CANVAS = READ_RECT + """
     window.keyAt = 0;
     window.keyShownAt = 0;
-    document.getElementById('screen').addEventListener('keydown', function () {
-        window.keyAt = performance.now();
-    }, {capture: true, once: true});
-    function sample(now) {
-        if (window.keyAt > 0 && sum() !== before) { window.keyShownAt = now; return; }
-        requestAnimationFrame(sample);
-    }
-    requestAnimationFrame(sample);
+    var done = arguments[4];
+    read(function (before) {
+        document.getElementById('screen').addEventListener('keydown', function () {
+            window.keyAt = performance.now();
+        }, {capture: true, once: true});
+        function sample() {
+            read(function (current, at) {
+                if (window.keyAt > 0 && current !== before) window.keyShownAt = at;
+                else requestAnimationFrame(sample);
+            });
+        }
+        sample();
+        done();
+    });
 """
 
 
@@ -120,8 +130,14 @@ AFTER_FRAME = """(function () {
 
 
 def rendered(driver, drawn):
-    """When the rendering of the frame that drew at `drawn` ended."""
-    later = "window.framesRendered.filter(function (t) { return t >= %r; })[0]" % drawn
+    """When the rendering of the frame that drew at `drawn` ended. A page
+    that draws its canvas in a worker renders that picture without its own
+    thread: then it is the later of the picture and the page's first paint,
+    since the picture shows only once the page around it has been painted."""
+    later = ("(window.zentrello && zentrello.module && zentrello.module.web.painter.kind == "
+             "'worker' && performance.getEntriesByName('first-paint').length) ? Math.max(%r, "
+             "performance.getEntriesByName('first-paint')[0].startTime) : "
+             "window.framesRendered.filter(function (t) { return t >= %r; })[0]" % (drawn, drawn))
     return browser.wait_for(driver, later, 5, "the end of the first frame's rendering")
 
 
@@ -318,7 +334,7 @@ def measure(r, args):
         waits = []
         for key, row in (("Down", 165), ("Up", 145)) * 4:
             time.sleep(0.4)
-            driver.execute_script(KEY_TO_CANVAS, 95, row, 8, 8)
+            driver.execute_async_script(KEY_TO_CANVAS, 95, row, 8, 8)
             browser.press(driver, key)
             browser.wait_for(driver, "window.keyShownAt > 0", 5, "the marker at the next field")
             waits.append(driver.execute_script("return window.keyShownAt - window.keyAt"))

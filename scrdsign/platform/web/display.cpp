@@ -1,15 +1,19 @@
 // PLATFORM      web: the 640 x 480 surface on the page's canvas, whose
 //               backing store is exactly 640 x 480; the page scales it.
 // LIMITATIONS   the canvas is drawn only while the program waits (getch and
-//               delay), at most once per animation frame,
-//               and only when the surface changed. A hidden tab draws nothing
-//               until it is shown again. No 2D canvas counts as no display.
+//               delay), at most once per animation frame, and only when the
+//               surface changed. A hidden tab draws nothing until it is shown
+//               again. No 2D canvas counts as no display. The painter
+//               (painter.js) draws in a worker where the browser allows it.
 // CONFIGURATION the page passes its canvas as Module.canvas and the element
 //               that goes full screen as Module.screenElement (by default
-//               the canvas). Alt+Enter toggles full screen; F11 stays the
-//               browser's.
+//               the canvas), and may pass a worker that runs
+//               painter_worker.js and holds the canvas as
+//               Module.painterWorker (painter.js), to draw the canvas off
+//               the page's thread. Alt+Enter toggles full screen; F11 stays
+//               the browser's.
 // DEPENDENCIES  Emscripten; the browser's 2D canvas, requestAnimationFrame
-//               and Fullscreen API.
+//               and Fullscreen API; OffscreenCanvas and Worker when present.
 #include <emscripten.h>
 #include <sys/stat.h>
 
@@ -30,48 +34,47 @@ DisplayState g_display;
 // clang-format off
 EM_JS(int, js_open_canvas, (), {
     var web = Module["web"];
-    var canvas = Module["canvas"];
-    var context = canvas && canvas.getContext && canvas.getContext("2d", {alpha: false});
-    if (!context) return 0;
-    canvas.width = 640;
-    canvas.height = 480;
-    context.fillStyle = "#000";
-    context.fillRect(0, 0, 640, 480);
-    web.context = context;
-    web.frame = 0;
+    var painter = Module["canvas"] && webPainter(Module["canvas"], Module["painterWorker"]);
+    if (!painter) return 0;
+    painter.clear();
+    web.painter = painter;
+    web.open = true;
     return 1;
 });
 
 // Back to black, as the screen goes when graphics mode ends.
 EM_JS(void, js_close_canvas, (), {
     var web = Module["web"];
-    if (!web.context) return;
-    if (web.frame) cancelAnimationFrame(web.frame);
-    web.frame = 0;
-    web.context.fillStyle = "#000";
-    web.context.fillRect(0, 0, 640, 480);
-    web.context = null;
+    if (!web.open) return;
+    web.open = false;
+    web.painter.clear();
 });
 
-// At the next animation frame, asks the backend for the rows that changed
-// and puts them on the canvas. The frame comes only while the program waits.
+// Tells the painter (painter.js) that the screen changed; it takes the rows
+// that changed when it draws, on the page's next animation frame or at once
+// for its worker. Requests come only while the program waits, and so do
+// the page's frames. The first picture's drawing is timed.
 EM_JS(void, js_request_frame, (), {
     var web = Module["web"];
-    if (!web.context || web.frame) return;
-    web.frame = requestAnimationFrame(function() {
-        web.frame = 0;
-        var rows = Module["_web_frame"]();
-        if (!rows || !web.context) return;
-        var first = rows >> 16, count = rows & 0xFFFF, rowBytes = 640 * 4;
-        var rgba = Module["_web_frame_rgba"]() + first * rowBytes;
-        // An image of the changed rows alone, over the backend's own bytes:
-        // the browser converts the whole of an image it is given, even for
-        // a few rows of it (a 640 x 480 one cost a blinking marker some
-        // 7 ms a second).
-        var changed = new Uint8ClampedArray(HEAPU8.buffer, rgba, count * rowBytes);
-        web.context.putImageData(new ImageData(changed, 640, count), 0, first);
-        if (!web.framesDrawn++) web.firstFrameAt = performance.now();
-    });
+    if (!web.open) return;
+    var timed = !web.firstFrameAt && !web.firstTimed;
+    web.firstTimed = web.firstTimed || timed;
+    web.painter.update(
+        function() {
+            var rows = web.open && Module["_web_frame"]();
+            if (!rows) return null;
+            var first = rows >> 16, count = rows & 0xFFFF, rowBytes = 640 * 4;
+            var start = Module["_web_frame_rgba"]() + first * rowBytes;
+            return {
+                first: first,
+                count: count,
+                bytes: new Uint8ClampedArray(HEAPU8.buffer, start, count * rowBytes)
+            };
+        },
+        timed ? function(at) {
+            web.firstTimed = false;
+            web.firstFrameAt = web.firstFrameAt || at;
+        } : undefined);
 });
 
 EM_JS(void, js_toggle_full_screen, (), {
@@ -86,7 +89,7 @@ EM_JS(void, js_toggle_full_screen, (), {
 
 }  // namespace
 
-// Called from the animation frame: brings the canvas bytes up to date with
+// Called by the painter when it draws: brings the canvas bytes up to date with
 // the surface and returns the rows that changed, as first << 16 | count, or
 // 0 when the canvas already shows the surface. Only changed rows are
 // converted and drawn, so a blinking marker costs a few rows a frame.

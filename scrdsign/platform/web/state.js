@@ -4,16 +4,17 @@
 // input.cpp, clock.cpp, sound.cpp); the page reaches it as instance.web, and
 // otherwise calls only the functions the backend exports (_web_*).
 // Everything the backend opens is listed here, so that backend_close can
-// release it all: the animation frame, the listeners and the audio context.
+// release it all: the painter's pending draw, the listeners and the audio
+// context.
 //
 // This file is handed to the linker with --pre-js: it runs inside the
 // instance's factory, where Module is the instance.
 Module["web"] = {
   // --- The screen (display.cpp) --------------------------------------------
-  context: null, // the canvas's 2D context, between backend_open and backend_close
-  frame: 0, // the requested animation frame's id, 0 when none is pending
-  framesDrawn: 0, // pictures put on the canvas since the instance started
-  firstFrameAt: 0, // performance.now() when the first was drawn, 0 before
+  open: false, // between backend_open and backend_close
+  painter: null, // the canvas's painter (painter.js), from the first backend_open on
+  firstFrameAt: 0, // performance.now() when the first picture was on the canvas, 0 before
+  firstTimed: false, // the painter will say when the picture that may be the first is drawn
 
   // --- Keys (input.cpp, clock.cpp) -----------------------------------------
   listeners: [], // [target, type, function] the backend attached, removed at close
@@ -35,7 +36,7 @@ Module["web"] = {
   // screen is closed.
   press: function (code, character, flags) {
     var web = Module["web"];
-    if (!web.context) return false;
+    if (!web.open) return false;
     var top = stackSave();
     var result = Module["_web_key_down"](allocateUTF8OnStack(code), character, flags);
     stackRestore(top);
