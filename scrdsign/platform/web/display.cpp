@@ -26,7 +26,9 @@
 namespace {
 
 struct DisplayState {
-    bool open;  // between backend_open and backend_close; the kit keeps the surface
+    bool open;              // between backend_open and backend_close; the kit keeps the surface
+    const uint8_t* pixels;  // the surface web_frame() last took, the core's; null before
+    kit::Rows changed;      // the rows of it that changed
     uint32_t rgba[kScreenHeight][kScreenWidth];  // the canvas's bytes R, G, B, A a pixel
 };
 DisplayState g_display;
@@ -63,12 +65,18 @@ EM_JS(void, js_request_frame, (), {
         function() {
             var rows = web.open && Module["_web_frame"]();
             if (!rows) return null;
-            var first = rows >> 16, count = rows & 0xFFFF, rowBytes = 640 * 4;
-            var start = Module["_web_frame_rgba"]() + first * rowBytes;
+            var first = rows >> 16, count = rows & 0xFFFF;
+            var indices = Module["_web_frame_indices"]() + first * 640;
+            var palette = Module["_web_palette_rgba"]() >> 2;
             return {
                 first: first,
                 count: count,
-                bytes: new Uint8ClampedArray(HEAPU8.buffer, start, count * rowBytes)
+                indices: HEAPU8.subarray(indices, indices + count * 640),
+                palette: HEAPU32.subarray(palette, palette + 16),
+                rgba: function() {
+                    var start = Module["_web_frame_rgba"]() + first * 2560;
+                    return new Uint8ClampedArray(HEAPU8.buffer, start, count * 2560);
+                }
             };
         },
         timed ? function(at) {
@@ -87,31 +95,52 @@ EM_JS(void, js_toggle_full_screen, (), {
 });
 // clang-format on
 
+// 0x00RRGGBB to the bytes R, G, B, A: on little-endian WebAssembly that is
+// the word 0xAABBGGRR.
+uint32_t canvas_bytes(uint32_t pixel) {
+    return 0xFF000000u | (pixel & 0x00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
+}
+
 }  // namespace
 
-// Called by the painter when it draws: brings the canvas bytes up to date with
-// the surface and returns the rows that changed, as first << 16 | count, or
-// 0 when the canvas already shows the surface. Only changed rows are
-// converted and drawn, so a blinking marker costs a few rows a frame.
+// Called by the painter when it draws: takes the picture and returns the
+// rows that changed since the last call, as first << 16 | count, or 0 when
+// the canvas already shows the surface. Their colour indices are then
+// web_frame_indices()'s; web_frame_rgba() makes their canvas bytes.
 extern "C" EMSCRIPTEN_KEEPALIVE int web_frame() {
     kit::Rows changed = {0, 0};
     const uint8_t* pixels = g_display.open ? kit::take_present(&changed) : nullptr;
     if (!pixels || changed.count == 0) return 0;
-    for (int y = changed.first; y < changed.first + changed.count; ++y) {
-        core_to_rgb32(pixels + y * kScreenWidth, g_display.rgba[y], kScreenWidth);
-        // 0x00RRGGBB to the bytes R, G, B, A: on little-endian WebAssembly
-        // that is 0xAABBGGRR.
-        for (uint32_t& pixel : g_display.rgba[y]) {
-            pixel =
-                0xFF000000u | (pixel & 0x00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
-        }
-    }
+    g_display.pixels = pixels;
+    g_display.changed = changed;
     return changed.first << 16 | changed.count;
 }
 
-// The canvas bytes that web_frame() keeps, 640 * 480 * 4, row by row.
+// The colour indices of the picture web_frame() took, 640 * 480 bytes, row
+// by row; the core owns them, and they hold until the program runs again.
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* web_frame_indices() {
+    return g_display.pixels;
+}
+
+// The canvas bytes of the rows web_frame() gave, converted now: 640 * 480 * 4
+// bytes, row by row, of which only those rows are up to date. A worker that
+// draws converts the indices itself, off the page's thread.
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* web_frame_rgba() {
+    const kit::Rows rows = g_display.changed;
+    for (int y = rows.first; y < rows.first + rows.count; ++y) {
+        core_to_rgb32(g_display.pixels + y * kScreenWidth, g_display.rgba[y], kScreenWidth);
+        for (uint32_t& pixel : g_display.rgba[y]) pixel = canvas_bytes(pixel);
+    }
     return reinterpret_cast<const uint8_t*>(g_display.rgba);
+}
+
+// The canvas bytes of each of the 16 colour indices, one word each.
+extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t* web_palette_rgba() {
+    static uint32_t palette[16];
+    if (palette[0] == 0) {
+        for (int i = 0; i < 16; ++i) palette[i] = canvas_bytes(kPalette[i]);
+    }
+    return palette;
 }
 
 // For the page, which shows the files the program wrote: the character code

@@ -13,13 +13,17 @@
 // Both kinds answer the same calls, and say which they are in `kind`
 // ("worker" or "page"):
 //   update(take, drawn)  the screen has changed. take() gives the rows that
-//                     changed, as {first, count, bytes} (bytes: count * 640 *
-//                     4, R G B A a pixel, read at once), or null for none; the
-//                     painter calls it when it can draw them, at once or at
-//                     the page's next animation frame, and at most once a
-//                     frame. drawn(at), when given, follows once those rows
-//                     are on the canvas, with the page's performance.now()
-//                     then, or with 0 when a clear() came first.
+//                     changed, or null for none, as {first, count, indices,
+//                     palette, rgba}: their colour indices (count * 640
+//                     bytes), the canvas bytes R G B A of each index (16
+//                     words), and rgba(), which gives their canvas bytes
+//                     (count * 640 * 4), converted on the page's thread. All
+//                     are to be read at once. The painter calls take() when it
+//                     can draw, at once or at the page's next animation
+//                     frame, and at most once a frame. drawn(at), when given,
+//                     follows once those rows are on the canvas, with the
+//                     page's performance.now() then, or with 0 when a clear()
+//                     came first.
 //   clear()           the canvas black, now; rows not drawn yet are dropped.
 //   read(x, y, w, h)  a promise of {data, at}: the canvas's bytes R G B A of
 //                     that rectangle as it shows them, and when they were read.
@@ -51,6 +55,7 @@ function webWorkerPainter(worker) {
     return null;
   }
   var answers = []; // the drawn() of rows posted with `answer`, oldest first
+  var paletteSent = false; // the worker has the canvas bytes of each colour index
   var reads = new Map(); // read id -> its promise's resolve
   var lastRead = 0;
   worker.onmessage = function (event) {
@@ -66,22 +71,25 @@ function webWorkerPainter(worker) {
   };
   return {
     kind: "worker",
-    // The rows go at once, in a copy the worker owns (the program's bytes
-    // change under it); the worker draws them at its next frame. Nothing
-    // comes back unless asked for: a blink costs this thread one copy of a
-    // few rows and one message.
+    // The rows' colour indices go at once, in a copy the worker owns (the
+    // program's bytes change under it), and the worker makes the canvas's
+    // bytes of them: a quarter of theirs to copy here, and no converting.
+    // Nothing comes back unless asked for: a blink costs this thread one
+    // copy of a few rows and one message.
     update: function (take, drawn) {
       var rows = take();
       if (!rows) {
         if (drawn) Promise.resolve(0).then(drawn);
         return;
       }
-      var bytes = rows.bytes.slice();
-      if (drawn) answers.push(drawn);
-      worker.postMessage(
-        { first: rows.first, count: rows.count, bytes: bytes, answer: !!drawn },
-        [bytes.buffer]
-      );
+      var message = { first: rows.first, count: rows.count, indices: rows.indices.slice() };
+      if (!paletteSent) message.palette = rows.palette.slice();
+      paletteSent = true;
+      if (drawn) {
+        answers.push(drawn);
+        message.answer = true;
+      }
+      worker.postMessage(message, [message.indices.buffer]);
     },
     clear: function () {
       worker.postMessage({ clear: true });
@@ -128,7 +136,7 @@ function webDirectPainter(canvas) {
         // An image of the changed rows alone, over the program's own bytes:
         // the browser converts the whole of an image it is given, even for a
         // few rows of it.
-        context.putImageData(new ImageData(rows.bytes, 640, rows.count), 0, rows.first);
+        context.putImageData(new ImageData(rows.rgba(), 640, rows.count), 0, rows.first);
         answer(performance.now());
       });
     },

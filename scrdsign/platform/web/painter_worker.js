@@ -4,7 +4,9 @@
 // at once, since a worker takes some 20 ms to start and some 15 more to
 // set a canvas up; then it hands it to the program as Module.painterWorker.
 //
-// Messages in: {canvas, timeOrigin} once, {first, count, bytes, answer},
+// Messages in: {canvas, timeOrigin} once, {first, count, indices, palette,
+// answer} (rows as colour indices; the canvas bytes of each index, in the
+// first such message),
 // {clear: true}, {read: id, x, y, w, h}. Messages out: {drawn: at} for each
 // rows message with `answer` once its rows are drawn (at = 0: cleared
 // first), {read: id, data, at}, {failed: why} when it has no 2D context.
@@ -15,6 +17,8 @@ var context = null;
 // The rows posted since the last frame, merged into one picture of the
 // screen, so that a screen hidden for hours holds no more than that.
 var picture = new Uint8ClampedArray(640 * 480 * 4);
+var words = new Uint32Array(picture.buffer); // the same, a pixel a word
+var palette = new Uint32Array(16); // the canvas bytes of each colour index
 var first = 480, end = 0; // the rows of `picture` not drawn yet: first <= y < end
 var answers = 0; // rows posted with `answer` among them: say when they are drawn
 var shift = 0; // the page's performance.timeOrigin less the worker's
@@ -50,10 +54,12 @@ onmessage = function (event) {
     // picture.
     context.fillStyle = "#000";
     context.fillRect(0, 0, 640, 480);
-  } else if (message.bytes) {
+  } else if (message.indices) {
     if (message.answer) answers += 1;
+    if (message.palette) palette = message.palette;
     if (!context) return answer(0);
-    picture.set(message.bytes, message.first * 2560);
+    var indices = message.indices, at = message.first * 640;
+    for (var i = 0; i < indices.length; ++i) words[at + i] = palette[indices[i] & 15];
     var waiting = end > first;
     first = Math.min(first, message.first);
     end = Math.max(end, message.first + message.count);
