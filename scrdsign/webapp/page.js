@@ -59,6 +59,12 @@ canvas.setAttribute(
     "Esc quits"
 );
 
+// The key list is laid out once the screen has shown its first picture, or
+// once it is plain that it will not (index.html, page.css).
+function showKeys() {
+  document.documentElement.classList.remove("keys-later");
+}
+
 // --- Focus ------------------------------------------------------------------
 
 // The hint's line is kept while it is not needed (class "off"), so that
@@ -159,6 +165,7 @@ function instantiate(imports, receive) {
 }
 
 function fail(error) {
+  showKeys();
   page.running = false;
   showHint();
   graphicsError.textContent = "The program could not start: " + error;
@@ -167,6 +174,7 @@ function fail(error) {
 }
 
 function finish(code) {
+  showKeys();
   page.running = false;
   document.body.classList.add("ended");
   page.exitCode = code;
@@ -182,6 +190,7 @@ function finish(code) {
 // Lines the program writes on standard output (only the graphics error)
 // appear in place of the screen.
 function print(line) {
+  showKeys();
   graphicsError.textContent += line + "\n";
   graphicsError.hidden = false;
   canvas.hidden = true;
@@ -218,6 +227,7 @@ function start(createZentrello) {
     },
   }).then(function (module) {
     page.module = module;
+    module.web.onFirstFrame = showKeys;
     module.FS.mkdir(templates.RUN_FOLDER);
     module.FS.chdir(templates.RUN_FOLDER);
     templates.place(module);

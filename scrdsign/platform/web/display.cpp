@@ -81,7 +81,9 @@ EM_JS(void, js_request_frame, (), {
         },
         timed ? function(at) {
             web.firstTimed = false;
-            web.firstFrameAt = web.firstFrameAt || at;
+            if (!at || web.firstFrameAt) return;
+            web.firstFrameAt = at;
+            if (web.onFirstFrame) web.onFirstFrame();
         } : undefined);
 });
 

@@ -15,6 +15,7 @@ Module["web"] = {
   painter: null, // the canvas's painter (painter.js), from the first backend_open on
   firstFrameAt: 0, // performance.now() when the first picture was on the canvas, 0 before
   firstTimed: false, // the painter will say when the picture that may be the first is drawn
+  onFirstFrame: null, // the page's, called once the first picture is on the canvas
 
   // --- Keys (input.cpp, clock.cpp) -----------------------------------------
   listeners: [], // [target, type, function] the backend attached, removed at close
