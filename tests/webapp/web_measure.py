@@ -217,12 +217,14 @@ def start_up(driver, url, bare):
 
 def blinking(driver, url, bare):
     """The page's main thread while the marker blinks, against the bare page
-    changing 8 rows at the same pace (?blink) and against an idle page,
-    round by round."""
+    changing 8 rows at the same pace (?blink), a timer alone at that pace
+    (?tick) and an idle page, round by round."""
     driver.execute_cdp_cmd("Performance.enable", {})
     pages = [("the site", url, "window.zentrello && zentrello.firstFrameAt()")]
     if bare:
         pages += [("the bare page blinking", bare + "?blink", "window.bareFirstFrameAt"),
+                  ("the bare page waking at the blink's pace", bare + "?tick",
+                   "window.bareFirstFrameAt"),
                   ("the bare page idle", bare, "window.bareFirstFrameAt")]
     seen = {name: [] for name, _, _ in pages}
     for _ in range(BLINK_ROUNDS):
@@ -237,7 +239,8 @@ def blinking(driver, url, bare):
     print("main thread while the marker blinks: %s ms of tasks a second (%d rounds of %.0f s; "
           "aim: at most 2)" % (spread(site), len(site), BLINK_SECONDS))
     if bare:
-        for name in ("the bare page blinking", "the bare page idle"):
+        for name in ("the bare page blinking", "the bare page waking at the blink's pace",
+                     "the bare page idle"):
             ratios = [p / r for p, r in zip(site, seen[name]) if r > 0]
             print("  %s: %s ms a second; the site %.1fx that (median of the rounds' ratios)" %
                   (name, spread(seen[name]), statistics.median(ratios)))
