@@ -6,9 +6,9 @@
 // The build writes in BUILD, a hash of every file of the site, and FILES,
 // the site's files. The cache is named after the worker's scope and BUILD,
 // so that sites in other folders of the same host keep their own caches.
-// - install: fetches every file from the server into the cache; a server
-//   that already holds another build fails the install, which the browser
-//   tries again later.
+// - install: fetches every file from the server into the cache, marked as
+//   its answers go out; a server that already holds another build, or a
+//   file that fails, fails the install, which the browser tries again later.
 // - activate: deletes this site's caches of other builds, takes over.
 // - a load of the page asks the server for index.html first, waiting at
 //   most NAVIGATION_WAIT_MS. index.html carries the build's hash, so it
@@ -37,14 +37,33 @@ function buildOf(html) {
   return found ? found[1] : "";
 }
 
+// Each file goes into the cache as its answer will go out (see uncached):
+// an answer straight from the cache is handed to the page as it is stored,
+// while one made anew at each request streams through this worker, which
+// made every file of a warm load arrive some 12 ms later.
+function store(cache, name) {
+  var request = new Request(new URL(name, SCOPE).href, { cache: "no-cache" });
+  return fetch(request).then(function (response) {
+    if (!response.ok) throw new Error(name + ": " + response.status);
+    return response.blob().then(function (body) {
+      return cache.put(request, uncached(response, body));
+    });
+  });
+}
+
 self.addEventListener("install", function (event) {
   event.waitUntil(
     caches.open(CACHE).then(function (cache) {
-      var requests = FILES.map(function (name) {
-        return new Request(new URL(name, SCOPE).href, { cache: "no-cache" });
-      });
-      return cache
-        .addAll(requests)
+      return Promise.all(
+        FILES.map(function (name) {
+          return store(cache, name);
+        })
+      )
+        .catch(function (error) {
+          return caches.delete(CACHE).then(function () {
+            throw error;
+          });
+        })
         .then(function () {
           return cache.match(INDEX);
         })
@@ -86,12 +105,13 @@ self.addEventListener("activate", function (event) {
 // Every answer goes out marked "no-cache": the browser's own caches (the
 // memory cache a new page shares with the one before it included) would
 // otherwise take a file of the last build as still fresh, going by its
-// age, and never ask this worker for the new one.
-function uncached(response) {
+// age, and never ask this worker for the new one. `body`, when given,
+// replaces the response's own.
+function uncached(response, body) {
   if (!response || response.type === "opaque") return response;
   var headers = new Headers(response.headers);
   headers.set("Cache-Control", "no-cache");
-  return new Response(response.body, {
+  return new Response(body === undefined ? response.body : body, {
     status: response.status,
     statusText: response.statusText,
     headers: headers,
@@ -147,14 +167,10 @@ self.addEventListener("fetch", function (event) {
     event.respondWith(fetch(request, { cache: "no-cache" }).then(uncached));
     return;
   }
+  // The cache's answers are stored marked already (store).
   event.respondWith(
-    caches
-      .open(CACHE)
-      .then(function (cache) {
-        return cache.match(request, { ignoreSearch: true });
-      })
-      .then(function (hit) {
-        return uncached(hit) || fetch(request).then(uncached);
-      })
+    caches.match(request, { ignoreSearch: true, cacheName: CACHE }).then(function (hit) {
+      return hit || fetch(request).then(uncached);
+    })
   );
 });
