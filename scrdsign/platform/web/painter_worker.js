@@ -83,6 +83,8 @@ onmessage = function (event) {
     context.fillStyle = "#000";
     context.fillRect(0, 0, 640, 480);
   } else if (message.read) {
+    // What the canvas shows once every row posted before is on it.
+    if (context && end > first) draw();
     var image = context
       ? context.getImageData(message.x, message.y, message.w, message.h)
       : new ImageData(message.w, message.h);
