@@ -2,9 +2,10 @@
 //               backing store is exactly 640 x 480; the page scales it.
 // LIMITATIONS   the canvas is drawn only while the program waits (getch and
 //               delay), at most once per animation frame, and only when the
-//               surface changed. A hidden tab draws nothing until it is shown
-//               again. No 2D canvas counts as no display. The painter
-//               (painter.js) draws in a worker where the browser allows it.
+//               surface changed. In a hidden tab the page's own frames stop
+//               until it is shown again. No 2D canvas counts as no display.
+//               The painter (painter.js) draws in a worker where the browser
+//               allows it.
 // CONFIGURATION the page passes its canvas as Module.canvas and the element
 //               that goes full screen as Module.screenElement (by default
 //               the canvas), and may pass a worker that runs
@@ -138,7 +139,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* web_frame_rgba() {
 
 // The canvas bytes of each of the 16 colour indices, one word each.
 extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t* web_palette_rgba() {
-    static uint32_t palette[16];
+    static uint32_t palette[16];  // made at the first call: no canvas word is 0 (alpha 0xFF)
     if (palette[0] == 0) {
         for (int i = 0; i < 16; ++i) palette[i] = canvas_bytes(kPalette[i]);
     }
