@@ -60,10 +60,12 @@ canvas.setAttribute(
 );
 
 // The key list is laid out once the screen has shown its first picture, or
-// once it is plain that it will not (index.html, page.css).
+// once it is plain that it will not (index.html, page.css), and two seconds
+// after the start at the latest, whatever the screen does.
 function showKeys() {
   document.documentElement.classList.remove("keys-later");
 }
+setTimeout(showKeys, 2000);
 
 // --- Focus ------------------------------------------------------------------
 
@@ -212,8 +214,8 @@ function start(createZentrello) {
   createZentrello({
     canvas: canvas,
     screenElement: stage,
-    // Taken by the first run, which hands it the canvas; later runs find
-    // the canvas's painter made.
+    // The worker that holds the canvas (index.html): the first run's
+    // painter takes it, and later runs find that painter made.
     painterWorker: window.zentrelloPainter,
     instantiateWasm: instantiate,
     print: print,
