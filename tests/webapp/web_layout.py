@@ -84,6 +84,23 @@ MEASURE = """
 """
 
 
+
+# When the class that leaves the key list out (keys-later) goes from the
+# page's root element: window.keysShownAt, in performance.now() ms.
+# Set up before the document has a root element, so it watches the document.
+KEYS_SHOWN = """var seen = false;
+new MutationObserver(function (changes, observer) {
+    var later = document.documentElement.classList.contains('keys-later');
+    seen = seen || later;
+    if (seen && !later) {
+        window.keysShownAt = performance.now();
+        observer.disconnect();
+    }
+}).observe(document, {attributes: true, subtree: true, attributeFilter: ['class']});"""
+# How long after the first picture the key list may show: it comes at the
+# picture's own notice, well before the two seconds that bound its wait.
+KEYS_AFTER_FIRST_PICTURE_MS = 500
+
 def inside(rect, vw, vh, slack=0.01):
     left, top, width, height = rect
     return (left >= -slack and top >= -slack and left + width <= vw + slack and
@@ -238,7 +255,9 @@ class Checks(report.Report):
     def page(self):
         rows = readme_rows(self.args.readme)
         with browser.serve(self.args.site) as url, browser.chromium() as driver:
+            driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": KEYS_SHOWN})
             browser.open_page(driver, url)
+            self.keys_follow_the_first_picture(driver)
             head = driver.execute_script("""
                 var meta = document.querySelector('meta[name=description]');
                 var link = function (rel) {
@@ -288,6 +307,22 @@ class Checks(report.Report):
                           "%r\n  README %r" % (head["keys"], rows))
             else:
                 self.ok("the key list is the README's, %d keys" % len(rows))
+
+    def keys_follow_the_first_picture(self, driver):
+        """The key list, left out of the page's first layout, shows as soon
+        as the screen has its first picture: not only at the two seconds
+        that bound its wait."""
+        shown = browser.wait_for(driver, "window.keysShownAt", browser.HANG_S,
+                                 "the key list shown")
+        first = driver.execute_script("return zentrello.firstFrameAt()")
+        display = driver.execute_script(
+            "return getComputedStyle(document.getElementById('keys')).display")
+        if display == "none" or shown > first + KEYS_AFTER_FIRST_PICTURE_MS:
+            self.fail("the key list showed at %.0f ms (display %s), the first picture at %.0f ms"
+                      % (shown, display, first))
+        else:
+            self.ok("the key list showed at %.0f ms, with the first picture at %.0f ms" %
+                    (shown, first))
 
     def png(self, what, url, side):
         data = fetch(url, binary=True)
