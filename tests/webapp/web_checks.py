@@ -228,15 +228,18 @@ class Checks(report.Report):
 
     def screens_on_the_page(self):
         """A browser without OffscreenCanvas: the page's own thread draws
-        the canvas, the same pixels."""
+        the canvas, the same pixels, and draws the changes a key makes."""
         with browser.serve(self.args.site) as url, browser.chromium() as driver:
             driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
                 "source": "delete HTMLCanvasElement.prototype.transferControlToOffscreen;"})
             browser.open_page(driver, url)
             self.painter_is(driver, "page")
             self.start_and_design(driver, "_on_the_page")
-            self.send(driver, "Down")
-            self.screen_matches(driver, "design_on_the_page_down", "Down")
+            # A change away from the marker's column, which the comparison
+            # leaves out while it blinks: the job's first step, a new title.
+            name, step, pixels = next(iter(job.steps(TEXTS)))
+            self.send(driver, step)
+            self.screen_matches(driver, name + "_on_the_page", step, pixels)
             self.no_console_errors(driver)
 
     def painter_is(self, driver, want):
