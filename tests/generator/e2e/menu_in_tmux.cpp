@@ -212,6 +212,10 @@ void CheckRuntimeError(const std::string& label, const std::filesystem::path& fo
     if (!t.started) return Fail(what + ": tmux does not start");
     WaitFor([&] { return t.Cursor() == PromptCursor(p) + "\n"; });
     t.Type("1");
+    // Letters typed while the menu is still up are echoed on its screen and
+    // leave with it, so the letters wait for the ordinary screen.
+    if (!WaitFor([&] { return t.Modes() == "1 1 0\n"; }))
+        return Fail(what + ": the menu does not make way: " + t.Modes());
     t.Type("abc");
     CheckRestored(what, t, "abc\nRuntime error 106 at ", "[exit 106]");
 }
