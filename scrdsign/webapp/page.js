@@ -11,8 +11,7 @@
 // offers what a run wrote, touch.js makes the touch keys, offline.js
 // registers the service worker. From index.html it takes only what the
 // page's head starts as early as it can: window.zentrelloWasm, the .wasm's
-// compilation, window.zentrelloProgram, the import of zentrello.js, and
-// window.zentrelloPainter, the worker that draws the canvas.
+// compilation, and window.zentrelloProgram, the import of zentrello.js.
 import * as scale from "./scale.js";
 import * as templates from "./templates.js";
 import * as outputs from "./outputs.js";
@@ -214,9 +213,11 @@ function start(createZentrello) {
   createZentrello({
     canvas: canvas,
     screenElement: stage,
-    // The worker that holds the canvas (index.html): the first run's
-    // painter takes it, and later runs find that painter made.
-    painterWorker: window.zentrelloPainter,
+    // The worker that draws the canvas, and what the page's thread draws
+    // on until that worker has drawn (painter.js). The first run's painter
+    // takes both, and later runs find that painter made.
+    painterWorker: "painter_worker.js",
+    painterStandIn: document.getElementById("screen-first"),
     instantiateWasm: instantiate,
     print: print,
     printErr: function (line) {

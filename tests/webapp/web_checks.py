@@ -24,7 +24,8 @@ except ImportError as missing:  # selenium not installed
     report.skip(str(missing))
 
 # The cases, for the command line and for CMake, which makes a test of each.
-CASES = ["screens", "screens-on-the-page", "session", "templates", "no-graphics"]
+CASES = ["screens", "screens-on-the-page", "screens-without-the-worker", "session", "templates",
+         "no-graphics"]
 
 # The browser types the hostile texts of the whole job.
 TEXTS = job.HOSTILE
@@ -216,6 +217,11 @@ class Checks(report.Report):
             browser.open_page(driver, url)
             self.painter_is(driver, "worker")
             self.start_and_design(driver, "")
+            # The first pictures are the stand-in's; then the worker draws.
+            browser.wait_for(driver, "!zentrello.module.web.painter.standing && "
+                             "document.getElementById('screen-first').hidden", browser.HANG_S,
+                             "the painter's worker to take over from the stand-in")
+            self.screen_matches(driver, "design_by_the_worker", "")
             size = driver.execute_script(
                 "var c = document.getElementById('screen'); return [c.width, c.height, "
                 "getComputedStyle(c).imageRendering]")
@@ -228,19 +234,47 @@ class Checks(report.Report):
 
     def screens_on_the_page(self):
         """A browser without OffscreenCanvas: the page's own thread draws
-        the canvas, the same pixels, and draws the changes a key makes."""
+        the canvas."""
+        self.drawn_by_the_page(
+            "delete HTMLCanvasElement.prototype.transferControlToOffscreen;", "page",
+            "_on_the_page")
+
+    def screens_without_the_worker(self):
+        """A painter's worker that cannot start: the stand-in the page's
+        thread draws on first stays, and draws for good."""
+        self.drawn_by_the_page(
+            "window.Worker = function () { throw new Error('no workers here'); };", "worker",
+            "_without_the_worker")
+
+    def drawn_by_the_page(self, script, kind, suffix):
+        """With `script` run before the page's own, the page's thread draws
+        the same pixels as the worker would, with the `kind` of painter, and
+        draws the changes a key makes."""
         with browser.serve(self.args.site) as url, browser.chromium() as driver:
-            driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
-                "source": "delete HTMLCanvasElement.prototype.transferControlToOffscreen;"})
+            driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": script})
             browser.open_page(driver, url)
-            self.painter_is(driver, "page")
-            self.start_and_design(driver, "_on_the_page")
+            self.painter_is(driver, kind)
+            self.start_and_design(driver, suffix)
             # A change away from the marker's column, which the comparison
             # leaves out while it blinks: the job's first step, a new title.
             name, step, pixels = next(iter(job.steps(TEXTS)))
             self.send(driver, step)
-            self.screen_matches(driver, name + "_on_the_page", step, pixels)
+            self.screen_matches(driver, name + suffix, step, pixels)
+            if kind == "worker":
+                self.stand_in_covers(driver)
             self.no_console_errors(driver)
+
+    def stand_in_covers(self, driver):
+        """The stand-in shows, in the canvas's very box."""
+        boxes = driver.execute_script(
+            "return ['screen', 'screen-first'].map(function (id) {"
+            " var e = document.getElementById(id), r = e.getBoundingClientRect();"
+            " return [r.left, r.top, r.width, r.height, e.hidden]; })")
+        if boxes[0] != boxes[1]:
+            self.fail("the stand-in at %r, the canvas at %r (left, top, width, height, hidden)" %
+                      (boxes[1], boxes[0]))
+        else:
+            self.ok("the stand-in shows over the canvas, at %r" % boxes[1][:4])
 
     def painter_is(self, driver, want):
         kind = driver.execute_script("return zentrello.module.web.painter.kind")

@@ -130,14 +130,10 @@ AFTER_FRAME = """(function () {
 
 
 def rendered(driver, drawn):
-    """When the rendering of the frame that drew at `drawn` ended. A page
-    that draws its canvas in a worker renders that picture without its own
-    thread: then it is the later of the picture and the page's first paint,
-    since the picture shows only once the page around it has been painted."""
-    later = ("(window.zentrello && zentrello.module && zentrello.module.web.painter.kind == "
-             "'worker' && performance.getEntriesByName('first-paint').length) ? Math.max(%r, "
-             "performance.getEntriesByName('first-paint')[0].startTime) : "
-             "window.framesRendered.filter(function (t) { return t >= %r; })[0]" % (drawn, drawn))
+    """When the rendering of the frame that drew at `drawn` ended: the
+    page's thread draws the first picture, on the canvas or on the
+    stand-in that covers it until the painter's worker has drawn."""
+    later = "window.framesRendered.filter(function (t) { return t >= %r; })[0]" % drawn
     return browser.wait_for(driver, later, 5, "the end of the first frame's rendering")
 
 

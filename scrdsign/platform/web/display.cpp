@@ -8,11 +8,11 @@
 //               allows it.
 // CONFIGURATION the page passes its canvas as Module.canvas and the element
 //               that goes full screen as Module.screenElement (by default
-//               the canvas), and may pass a worker that runs
-//               painter_worker.js and holds the canvas as
-//               Module.painterWorker (painter.js), to draw the canvas off
-//               the page's thread. Alt+Enter toggles full screen; F11 stays
-//               the browser's.
+//               the canvas), and may pass the address of
+//               painter_worker.js as Module.painterWorker with a stand-in
+//               canvas as Module.painterStandIn (painter.js), to draw the
+//               canvas off the page's thread. Alt+Enter toggles full
+//               screen; F11 stays the browser's.
 // DEPENDENCIES  Emscripten; the browser's 2D canvas, requestAnimationFrame
 //               and Fullscreen API; OffscreenCanvas and Worker when present.
 #include <emscripten.h>
@@ -37,7 +37,8 @@ DisplayState g_display;
 // clang-format off
 EM_JS(int, js_open_canvas, (), {
     var web = Module["web"];
-    var painter = Module["canvas"] && webPainter(Module["canvas"], Module["painterWorker"]);
+    var painter = Module["canvas"] &&
+                  webPainter(Module["canvas"], Module["painterWorker"], Module["painterStandIn"]);
     if (!painter) return 0;
     painter.clear();
     web.painter = painter;

@@ -1,17 +1,28 @@
 // The painter: what puts the program's rows on the page's canvas. Each
 // canvas has one for the life of the page, shared by every instance the page
 // starts on it, because a canvas hands its drawing over to a worker only once.
+// Sections: the choice, the worker's painter, the stand-in, the page's painter.
 //
-// Where the browser has OffscreenCanvas and the page has started the
-// painter's worker (painter_worker.js, Module.painterWorker), the canvas is
-// drawn there: the page's thread only copies the changed rows and posts
-// them, so a blinking marker no longer makes it style, lay out, paint and
-// commit the page at every blink (some 9 ms a second of its time; with the
-// worker the whole program costs it about 4). Elsewhere the rows go on the
-// canvas's own 2D context at the next animation frame.
+// Where the browser has OffscreenCanvas and the page names the painter's
+// worker script (Module.painterWorker) and a stand-in canvas
+// (Module.painterStandIn), the canvas is drawn in a worker
+// (painter_worker.js): the page's thread only copies the changed rows and
+// posts them, so a blinking marker no longer makes it style, lay out, paint
+// and commit the page at every blink (some 9 ms a second of its time; with
+// the worker the whole program costs it about 4). Elsewhere the rows go on
+// the canvas's own 2D context at the next animation frame.
+//
+// A worker takes some 20 ms to start and some 15 more to set a canvas up,
+// and started with the page it delays the page's own loading, so the first
+// pictures are drawn by the page's thread on the stand-in, laid over the
+// canvas. Once the first is up, the worker is started and handed the canvas
+// with the stand-in's picture; when it has drawn everything posted to it,
+// the stand-in goes. Should the worker find no 2D context, or not start,
+// the stand-in stays and draws for good.
 //
 // Both kinds answer the same calls, and say which they are in `kind`
-// ("worker" or "page"):
+// ("worker" or "page"); the worker kind says in `standing` whether its
+// stand-in still draws:
 //   update(take, drawn)  the screen has changed. take() gives the rows that
 //                     changed, or null for none, as {first, count, indices,
 //                     palette, rgba}: their colour indices (count * 640
@@ -21,7 +32,7 @@
 //                     are to be read at once. The painter calls take() when it
 //                     can draw, at once or at the page's next animation
 //                     frame, and at most once a frame. drawn(at), when given,
-//                     follows once those rows are on the canvas, with the
+//                     follows once those rows are on the screen, with the
 //                     page's performance.now() then, or with 0 when a clear()
 //                     came first.
 //   clear()           the canvas black, now; rows not drawn yet are dropped.
@@ -32,21 +43,25 @@
 // inside the factory of each instance, so a canvas keeps its painter itself,
 // as canvas.zentrelloPainter, where the next instance finds it.
 
+// --- The choice --------------------------------------------------------------
+
 // The painter of `canvas`, made at the first call; null when the browser
-// has no 2D canvas at all. `worker`, when given, runs painter_worker.js and
-// has been handed the canvas: its first message, from the page, was
-// {canvas: canvas.transferControlToOffscreen(), timeOrigin:
-// performance.timeOrigin}. The page does that as soon as both exist, since
-// the worker takes some 15 ms to set a canvas up.
-function webPainter(canvas, worker) {
+// has no 2D canvas at all. `workerScript` is the address of
+// painter_worker.js; `standIn` a hidden canvas of the page's in the same
+// positioned box as `canvas`, drawn under no other script. Either may be
+// missing: then the canvas is drawn by the page.
+function webPainter(canvas, workerScript, standIn) {
   if (!canvas.zentrelloPainter) {
-    canvas.zentrelloPainter = webWorkerPainter(worker) || webDirectPainter(canvas);
+    canvas.zentrelloPainter =
+      webWorkerPainter(canvas, workerScript, standIn) || webDirectPainter(canvas);
   }
   return canvas.zentrelloPainter;
 }
 
-function webWorkerPainter(worker) {
-  if (!worker) return null;
+// --- The worker's painter ----------------------------------------------------
+
+function webWorkerPainter(canvas, workerScript, standInCanvas) {
+  if (!workerScript || !standInCanvas || !canvas.transferControlToOffscreen) return null;
   // The worker's context is made where it cannot be asked: the same kind of
   // canvas here says whether it has one.
   try {
@@ -54,11 +69,48 @@ function webWorkerPainter(worker) {
   } catch (error) {
     return null;
   }
-  var answers = []; // the drawn() of rows posted with `answer`, oldest first
+  var worker = null; // started once the stand-in has shown a picture
+  var failed = false; // the worker did not start or has no 2D context
+  var answers = []; // the drawn() of messages posted with `answer`, oldest first
   var paletteSent = false; // the worker has the canvas bytes of each colour index
   var reads = new Map(); // read id -> its promise's resolve
   var lastRead = 0;
-  worker.onmessage = function (event) {
+  var unanswered = 0; // messages posted while the stand-in draws, not answered yet
+  var standIn = webStandIn(standInCanvas, canvas, function () {
+    if (!worker && !failed) setTimeout(handOver, 0);
+  });
+  if (!standIn) return null;
+
+  // Starts the worker and hands it the canvas with what the stand-in shows.
+  function handOver() {
+    try {
+      worker = new Worker(workerScript);
+      var offscreen = canvas.transferControlToOffscreen();
+      var picture = standIn.picture().slice();
+      worker.onmessage = heard;
+      worker.onerror = function () {
+        failed = true;
+      };
+      unanswered += 1;
+      answers.push(retire);
+      worker.postMessage(
+        { canvas: offscreen, timeOrigin: performance.timeOrigin, picture: picture, answer: true },
+        [offscreen, picture.buffer]
+      );
+    } catch (error) {
+      failed = true;
+    }
+  }
+  // While the stand-in draws, each message to the worker asks for an
+  // answer, and the answer to the latest, once its rows are on the
+  // worker's canvas (so all before it too), retires the stand-in.
+  function retire(at) {
+    unanswered -= 1;
+    if (at <= 0 || unanswered > 0 || failed || !painter.standing) return;
+    painter.standing = false;
+    standIn.retire(at);
+  }
+  function heard(event) {
     var message = event.data;
     if (message.drawn !== undefined) {
       answers.shift()(message.drawn);
@@ -67,10 +119,12 @@ function webWorkerPainter(worker) {
       reads.delete(message.read);
     } else if (message.failed) {
       console.warn("Zentrello: " + message.failed);
+      failed = true;
     }
-  };
-  return {
+  }
+  var painter = {
     kind: "worker",
+    standing: true,
     // The rows' colour indices go at once, in a copy the worker owns (the
     // program's bytes change under it), and the worker makes the canvas's
     // bytes of them: a quarter of theirs to copy here, and no converting.
@@ -82,19 +136,34 @@ function webWorkerPainter(worker) {
         if (drawn) Promise.resolve(0).then(drawn);
         return;
       }
-      var message = { first: rows.first, count: rows.count, indices: rows.indices.slice() };
-      if (!paletteSent) message.palette = rows.palette.slice();
-      paletteSent = true;
-      if (drawn) {
+      var message = null;
+      if (worker && !failed) {
+        message = { first: rows.first, count: rows.count, indices: rows.indices.slice() };
+        if (!paletteSent) message.palette = rows.palette.slice();
+        paletteSent = true;
+      }
+      if (painter.standing) {
+        // The stand-in shows these rows and answers drawn(); the worker,
+        // if it has started, gets them all the same, to show once ready.
+        standIn.put(rows, drawn);
+        if (!message) return;
+        unanswered += 1;
+        answers.push(retire);
+        message.answer = true;
+      } else if (!message) {
+        return; // the worker has failed since: nothing can draw
+      } else if (drawn) {
         answers.push(drawn);
         message.answer = true;
       }
       worker.postMessage(message, [message.indices.buffer]);
     },
     clear: function () {
-      worker.postMessage({ clear: true });
+      if (painter.standing) standIn.clear();
+      if (worker && !failed) worker.postMessage({ clear: true });
     },
     read: function (x, y, w, h) {
+      if (!worker || failed) return standIn.read(x, y, w, h);
       var id = ++lastRead;
       return new Promise(function (resolve) {
         reads.set(id, resolve);
@@ -102,7 +171,105 @@ function webWorkerPainter(worker) {
       });
     },
   };
+  return painter;
 }
+
+// --- The stand-in ------------------------------------------------------------
+
+// The stand-in canvas `standIn` over `canvas`, drawn on the page's thread
+// at its animation frames; null without a 2D context. put(rows, drawn) and
+// clear() as a painter's update and clear, but with the rows taken
+// already; read() as a painter's; picture() the canvas bytes it shows, all
+// 480 rows; retire(at) hides it for good once the worker's canvas shows
+// what it shows, answering the draws still pending with `at`. `shown` is
+// called after each drawing that put rows on it.
+function webStandIn(standIn, canvas, shown) {
+  var context = null;
+  try {
+    context = standIn.getContext && standIn.getContext("2d", { alpha: false });
+  } catch (error) {
+    // No 2D context for the page's own canvases either.
+  }
+  if (!context) return null;
+  standIn.width = 640;
+  standIn.height = 480;
+  // What it is to show, a whole screen, since rows taken between two frames
+  // are each to be drawn: the rows first <= y < end are not drawn yet.
+  var picture = new ImageData(640, 480);
+  var first = 480;
+  var end = 0;
+  var frame = 0; // the requested animation frame's id, 0 when none is pending
+  var answers = []; // the drawn() of the rows that frame draws
+  // It follows the canvas's place and size, which the page changes as the
+  // window does.
+  var observer = window.ResizeObserver ? new ResizeObserver(place) : null;
+  if (observer) observer.observe(canvas);
+  function place() {
+    standIn.style.left = canvas.offsetLeft + "px";
+    standIn.style.top = canvas.offsetTop + "px";
+    standIn.style.width = canvas.offsetWidth + "px";
+    standIn.style.height = canvas.offsetHeight + "px";
+    standIn.className = canvas.className;
+  }
+  function answer(at) {
+    answers.splice(0).forEach(function (drawn) {
+      drawn(at);
+    });
+  }
+  function draw() {
+    frame = 0;
+    var drew = end > first;
+    if (drew) {
+      // The page lays the canvas out for this frame in any case.
+      place();
+      standIn.hidden = false;
+      context.putImageData(picture, 0, 0, 0, first, 640, end - first);
+      first = 480;
+      end = 0;
+    }
+    answer(performance.now());
+    if (drew) shown();
+  }
+  return {
+    put: function (rows, drawn) {
+      picture.data.set(rows.rgba(), rows.first * 2560);
+      first = Math.min(first, rows.first);
+      end = Math.max(end, rows.first + rows.count);
+      if (drawn) answers.push(drawn);
+      if (!frame) frame = requestAnimationFrame(draw);
+    },
+    clear: function () {
+      first = 480;
+      end = 0;
+      picture.data.fill(0);
+      context.fillStyle = "#000";
+      context.fillRect(0, 0, 640, 480);
+    },
+    read: function (x, y, w, h) {
+      return Promise.resolve({ data: context.getImageData(x, y, w, h).data, at: performance.now() });
+    },
+    picture: function () {
+      return picture.data;
+    },
+    retire: function (at) {
+      if (frame) cancelAnimationFrame(frame);
+      frame = 0;
+      answer(at);
+      if (observer) observer.disconnect();
+      // Gone a frame after the worker's picture reaches the screen, so that
+      // no frame shows neither.
+      requestAnimationFrame(function () {
+        requestAnimationFrame(function () {
+          standIn.hidden = true;
+          standIn.width = standIn.height = 0;
+          picture = null;
+        });
+      });
+    },
+  };
+}
+
+// --- The page's painter ------------------------------------------------------
 
 function webDirectPainter(canvas) {
   var context = null;

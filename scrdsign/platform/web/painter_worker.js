@@ -1,17 +1,16 @@
 // The painter's worker (painter.js's): draws the program's screen on the
 // page's canvas, handed over to it as an OffscreenCanvas, off the page's
-// thread. The page starts it as early as it can and hands it the canvas
-// at once, since a worker takes some 20 ms to start and some 15 more to
-// set a canvas up; then it hands it to the program as Module.painterWorker.
+// thread. The painter starts it once the page has shown its first picture
+// on a stand-in, and hands it the canvas with that picture.
 //
-// Messages in: {canvas, timeOrigin} once, {first, count, indices, palette,
+// Messages in: {canvas, timeOrigin, picture, answer} once (picture: the
+// canvas bytes of the whole screen), {first, count, indices, palette,
 // answer} (rows as colour indices; the canvas bytes of each index, in the
-// first such message),
-// {clear: true}, {read: id, x, y, w, h}. Messages out: {drawn: at} for each
-// rows message with `answer` once its rows are drawn (at = 0: cleared
-// first), {read: id, data, at}, {failed: why} when it has no 2D context.
-// Times are the page's clock (performance.now() there): the worker's own
-// clock has another origin.
+// first such message), {clear: true}, {read: id, x, y, w, h}. Messages
+// out: {drawn: at} for each message with `answer` once its rows are drawn
+// (at = 0: cleared first, or no context), {read: id, data, at}, {failed:
+// why} when it has no 2D context. Times are the page's clock
+// (performance.now() there): the worker's own clock has another origin.
 "use strict";
 var context = null;
 // The rows posted since the last frame, merged into one picture of the
@@ -48,12 +47,15 @@ onmessage = function (event) {
     message.canvas.width = 640;
     message.canvas.height = 480;
     context = message.canvas.getContext("2d", { alpha: false });
-    if (!context) return postMessage({ failed: "no 2D context in the painter" });
-    // The first drawing sets the canvas up, which takes some 15 ms: now,
-    // while the page still loads, rather than with the program's first
-    // picture.
-    context.fillStyle = "#000";
-    context.fillRect(0, 0, 640, 480);
+    if (message.answer) answers += 1;
+    if (!context) {
+      postMessage({ failed: "no 2D context in the painter" });
+      return answer(0);
+    }
+    picture.set(message.picture);
+    first = 0;
+    end = 480;
+    draw();
   } else if (message.indices) {
     if (message.answer) answers += 1;
     if (message.palette) palette = message.palette;
