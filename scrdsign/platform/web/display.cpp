@@ -126,18 +126,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* web_frame_indices() {
     return g_display.pixels;
 }
 
-// The canvas bytes of the rows web_frame() gave, converted now: 640 * 480 * 4
-// bytes, row by row, of which only those rows are up to date. A worker that
-// draws converts the indices itself, off the page's thread.
-extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* web_frame_rgba() {
-    const kit::Rows rows = g_display.changed;
-    for (int y = rows.first; y < rows.first + rows.count; ++y) {
-        core_to_rgb32(g_display.pixels + y * kScreenWidth, g_display.rgba[y], kScreenWidth);
-        for (uint32_t& pixel : g_display.rgba[y]) pixel = canvas_bytes(pixel);
-    }
-    return reinterpret_cast<const uint8_t*>(g_display.rgba);
-}
-
 // The canvas bytes of each of the 16 colour indices, one word each.
 extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t* web_palette_rgba() {
     static uint32_t palette[16];  // made at the first call: no canvas word is 0 (alpha 0xFF)
@@ -145,6 +133,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t* web_palette_rgba() {
         for (int i = 0; i < 16; ++i) palette[i] = canvas_bytes(kPalette[i]);
     }
     return palette;
+}
+
+// The canvas bytes of the rows web_frame() gave, converted now: 640 * 480 * 4
+// bytes, row by row, of which only those rows are up to date. A word a
+// pixel from the same table the worker uses, in one pass: the first
+// picture, all 480 rows, is converted while the page waits for it.
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* web_frame_rgba() {
+    const kit::Rows rows = g_display.changed;
+    const uint32_t* palette = web_palette_rgba();
+    for (int y = rows.first; y < rows.first + rows.count; ++y) {
+        const uint8_t* from = g_display.pixels + y * kScreenWidth;
+        for (int x = 0; x < kScreenWidth; ++x) g_display.rgba[y][x] = palette[from[x] & 15];
+    }
+    return reinterpret_cast<const uint8_t*>(g_display.rgba);
 }
 
 // For the page, which shows the files the program wrote: the character code
