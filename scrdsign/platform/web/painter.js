@@ -60,6 +60,9 @@ function webPainter(canvas, workerScript, standIn) {
 
 // --- The worker's painter ----------------------------------------------------
 
+// Animation frames between the worker's answer and the stand-in's going.
+var RETIRE_FRAMES = 6;
+
 function webWorkerPainter(canvas, workerScript, standInCanvas) {
   if (!workerScript || !standInCanvas || !canvas.transferControlToOffscreen) return null;
   // The worker's context is made where it cannot be asked: the same kind of
@@ -103,12 +106,24 @@ function webWorkerPainter(canvas, workerScript, standInCanvas) {
   }
   // While the stand-in draws, each message to the worker asks for an
   // answer, and the answer to the latest, once its rows are on the
-  // worker's canvas (so all before it too), retires the stand-in.
+  // worker's canvas (so all before it too), retires the stand-in some
+  // frames later: a worker's canvas reaches the screen a frame or two after
+  // it is drawn, and hidden any sooner the stand-in showed a black frame in
+  // about one load in ten. Rows that come meanwhile go to both, and the
+  // answer to them retires it.
+  var retiring = false; // the frames before the stand-in goes are counted
   function retire(at) {
     unanswered -= 1;
-    if (at <= 0 || unanswered > 0 || failed || !painter.standing) return;
-    painter.standing = false;
-    standIn.retire(at);
+    if (at <= 0 || unanswered > 0 || failed || !painter.standing || retiring) return;
+    retiring = true;
+    var frames = RETIRE_FRAMES;
+    requestAnimationFrame(function count() {
+      if (--frames > 0) return requestAnimationFrame(count);
+      retiring = false;
+      if (unanswered > 0 || failed) return;
+      painter.standing = false;
+      standIn.retire();
+    });
   }
   function heard(event) {
     var message = event.data;
@@ -180,9 +195,9 @@ function webWorkerPainter(canvas, workerScript, standInCanvas) {
 // at its animation frames; null without a 2D context. put(rows, drawn) and
 // clear() as a painter's update and clear, but with the rows taken
 // already; read() as a painter's; picture() the canvas bytes it shows, all
-// 480 rows; retire(at) hides it for good once the worker's canvas shows
-// what it shows, answering the draws still pending with `at`. `shown` is
-// called after each drawing that put rows on it.
+// 480 rows; retire() hides it for good once the worker's canvas shows what
+// it shows, answering the draws still pending. `shown` is called after
+// each drawing that put rows on it.
 function webStandIn(standIn, canvas, shown) {
   var context = null;
   try {
@@ -251,20 +266,14 @@ function webStandIn(standIn, canvas, shown) {
     picture: function () {
       return picture.data;
     },
-    retire: function (at) {
+    retire: function () {
       if (frame) cancelAnimationFrame(frame);
       frame = 0;
-      answer(at);
+      answer(performance.now());
       if (observer) observer.disconnect();
-      // Gone a frame after the worker's picture reaches the screen, so that
-      // no frame shows neither.
-      requestAnimationFrame(function () {
-        requestAnimationFrame(function () {
-          standIn.hidden = true;
-          standIn.width = standIn.height = 0;
-          picture = null;
-        });
-      });
+      standIn.hidden = true;
+      standIn.width = standIn.height = 0;
+      picture = null;
     },
   };
 }
