@@ -16,7 +16,7 @@ import * as scale from "./scale.js";
 import * as templates from "./templates.js";
 import * as outputs from "./outputs.js";
 import * as touch from "./touch.js";
-import "./offline.js";
+import * as offline from "./offline.js";
 
 const stage = document.getElementById("stage");
 const canvas = document.getElementById("screen");
@@ -58,13 +58,16 @@ canvas.setAttribute(
     "Esc quits"
 );
 
-// The key list is laid out once the screen has shown its first picture, or
-// once it is plain that it will not (index.html, page.css), and two seconds
-// after the start at the latest, whatever the screen does.
-function showKeys() {
+// What waits for the screen's first picture, so as not to delay it: the
+// key list's layout (index.html, page.css) and the service worker's install,
+// which fetches and stores the whole site. Also once it is plain that there
+// will be no picture, and two seconds after the start at the latest,
+// whatever the screen does.
+function afterFirstPicture() {
   document.documentElement.classList.remove("keys-later");
+  offline.register();
 }
-setTimeout(showKeys, 2000);
+setTimeout(afterFirstPicture, 2000);
 
 // --- Focus ------------------------------------------------------------------
 
@@ -166,7 +169,7 @@ function instantiate(imports, receive) {
 }
 
 function fail(error) {
-  showKeys();
+  afterFirstPicture();
   page.running = false;
   showHint();
   graphicsError.textContent = "The program could not start: " + error;
@@ -175,7 +178,7 @@ function fail(error) {
 }
 
 function finish(code) {
-  showKeys();
+  afterFirstPicture();
   page.running = false;
   document.body.classList.add("ended");
   page.exitCode = code;
@@ -191,7 +194,7 @@ function finish(code) {
 // Lines the program writes on standard output (only the graphics error)
 // appear in place of the screen.
 function print(line) {
-  showKeys();
+  afterFirstPicture();
   graphicsError.textContent += line + "\n";
   graphicsError.hidden = false;
   canvas.hidden = true;
@@ -230,7 +233,7 @@ function start(createZentrello) {
     },
   }).then(function (module) {
     page.module = module;
-    module.web.onFirstFrame = showKeys;
+    module.web.onFirstFrame = afterFirstPicture;
     module.FS.mkdir(templates.RUN_FOLDER);
     module.FS.chdir(templates.RUN_FOLDER);
     templates.place(module);

@@ -51,6 +51,19 @@ CACHES = """
     caches.keys().then(done, function (e) { done(['error: ' + e]); });
 """
 
+# The registration's workers, for a failure's message: each one's script
+# and state, by its role.
+WORKERS = """
+    var done = arguments[arguments.length - 1];
+    navigator.serviceWorker.getRegistration().then(function (r) {
+        if (!r) return done('no registration');
+        done(['installing', 'waiting', 'active'].map(function (role) {
+            var w = r[role];
+            return role + ': ' + (w ? w.scriptURL + ' ' + w.state : 'none');
+        }).join(', '));
+    }, function (e) { done('error: ' + e); });
+"""
+
 
 class Server:
     """A static server of `root` that can be stopped and started again on
@@ -168,8 +181,9 @@ class Checks(web_checks.Checks):
             names = poll_caches(driver, lambda names: old not in names and any(
                 name.endswith(" " + new_build) for name in names))
             if old in names or not any(name.endswith(" " + new_build) for name in names):
-                self.fail("after the rebuild the caches are %r; want %r gone and one for %s" %
-                          (names, old, new_build))
+                self.fail("after the rebuild the caches are %r; want %r gone and one for %s "
+                          "(the workers: %s)" %
+                          (names, old, new_build, driver.execute_async_script(WORKERS)))
             else:
                 self.ok("the old build's cache is deleted, the new one is %r" % names)
 
