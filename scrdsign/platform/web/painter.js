@@ -199,15 +199,8 @@ function webWorkerPainter(canvas, workerScript, standInCanvas) {
 // it shows, answering the draws still pending. `shown` is called after
 // each drawing that put rows on it.
 function webStandIn(standIn, canvas, shown) {
-  var context = null;
-  try {
-    context = standIn.getContext && standIn.getContext("2d", { alpha: false });
-  } catch (error) {
-    // No 2D context for the page's own canvases either.
-  }
+  var context = webScreenContext(standIn);
   if (!context) return null;
-  standIn.width = 640;
-  standIn.height = 480;
   // What it is to show, a whole screen, since rows taken between two frames
   // are each to be drawn: the rows first <= y < end are not drawn yet.
   var picture = new ImageData(640, 480);
@@ -261,7 +254,7 @@ function webStandIn(standIn, canvas, shown) {
       context.fillRect(0, 0, 640, 480);
     },
     read: function (x, y, w, h) {
-      return Promise.resolve({ data: context.getImageData(x, y, w, h).data, at: performance.now() });
+      return webRead(context, x, y, w, h);
     },
     picture: function () {
       return picture.data;
@@ -280,16 +273,30 @@ function webStandIn(standIn, canvas, shown) {
 
 // --- The page's painter ------------------------------------------------------
 
-function webDirectPainter(canvas) {
+// The 2D context of `canvas`, a page's canvas, with a backing store of
+// the screen's 640 x 480; null when it has none (no 2D canvas, or the
+// canvas was handed to a worker).
+function webScreenContext(canvas) {
   var context = null;
   try {
     context = canvas.getContext && canvas.getContext("2d", { alpha: false });
   } catch (error) {
-    // The canvas was handed to a worker.
+    // Handed to a worker.
   }
   if (!context) return null;
   canvas.width = 640;
   canvas.height = 480;
+  return context;
+}
+
+// A painter's read() on a context of the page's own.
+function webRead(context, x, y, w, h) {
+  return Promise.resolve({ data: context.getImageData(x, y, w, h).data, at: performance.now() });
+}
+
+function webDirectPainter(canvas) {
+  var context = webScreenContext(canvas);
+  if (!context) return null;
   var frame = 0; // the requested animation frame's id, 0 when none is pending
   var take = null; // the latest take() handed over, for that frame
   var answers = []; // the drawn() of the updates that frame draws
@@ -330,7 +337,7 @@ function webDirectPainter(canvas) {
       context.fillRect(0, 0, 640, 480);
     },
     read: function (x, y, w, h) {
-      return Promise.resolve({ data: context.getImageData(x, y, w, h).data, at: performance.now() });
+      return webRead(context, x, y, w, h);
     },
   };
 }
