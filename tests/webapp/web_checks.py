@@ -265,16 +265,33 @@ class Checks(report.Report):
             self.no_console_errors(driver)
 
     def stand_in_covers(self, driver):
-        """The stand-in shows, in the canvas's very box."""
-        boxes = driver.execute_script(
-            "return ['screen', 'screen-first'].map(function (id) {"
-            " var e = document.getElementById(id), r = e.getBoundingClientRect();"
-            " return [r.left, r.top, r.width, r.height, e.hidden]; })")
-        if boxes[0] != boxes[1]:
-            self.fail("the stand-in at %r, the canvas at %r (left, top, width, height, hidden)" %
-                      (boxes[1], boxes[0]))
-        else:
-            self.ok("the stand-in shows over the canvas, at %r" % boxes[1][:4])
+        """The stand-in shows, in the canvas's very box, and follows it when
+        the window changes: to one where the page puts the text beside the
+        screen, and to a phone's, where the screen's height is a fraction
+        of a CSS pixel."""
+        boxes = ("return ['screen', 'screen-first'].map(function (id) {"
+                 " var e = document.getElementById(id), r = e.getBoundingClientRect();"
+                 " return [r.left, r.top, r.width, r.height, e.hidden]; })")
+        phone = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
+        changes = [
+            ("as loaded", lambda: None),
+            ("in a window of 900 x 700", lambda: driver.set_window_size(900, 700)),
+            ("on a phone of 390 x 844 CSS px, 3 device pixels each", lambda: driver.execute_cdp_cmd(
+                "Emulation.setDeviceMetricsOverride", phone)),
+        ]
+        for what, change in changes:
+            change()
+            # The stand-in follows at the page's next frame or so.
+            deadline = time.monotonic() + 5
+            got = driver.execute_script(boxes)
+            while got[0] != got[1] and time.monotonic() < deadline:
+                time.sleep(0.05)
+                got = driver.execute_script(boxes)
+            if got[0] != got[1]:
+                self.fail("%s the stand-in is at %r, the canvas at %r (left, top, width, height, "
+                          "hidden)" % (what, got[1], got[0]))
+            else:
+                self.ok("%s the stand-in shows over the canvas, at %r" % (what, got[1][:4]))
 
     def painter_is(self, driver, want):
         kind = driver.execute_script("return zentrello.module.web.painter.kind")

@@ -212,11 +212,19 @@ function webStandIn(standIn, canvas, shown) {
   // window does.
   var observer = window.ResizeObserver ? new ResizeObserver(place) : null;
   if (observer) observer.observe(canvas);
+  // In the canvas's box to a fraction of a pixel (offsetWidth and the like
+  // round it), measured from the padding box of the element both are
+  // placed in, the canvas's offsetParent (the stand-in has none while
+  // hidden).
   function place() {
-    standIn.style.left = canvas.offsetLeft + "px";
-    standIn.style.top = canvas.offsetTop + "px";
-    standIn.style.width = canvas.offsetWidth + "px";
-    standIn.style.height = canvas.offsetHeight + "px";
+    var room = canvas.offsetParent;
+    if (!room) return; // the canvas is not shown either
+    var box = canvas.getBoundingClientRect();
+    var roomBox = room.getBoundingClientRect();
+    standIn.style.left = box.left - roomBox.left - room.clientLeft + room.scrollLeft + "px";
+    standIn.style.top = box.top - roomBox.top - room.clientTop + room.scrollTop + "px";
+    standIn.style.width = box.width + "px";
+    standIn.style.height = box.height + "px";
     standIn.className = canvas.className;
   }
   function answer(at) {
