@@ -208,6 +208,7 @@ function webStandIn(standIn, canvas, shown) {
   var end = 0;
   var frame = 0; // the requested animation frame's id, 0 when none is pending
   var answers = []; // the drawn() of the rows that frame draws
+  var blank = true; // nothing put since it was made or cleared: it is black
   // It follows the canvas's place and size, which the page changes as the
   // window does.
   var observer = window.ResizeObserver ? new ResizeObserver(place) : null;
@@ -248,6 +249,7 @@ function webStandIn(standIn, canvas, shown) {
   }
   return {
     put: function (rows, drawn) {
+      blank = false;
       picture.data.set(rows.rgba(), rows.first * 2560);
       first = Math.min(first, rows.first);
       end = Math.max(end, rows.first + rows.count);
@@ -257,6 +259,16 @@ function webStandIn(standIn, canvas, shown) {
     clear: function () {
       first = 480;
       end = 0;
+      var dropped = answers.splice(0);
+      Promise.resolve(0).then(function (at) {
+        dropped.forEach(function (drawn) {
+          drawn(at);
+        });
+      });
+      // The first clear, as the screen opens, finds it black: making it so
+      // again cost a few milliseconds of the first picture's time.
+      if (blank) return;
+      blank = true;
       picture.data.fill(0);
       context.fillStyle = "#000";
       context.fillRect(0, 0, 640, 480);
