@@ -102,14 +102,15 @@ function webWorkerPainter(canvas, workerScript, standInCanvas) {
       );
     } catch (error) {
       failed = true;
+      if (worker) worker.terminate();
     }
   }
   // While the stand-in draws, each message to the worker asks for an
   // answer, and the answer to the latest, once its rows are on the
   // worker's canvas (so all before it too), retires the stand-in some
-  // frames later: a worker's canvas reaches the screen a frame or two after
-  // it is drawn, and hidden any sooner the stand-in showed a black frame in
-  // about one load in ten. Rows that come meanwhile go to both, and the
+  // frames later: a worker's canvas reaches the screen some frames after
+  // it is drawn, and hidden two frames after the answer the stand-in showed
+  // a black frame in about one load in ten. Rows that come meanwhile go to both, and the
   // answer to them retires it.
   var retiring = false; // the frames before the stand-in goes are counted
   function retire(at) {
