@@ -233,7 +233,12 @@ function start(createZentrello) {
     },
   }).then(function (module) {
     page.module = module;
-    module.web.onFirstFrame = afterFirstPicture;
+    // Called in the animation frame that puts the first picture up: what
+    // waits for it comes in a task of its own, after that frame, so that
+    // the key list's layout (some 7 ms) does not hold the picture back.
+    module.web.onFirstFrame = function () {
+      setTimeout(afterFirstPicture, 0);
+    };
     module.FS.mkdir(templates.RUN_FOLDER);
     module.FS.chdir(templates.RUN_FOLDER);
     templates.place(module);
