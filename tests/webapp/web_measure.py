@@ -1,15 +1,18 @@
 #!/usr/bin/python3
 """Figures of the browser edition in headless Chromium, printed and never
-judged: the site's size with every file its service worker caches, page load
-to the first frame on a first visit side by side with a bare Emscripten page
-that draws one 640 x 480 canvas (built beside the site, in bare/), and from a
-warm cache (the service worker's), each as the time the first picture is put
-on the canvas and as the time that frame's rendering ends (layout and paint of
-the whole page included), the time of the page's
-main thread while the marker blinks (DevTools Performance.getMetrics) against
-the bare page changing as many rows at the same pace and an idle one, the
-marker's and the line editor cursor's blink as the canvas shows them, and the
-wipe's length from the completion key to the end of the program.
+judged: the site's size with every file its service worker caches; page load
+to the first frame on a first visit and from a warm cache (the service
+worker's), each as the time the first picture is put on the canvas and as
+the time that frame's rendering ends (layout and paint of the whole page
+included), side by side with a bare Emscripten page that draws one 640 x 480
+canvas (built beside the site, in bare/) and with the site's own page run by
+that bare program (the floor its text, style and service worker set); the
+time of the page's main thread while the marker blinks (DevTools
+Performance.getMetrics) against the bare page changing as many rows at the
+same pace, posting them to a worker, waking alone, and idle; the layout
+shift of a first visit in ten windows; the marker's and the line editor
+cursor's blink as the canvas shows them; and the wipe's length from the
+completion key to the end of the program.
 
 Usage: web_measure.py --site DIR [--bare DIR]. Exit 0 once the figures are printed, 77
 (skipped) when Chromium, chromedriver or selenium is missing."""
@@ -17,8 +20,10 @@ import argparse
 import json
 import os
 import re
+import shutil
 import statistics
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
@@ -154,74 +159,126 @@ def spread(values):
                                                   max(values))
 
 
-def compare(what, program, reference, aim):
+def compare(what, figures, program, reference, aim):
     """One figure as program / reference / ratio: each side's min, median
     and max over the interleaved rounds, and the median of the rounds'
-    ratios."""
-    ratios = [p / r for p, r in zip(program, reference) if r > 0]
-    print("%s: the site %s ms, the bare page %s ms, ratio %.2fx (median of %d interleaved "
-          "rounds; aim: at most %.1fx)" % (what, spread(program), spread(reference),
-                                           statistics.median(ratios), len(ratios), aim))
+    ratios; `figures` has each page's rounds by its name."""
+    ratios = [p / r for p, r in zip(figures[program], figures[reference]) if r > 0]
+    print("%s: %s %s ms, %s %s ms, ratio %.2fx (median of %d interleaved rounds; the site's aim "
+          "against the bare page: at most %.1fx)" % (what, program, spread(figures[program]), reference,
+                                         spread(figures[reference]), statistics.median(ratios),
+                                         len(ratios), aim))
 
 
-def start_up(driver, url, bare):
-    site = "window.zentrello && zentrello.firstFrameAt()"
-    bare_frame = "window.bareFirstFrameAt"
+# The program of the site's page alone: the bare one, and the service
+# worker registered once its picture is up, as the site registers its own.
+ALONE_PROGRAM = """<script>var Module = { canvas: document.getElementById("screen") };</script>
+<script src="bare_page.js"></script>
+<script>
+  (function register() {
+    if (!window.bareFirstFrameAt) return setTimeout(register, 5);
+    if (navigator.serviceWorker) navigator.serviceWorker.register("sw.js");
+  })();
+</script>
+"""
+
+
+def page_alone(site, bare, folder):
+    """Writes in `folder` the site's own page with the bare program in place
+    of its own: the page's text, style sheet and service worker, none of its
+    scripts, the key list left out as the site leaves it out until its
+    first picture. What the page's content costs a load by itself, under
+    any program: the floor of the site's figures."""
+    for name in os.listdir(site):
+        if os.path.isfile(os.path.join(site, name)):
+            shutil.copy(os.path.join(site, name), folder)
+    for name in ("bare_page.js", "bare_page.wasm"):
+        shutil.copy(os.path.join(bare, name), folder)
+    with open(os.path.join(site, "index.html")) as f:
+        page = f.read()
+    page = re.sub(r'<link rel="(?:module)?preload"[^>]*>\n', "", page)
+    page = re.sub(r"<script\b.*?</script>\n?", "", page, flags=re.S)
+    page = page.replace("<html ", '<html class="keys-later" ', 1)
+    page = page.replace("</body>", ALONE_PROGRAM + "</body>")
+    with open(os.path.join(folder, "index.html"), "w") as f:
+        f.write(page)
+    with open(os.path.join(site, "sw.js")) as f:
+        worker = f.read()
+    worker = worker.replace("var FILES = [", 'var FILES = ["bare_page.js", "bare_page.wasm", ', 1)
+    with open(os.path.join(folder, "sw.js"), "w") as f:
+        f.write(worker)
+
+
+SITE_READY = "window.zentrello && zentrello.firstFrameAt()"
+BARE_READY = "window.bareFirstFrameAt"
+
+
+def start_up(driver, pages):
+    """Load to the first frame, cold and warm, for `pages`: (name, address,
+    the script that gives its first frame's time, whether it has a service
+    worker), the site first and the bare page last, the others references
+    in between, loaded by turns (A B C A B C ...)."""
     hook = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
                                   {"source": AFTER_FRAME})["identifier"]
-    # Cold: the site and the bare page by turns (A B A B ...).
-    firsts, bares, first_ends, bare_ends = [], [], [], []
+    firsts = {name: [] for name, _, _, _ in pages}
+    ends = {name: [] for name, _, _, _ in pages}
     for _ in range(LOADS):
-        firsts.append(first_visit(driver, url, site))
-        first_ends.append(rendered(driver, firsts[-1]))
-        if bare:
-            bares.append(first_visit(driver, bare, bare_frame))
-            bare_ends.append(rendered(driver, bares[-1]))
+        for name, address, ready, _ in pages:
+            firsts[name].append(first_visit(driver, address, ready))
+            ends[name].append(rendered(driver, firsts[name][-1]))
     driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": hook})
+    site = pages[0][0]
     print("page load to first frame, first visit: %.0f ms, that frame rendered at %.0f ms "
           "(medians of %d, from navigation start; %s)" %
-          (statistics.median(firsts), statistics.median(first_ends), LOADS,
-           " ".join("%.0f" % t for t in firsts)))
-    if bare:
-        compare("cold load to the first frame", firsts, bares, 1.5)
-        compare("cold load to the end of the first frame's rendering", first_ends, bare_ends,
-                1.5)
-    else:
+          (statistics.median(firsts[site]), statistics.median(ends[site]), LOADS,
+           " ".join("%.0f" % t for t in firsts[site])))
+    if len(pages) == 1:
         print("bare Emscripten page: not built, no comparison")
+    # The site against each reference, and each reference between against
+    # the bare page: how much of the site's ratio is the floor's.
+    references = pages[1:]
+    pairs = [(site, name) for name, _, _, _ in references]
+    pairs += [(name, pages[-1][0]) for name, _, _, _ in pages[1:-1]]
+    for program, reference in pairs:
+        compare("cold load to the first frame", firsts, program, reference, 1.5)
+        compare("cold load to the end of the first frame's rendering", ends, program, reference,
+                1.5)
 
-    # Warm: the site from its service worker, the bare page from the HTTP
-    # cache, by turns, after one load of each.
-    driver.get(url)
-    browser.wait_for(driver, "navigator.serviceWorker.controller", 20,
-                     "the service worker to take over")
-    if bare:
-        driver.get(bare)
-        browser.wait_for(driver, bare_frame, 20, "the bare page's first frame")
-    warms, bare_warms = [], []
+    # Warm: each page from its service worker, or else from the HTTP cache,
+    # by turns, after one load of each.
+    for name, address, ready, has_worker in pages:
+        driver.get(address)
+        browser.wait_for(driver, ready, 20, "the first frame of " + name)
+        if has_worker:
+            browser.wait_for(driver, "navigator.serviceWorker.controller", 20,
+                             "the service worker of %s to take over" % name)
+    warms = {name: [] for name, _, _, _ in pages}
     for _ in range(LOADS):
-        driver.get(url)
-        warms.append(browser.wait_for(driver, site, 20, "the first frame"))
-        if bare:
-            driver.get(bare)
-            bare_warms.append(browser.wait_for(driver, bare_frame, 20, "the first frame"))
+        for name, address, ready, _ in pages:
+            driver.get(address)
+            warms[name].append(browser.wait_for(driver, ready, 20, "the first frame of " + name))
     print("page load to first frame, warm cache (service worker): %.0f ms (median of %d; %s)" %
-          (statistics.median(warms), LOADS, " ".join("%.0f" % t for t in warms)))
-    if bare:
-        compare("warm load to the first frame (the bare page from the HTTP cache)", warms,
-                bare_warms, 1.3)
+          (statistics.median(warms[site]), LOADS, " ".join("%.0f" % t for t in warms[site])))
+    source = {name: "its service worker" if has_worker else "the HTTP cache"
+              for name, _, _, has_worker in pages}
+    for program, reference in pairs:
+        compare("warm load to the first frame (%s from %s)" % (reference, source[reference]),
+                warms, program, reference, 1.3)
 
 
 def blinking(driver, url, bare):
     """The page's main thread while the marker blinks, against the bare page
-    changing 8 rows at the same pace (?blink), a timer alone at that pace
-    (?tick) and an idle page, round by round."""
+    changing 8 rows at the same pace on its own canvas (?blink), or posting
+    them to a worker that draws them (?post, as the site's painter does), a
+    timer alone at that pace (?tick) and an idle page, round by round."""
     driver.execute_cdp_cmd("Performance.enable", {})
-    pages = [("the site", url, "window.zentrello && zentrello.firstFrameAt()")]
+    pages = [("the site", url, SITE_READY)]
     if bare:
-        pages += [("the bare page blinking", bare + "?blink", "window.bareFirstFrameAt"),
-                  ("the bare page waking at the blink's pace", bare + "?tick",
-                   "window.bareFirstFrameAt"),
-                  ("the bare page idle", bare, "window.bareFirstFrameAt")]
+        pages += [("the bare page blinking", bare + "?blink", BARE_READY),
+                  ("the bare page posting the rows to a worker at the blink's pace",
+                   bare + "?post", "window.barePosting"),
+                  ("the bare page waking at the blink's pace", bare + "?tick", BARE_READY),
+                  ("the bare page idle", bare, BARE_READY)]
     seen = {name: [] for name, _, _ in pages}
     for _ in range(BLINK_ROUNDS):
         for name, address, ready in pages:
@@ -234,12 +291,10 @@ def blinking(driver, url, bare):
     site = seen["the site"]
     print("main thread while the marker blinks: %s ms of tasks a second (%d rounds of %.0f s; "
           "aim: at most 2)" % (spread(site), len(site), BLINK_SECONDS))
-    if bare:
-        for name in ("the bare page blinking", "the bare page waking at the blink's pace",
-                     "the bare page idle"):
-            ratios = [p / r for p, r in zip(site, seen[name]) if r > 0]
-            print("  %s: %s ms a second; the site %.1fx that (median of the rounds' ratios)" %
-                  (name, spread(seen[name]), statistics.median(ratios)))
+    for name, _, _ in pages[1:]:
+        ratios = [p / r for p, r in zip(site, seen[name]) if r > 0]
+        print("  %s: %s ms a second; the site %.1fx that (median of the rounds' ratios)" %
+              (name, spread(seen[name]), statistics.median(ratios)))
 
 
 # Rounds and their length for the figures while the marker blinks.
@@ -273,7 +328,7 @@ def layout_figures(driver, url):
             "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": phone})
         driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
                                {"enabled": phone, "maxTouchPoints": 5})
-        first_visit(driver, url, "window.zentrello && zentrello.firstFrameAt()")
+        first_visit(driver, url, SITE_READY)
         time.sleep(1)
         shift, screen = driver.execute_script(
             "var r = document.getElementById('screen').getBoundingClientRect();"
@@ -312,11 +367,17 @@ def measure(r, args):
 
     with browser.serve(args.site) as url, browser.chromium() as driver:
         if bare:
-            with browser.serve(bare) as bare_url:
-                start_up(driver, url, bare_url)
+            alone = tempfile.mkdtemp(prefix="zentrello-page-alone-")
+            page_alone(args.site, bare, alone)
+            with browser.serve(bare) as bare_url, browser.serve(alone) as alone_url:
+                start_up(driver, [("the site", url, SITE_READY, True),
+                                  ("the site's page with the bare program", alone_url,
+                                   BARE_READY, True),
+                                  ("the bare page", bare_url, BARE_READY, False)])
                 blinking(driver, url, bare_url)
+            shutil.rmtree(alone)
         else:
-            start_up(driver, url, None)
+            start_up(driver, [("the site", url, SITE_READY, True)])
             blinking(driver, url, None)
         layout_figures(driver, url)
         browser.open_page(driver, url)
