@@ -52,9 +52,9 @@ def check_layout(r, key_echo, layout):
         r.stop("setxkbmap %s failed" % layout)
     with tempfile.TemporaryDirectory(prefix="zentrello-keys-") as folder:
         program = xwindow.Program([key_echo], folder)
-        window = xwindow.find_window(30)
+        window = xwindow.find_window()
         if window is None:
-            r.stop("no window within 30 s\n" + program.output())
+            r.stop("no window within %.0f s\n" % xwindow.WINDOW_WAIT + program.output())
         for _ in range(100):
             if "ready" in open(program.stdout).read():
                 break

@@ -19,9 +19,9 @@ def check(r, zentrello, checker, templates, pictures):
     small = shot.replace(".png", "_640.png")
     with xwindow.run_folder(templates) as folder:
         program = xwindow.Program([zentrello], folder, {"ZENTRELLO_SCALE": "2"})
-        window = xwindow.find_window(30)
+        window = xwindow.find_window()
         if window is None:
-            r.stop("no window titled Zentrello within 30 s\n" + program.output())
+            r.stop(xwindow.no_window_found(program))
         size = ""
         for _ in range(100):
             time.sleep(0.1)

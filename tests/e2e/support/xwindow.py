@@ -194,6 +194,23 @@ def find_window(wait=WINDOW_WAIT, visible=True, focus=True):
         time.sleep(0.05)
 
 
+def no_window_found(program):
+    """What a check says when its program's window never showed: how long it
+    waited, what the program wrote, the windows the display has and the
+    Wine processes running (a Wine that hangs as it starts shows there)."""
+    names = subprocess.run(["xdotool", "search", "--name", "."], capture_output=True,
+                           text=True).stdout.split()
+    titles = [subprocess.run(["xdotool", "getwindowname", w], capture_output=True,
+                             text=True).stdout.strip() for w in names[:20]]
+    wine = subprocess.run(["ps", "-eo", "pid,etime,stat,args"], capture_output=True,
+                          text=True).stdout.splitlines()
+    wine = [line for line in wine if "wine" in line.lower() or ".exe" in line.lower()]
+    return ("no window titled Zentrello within %.0f s\n%s--- windows on the display: %s\n"
+            "--- Wine processes:\n%s\n" % (WINDOW_WAIT, program.output(),
+                                            ", ".join(repr(t) for t in titles) or "none",
+                                            "\n".join(wine) or "none"))
+
+
 def give_keyboard(window):
     """Focuses the window, so that the keys sent next reach it."""
     subprocess.run(["xdotool", "windowfocus", "--sync", window], capture_output=True,

@@ -35,9 +35,9 @@ def check(r, zentrello, session_reference, templates):
     keys = [step_keys for _, step_keys, _ in job.steps(job.PLAIN)]
     with xwindow.run_folder(templates) as folder:
         program = xwindow.start_zentrello(zentrello, folder)
-        window = xwindow.find_window(30)
+        window = xwindow.find_window()
         if window is None:
-            r.stop("no window titled Zentrello within 30 s\n" + program.output())
+            r.stop(xwindow.no_window_found(program))
         for step_keys in keys:
             xwindow.send(step_keys)
         xwindow.key("alt+n")
