@@ -202,13 +202,27 @@ def no_window_found(program):
                            text=True).stdout.split()
     titles = [subprocess.run(["xdotool", "getwindowname", w], capture_output=True,
                              text=True).stdout.strip() for w in names[:20]]
-    wine = subprocess.run(["ps", "-eo", "pid,etime,stat,args"], capture_output=True,
-                          text=True).stdout.splitlines()
-    wine = [line for line in wine if "wine" in line.lower() or ".exe" in line.lower()]
+    wine = [line for line in _processes() if "wine" in line.lower() or ".exe" in line.lower()]
     return ("no window titled Zentrello within %.0f s\n%s--- windows on the display: %s\n"
             "--- Wine processes:\n%s\n" % (WINDOW_WAIT, program.output(),
                                             ", ".join(repr(t) for t in titles) or "none",
                                             "\n".join(wine) or "none"))
+
+
+def _processes():
+    """Each running process as "pid: command line", read from /proc (a
+    minimal system has no ps)."""
+    lines = []
+    for pid in sorted((name for name in os.listdir("/proc") if name.isdigit()), key=int):
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                words = f.read().split(b"\0")
+        except OSError:
+            continue  # ended meanwhile, or not ours to read
+        command = b" ".join(w for w in words if w).decode("utf-8", "replace")
+        if command:
+            lines.append("%s: %s" % (pid, command))
+    return lines
 
 
 def give_keyboard(window):
