@@ -84,7 +84,6 @@ MEASURE = """
 """
 
 
-
 # When the class that leaves the key list out (keys-later) goes from the
 # page's root element: window.keysShownAt, in performance.now() ms.
 # Set up before the document has a root element, so it watches the document.
@@ -100,6 +99,7 @@ new MutationObserver(function (changes, observer) {
 # How long after the first picture the key list may show: it comes at the
 # picture's own notice, well before the two seconds that bound its wait.
 KEYS_AFTER_FIRST_PICTURE_MS = 500
+
 
 def inside(rect, vw, vh, slack=0.01):
     left, top, width, height = rect

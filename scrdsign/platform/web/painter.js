@@ -229,11 +229,6 @@ function webStandIn(standIn, canvas, shown) {
     standIn.style.height = box.height + "px";
     standIn.className = canvas.className;
   }
-  function answer(at) {
-    answers.splice(0).forEach(function (drawn) {
-      drawn(at);
-    });
-  }
   function draw() {
     frame = 0;
     var drew = end > first;
@@ -245,7 +240,7 @@ function webStandIn(standIn, canvas, shown) {
       first = 480;
       end = 0;
     }
-    answer(performance.now());
+    webAnswer(answers, performance.now());
     if (drew) shown();
   }
   return {
@@ -260,12 +255,7 @@ function webStandIn(standIn, canvas, shown) {
     clear: function () {
       first = 480;
       end = 0;
-      var dropped = answers.splice(0);
-      Promise.resolve(0).then(function (at) {
-        dropped.forEach(function (drawn) {
-          drawn(at);
-        });
-      });
+      webDrop(answers);
       // The first clear, as the screen opens, finds it black: making it so
       // again cost a few milliseconds of the first picture's time.
       if (blank) return;
@@ -283,7 +273,7 @@ function webStandIn(standIn, canvas, shown) {
     retire: function () {
       if (frame) cancelAnimationFrame(frame);
       frame = 0;
-      answer(performance.now());
+      webAnswer(answers, performance.now());
       if (observer) observer.disconnect();
       standIn.hidden = true;
       standIn.width = standIn.height = 0;
@@ -315,17 +305,28 @@ function webRead(context, x, y, w, h) {
   return Promise.resolve({ data: context.getImageData(x, y, w, h).data, at: performance.now() });
 }
 
+// Calls each drawn() waiting in `answers` with `at`, and empties the list.
+function webAnswer(answers, at) {
+  answers.splice(0).forEach(function (drawn) {
+    drawn(at);
+  });
+}
+
+// The drawn() waiting in `answers`, for rows a clear() dropped: answered
+// with 0, after the caller's turn, as a drawing would be.
+function webDrop(answers) {
+  var dropped = answers.splice(0);
+  Promise.resolve().then(function () {
+    webAnswer(dropped, 0);
+  });
+}
+
 function webDirectPainter(canvas) {
   var context = webScreenContext(canvas);
   if (!context) return null;
   var frame = 0; // the requested animation frame's id, 0 when none is pending
   var take = null; // the latest take() handed over, for that frame
   var answers = []; // the drawn() of the updates that frame draws
-  function answer(at) {
-    answers.splice(0).forEach(function (drawn) {
-      drawn(at);
-    });
-  }
   return {
     kind: "page",
     update: function (latest, drawn) {
@@ -336,24 +337,19 @@ function webDirectPainter(canvas) {
         frame = 0;
         var rows = take();
         take = null;
-        if (!rows) return answer(0);
+        if (!rows) return webAnswer(answers, 0);
         // An image of the changed rows alone, over the program's own bytes:
         // the browser converts the whole of an image it is given, even for a
         // few rows of it.
         context.putImageData(new ImageData(rows.rgba(), 640, rows.count), 0, rows.first);
-        answer(performance.now());
+        webAnswer(answers, performance.now());
       });
     },
     clear: function () {
       if (frame) cancelAnimationFrame(frame);
       frame = 0;
       take = null;
-      var dropped = answers.splice(0);
-      Promise.resolve(0).then(function (at) {
-        dropped.forEach(function (drawn) {
-          drawn(at);
-        });
-      });
+      webDrop(answers);
       context.fillStyle = "#000";
       context.fillRect(0, 0, 640, 480);
     },
