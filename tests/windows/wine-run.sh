@@ -20,6 +20,13 @@ fi
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEARCH=win64 HOME=$prefix-home
+# Wine names the files of Windows programs in the locale's character set:
+# in one without it (C or POSIX, what an environment with no LANG gets) a
+# file or folder named with a letter such as "ü" cannot be made. Debian's C
+# library always has C.UTF-8.
+if [ "$(locale charmap 2>/dev/null)" != "UTF-8" ]; then
+    export LC_ALL=C.UTF-8
+fi
 unset XDG_CONFIG_HOME XDG_DATA_HOME
 mkdir -p "$HOME"
 if [ ! -f "$prefix/.made" ]; then
