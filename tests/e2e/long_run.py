@@ -32,7 +32,7 @@ import sys
 import tempfile
 import time
 
-from support import xwindow
+from support import report, xwindow
 
 # The modes, one check each (tests/checks.cmake reads these two lines).
 CASES = ["stop", "named", "typeahead", "measure"]
@@ -227,8 +227,13 @@ class LongRun:
 
     def named(self):
         if os.geteuid() != 0:
-            self.r.note("hiding /proc from the program needs root; not run")
-            return
+            report.skip("hiding /proc from the program needs root")
+        # Root in a chroot or a container may still have no mount namespace
+        # of its own to mount over /proc in.
+        probe = subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                                "mount -t tmpfs tmpfs /proc"], capture_output=True, text=True)
+        if probe.returncode != 0:
+            report.skip("no mount namespace here to hide /proc in: " + probe.stderr.strip())
         for how in ("TERM", "QUIT"):
             self.prepare()
             if not self.start_generation(hide_proc=True):
