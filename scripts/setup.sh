@@ -34,6 +34,10 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
+# npm, which installs axe-core below: Debian's nodejs leaves it to a package
+# of its own, while a Node.js built elsewhere brings its own npm (and may
+# conflict with Debian's).
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 if [ ${#missing[@]} -ne 0 ]; then
     if [ "$(id -u)" -eq 0 ]; then
         echo "setup: installing ${missing[*]}"
