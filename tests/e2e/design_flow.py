@@ -16,11 +16,7 @@ TEXTS = job.PLAIN
 
 
 def start(r, zentrello, folder):
-    program = xwindow.start_zentrello(zentrello, folder)
-    window = xwindow.find_window()
-    if window is None:
-        r.stop("no window titled Zentrello within %d s\n%s" % (xwindow.WINDOW_WAIT, program.output()))
-    return program, window
+    return xwindow.open_window(r, [zentrello], folder, xwindow.SCALE_ONE)
 
 
 def step(r, window, checker, folder, pictures, name, keys, pixels):

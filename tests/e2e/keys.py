@@ -51,10 +51,7 @@ def check_layout(r, key_echo, layout):
     if subprocess.run(["setxkbmap", layout]).returncode != 0:
         r.stop("setxkbmap %s failed" % layout)
     with tempfile.TemporaryDirectory(prefix="zentrello-keys-") as folder:
-        program = xwindow.Program([key_echo], folder)
-        window = xwindow.find_window()
-        if window is None:
-            r.stop("no window within %.0f s\n" % xwindow.WINDOW_WAIT + program.output())
+        program, window = xwindow.open_window(r, [key_echo], folder)
         for _ in range(100):
             if "ready" in open(program.stdout).read():
                 break

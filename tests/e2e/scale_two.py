@@ -18,10 +18,7 @@ def check(r, zentrello, checker, templates, pictures):
     back = shot.replace(".png", "_blocks.png")
     small = shot.replace(".png", "_640.png")
     with xwindow.run_folder(templates) as folder:
-        program = xwindow.Program([zentrello], folder, {"ZENTRELLO_SCALE": "2"})
-        window = xwindow.find_window()
-        if window is None:
-            r.stop(xwindow.no_window_found(program))
+        program, window = xwindow.open_window(r, [zentrello], folder, {"ZENTRELLO_SCALE": "2"})
         size = ""
         for _ in range(100):
             time.sleep(0.1)

@@ -14,10 +14,7 @@ from support import xwindow
 def check(r, zentrello, checker, templates, pictures):
     os.makedirs(pictures, exist_ok=True)
     with xwindow.run_folder(templates) as folder:
-        program = xwindow.start_zentrello(zentrello, folder)
-        window = xwindow.find_window()
-        if window is None:
-            r.stop("no window titled Zentrello within %d s\n%s" % (xwindow.WINDOW_WAIT, program.output()))
+        program, window = xwindow.open_window(r, [zentrello], folder, xwindow.SCALE_ONE)
         geometry = subprocess.run(["xdotool", "getwindowgeometry", window],
                                   capture_output=True, text=True).stdout
         print("window %s: %s" % (window, " ".join(geometry.split("\n"))))

@@ -47,7 +47,10 @@ fi
 number=${DISPLAY:-}
 number=${number#*:}
 display="${DISPLAY:-} $(stat -c '%i %Z' "/tmp/.X11-unix/X${number%%.*}" 2>/dev/null || true)"
-if [ "$(cat "$prefix/.display" 2>/dev/null)" != "$display" ]; then
+# ZENTRELLO_WINE_RESTART (a check's second start, xwindow.open_window)
+# restarts the server all the same.
+if [ -n "${ZENTRELLO_WINE_RESTART:-}" ] ||
+    [ "$(cat "$prefix/.display" 2>/dev/null)" != "$display" ]; then
     "$wineserver" -k 2>/dev/null || true
     "$wineserver" -w 2>/dev/null || true
     echo "$display" >"$prefix/.display"

@@ -165,9 +165,14 @@ def _default_signals():
         signal.signal(number, signal.SIG_DFL)
 
 
+# The program's environment at scale 1, so that window pixels are program
+# pixels.
+SCALE_ONE = {"ZENTRELLO_SCALE": "1"}
+
+
 def start_zentrello(zentrello, folder):
-    """The program at scale 1, so that window pixels are program pixels."""
-    return Program([zentrello], folder, {"ZENTRELLO_SCALE": "1"})
+    """The program at scale 1."""
+    return Program([zentrello], folder, SCALE_ONE)
 
 
 # How long a program may take to show its window. Only a hang waits this
@@ -192,6 +197,26 @@ def find_window(wait=WINDOW_WAIT, visible=True, focus=True):
         if time.monotonic() >= deadline:
             return None
         time.sleep(0.05)
+
+
+def open_window(r, command, folder, env=None):
+    """Starts `command` as a Program in `folder` and finds its window titled
+    Zentrello; stops the check when none shows. A program run through a Wine
+    check's wrapper (a command named *-wine, tests/e2e/windows) has one more
+    start: on a loaded machine Wine has now and then shown no window of a
+    program it started, and written nothing, for over a minute. The first
+    start's state is noted, and the second restarts the prefix's Wine
+    server (tests/windows/wine-run.sh)."""
+    program = Program(command, folder, env)
+    window = find_window()
+    if window is None and os.path.basename(command[0]).endswith("-wine"):
+        r.note("starting it again under a fresh Wine server: " + no_window_found(program))
+        program.kill()
+        program = Program(command, folder, dict(env or {}, ZENTRELLO_WINE_RESTART="1"))
+        window = find_window()
+    if window is None:
+        r.stop(no_window_found(program))
+    return program, window
 
 
 def no_window_found(program):

@@ -34,10 +34,7 @@ def reference(session_reference, templates, keys):
 def check(r, zentrello, session_reference, templates):
     keys = [step_keys for _, step_keys, _ in job.steps(job.PLAIN)]
     with xwindow.run_folder(templates) as folder:
-        program = xwindow.start_zentrello(zentrello, folder)
-        window = xwindow.find_window()
-        if window is None:
-            r.stop(xwindow.no_window_found(program))
+        program, window = xwindow.open_window(r, [zentrello], folder, xwindow.SCALE_ONE)
         for step_keys in keys:
             xwindow.send(step_keys)
         xwindow.key("alt+n")
