@@ -48,11 +48,40 @@ number=${DISPLAY:-}
 number=${number#*:}
 display="${DISPLAY:-} $(stat -c '%i %Z' "/tmp/.X11-unix/X${number%%.*}" 2>/dev/null || true)"
 # ZENTRELLO_WINE_RESTART (a check's second start, xwindow.open_window)
-# restarts the server all the same.
-if [ -n "${ZENTRELLO_WINE_RESTART:-}" ] ||
-    [ "$(cat "$prefix/.display" 2>/dev/null)" != "$display" ]; then
-    "$wineserver" -k 2>/dev/null || true
-    "$wineserver" -w 2>/dev/null || true
-    echo "$display" >"$prefix/.display"
+# restarts the server all the same. The unit tests start many programs at
+# once: the check and the restart are made under the prefix's lock, so that
+# only the first of them restarts the server, and none ends the server that
+# another one's program has just started on.
+(
+    flock 9
+    if [ -n "${ZENTRELLO_WINE_RESTART:-}" ] ||
+        [ "$(cat "$prefix/.display" 2>/dev/null)" != "$display" ]; then
+        "$wineserver" -k 2>/dev/null || true
+        "$wineserver" -w 2>/dev/null || true
+        echo "$display" >"$prefix/.display"
+    fi
+) 9>"$prefix.lock"
+# ZENTRELLO_WINE_SILENT_RETRY (the Windows unit tests): a program that ends
+# in failure before printing anything never reached its own code, since a
+# test program prints its first line before any test: Wine failed to start
+# it (once in many CI runs, a test of the first batch of parallel starts).
+# Such a start is made once more, and said. The output is held in files to
+# tell, and shown once the program ends.
+if [ -n "${ZENTRELLO_WINE_SILENT_RETRY:-}" ]; then
+    out=$(mktemp)
+    err=$(mktemp)
+    trap 'rm -f "$out" "$err"' EXIT
+    for start in 1 2; do
+        status=0
+        "$wine" "$@" >"$out" 2>"$err" || status=$?
+        if [ "$status" -eq 0 ] || [ -s "$out" ] || [ -s "$err" ] || [ "$start" -eq 2 ]; then
+            break
+        fi
+        echo "wine-run.sh: $1 ended with status $status before printing anything;" \
+            "starting it once more" >&2
+    done
+    cat "$out"
+    cat "$err" >&2
+    exit "$status"
 fi
 exec "$wine" "$@"
