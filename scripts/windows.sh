@@ -19,7 +19,9 @@ build="$top/build-win"
 "$top/tests/windows/wine-run.sh" "$build/wine-prefix"
 configure "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DZENTRELLO_WERROR=ON
-build "$build"
+# The build lists each test program's tests by running it under Wine: one
+# Wine server for the whole build (tests/windows/wine-session.sh).
+"$top/tests/windows/wine-session.sh" run "$build/wine-prefix" -- cmake --build "$build" -j"$jobs"
 for file in zentrello.exe zentrello-1.01-win64.zip zentrello-1.01-setup.exe; do
     [ -f "$build/$file" ] || { echo "windows: $build/$file was not made" >&2; exit 1; }
 done

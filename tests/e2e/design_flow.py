@@ -24,7 +24,8 @@ def step(r, window, checker, folder, pictures, name, keys, pixels):
     shows what the program draws after `keys`, all keys so far, with the
     listed preview pixels."""
     shot = os.path.join(pictures, "design_%s.png" % name)
-    for _ in range(60):
+    deadline = time.monotonic() + xwindow.WINDOW_WAIT
+    while time.monotonic() < deadline:
         time.sleep(0.25)
         if not xwindow.screenshot(window, shot):
             continue
@@ -61,9 +62,10 @@ def check(r, zentrello, checker, templates, pictures):
             step(r, window, checker, folder, pictures, name, ",".join(keys), pixels)
 
         xwindow.key("alt+n")
-        time.sleep(1.5)
+        xwindow.wait_until(lambda: xwindow.shows_white(window, xwindow.COMPLETION_ROW),
+                           xwindow.WINDOW_WAIT)
         xwindow.screenshot(window, os.path.join(pictures, "design_generated.png"))
-        if xwindow.close_completion(program) is None:
+        if xwindow.close_completion(program, window) is None:
             r.stop("the program did not end after Alt+N and a key\n" + program.output())
         program.expect_exit(r, 10, "after Alt+N and a key")
         files_hold_texts(r, folder)

@@ -75,7 +75,7 @@ def run(r, zentrello, probe, templates, limit):
             return r.fail("%s: no completion line" % name)
         r.ok("%s: %d pop-up(s), then the completion line" % (name, popups))
         time.sleep(0.5)
-        if xwindow.close_completion(program, "Return") is None:
+        if xwindow.close_completion(program, window, "Return") is None:
             return r.fail("%s: the program did not end after the completion line" % name)
         code = program.wait(0)
         if code != 0:

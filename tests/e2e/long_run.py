@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""A generation run over a long C template (200 MB unless LONG_RUN_MB says
+"""A generation run over a long C template (32 MB unless LONG_RUN_MB says
 otherwise) in a real window under Xvfb. The window stays alive while the
 run works. Modes:
   stop       the pop-up shows while the run works; a close request,
@@ -23,6 +23,13 @@ With LONG_RUN_SESSION_END set to a command that ends the desktop session
 (Wine's wineboot --end-session), the way "session" (the user logs off) is
 tried too.
 
+In stop, typeahead and named the check, not the machine, decides how long
+the run works: every read of the template waits HOLD_S for the check's
+answer (support/held_reads.py, which needs root), so a run of the long
+template lasts at least its reads times HOLD_S, far longer than any request
+is given to take effect, however fast the machine. A request that has not
+taken effect by then fails the check: nothing is tried again.
+
 Usage: long_run.py MODE ZENTRELLO PROBE CLOSER TEMPLATE_DIR"""
 import os
 import shutil
@@ -32,13 +39,21 @@ import sys
 import tempfile
 import time
 
-from support import report, xwindow
+from support import held_reads, job, report, xwindow
 
 # The modes, one check each (tests/checks.cmake reads these two lines).
 CASES = ["stop", "named", "typeahead", "measure"]
 MEASURES = ["measure"]
 
-MEGABYTES = int(os.environ.get("LONG_RUN_MB", "200"))
+MEGABYTES = int(os.environ.get("LONG_RUN_MB", "32"))
+# How long each read of the held template waits for its answer, in seconds.
+# The program reads 64 KiB at a time: 32 MB make 512 reads, at least 51 s.
+HOLD_S = 0.1
+# How long a request to end the program may take to take effect, in seconds:
+# it bounds a hang, not a speed.
+END_WAIT_S = 20
+# How long the rest of a released run may take, in seconds: a hang's bound.
+COMPLETION_WAIT_S = 120
 FILLER = b"/* a long template: this line only makes the run take its time    */\n"
 
 # Colours of the window at scale 1, as the palette gives them.
@@ -52,8 +67,10 @@ PANEL_PIXELS = (440 - 180 + 1) * (270 - 262 + 1)
 
 # What a stopped run may leave in its folder: what was there, and the
 # program's output.
-KEPT = {"cMenu.scr", "pasMenu.scr", "Menu.c", "Menu.pas", "stdout.txt", "stderr.txt"}
-OLD = {"Menu.c": b"old Menu.c\r\n", "Menu.pas": b"old Menu.pas\r\n"}
+OLD = {name: b"old " + name.encode() + b"\r\n" for name in job.OUTPUTS}
+KEPT = set(job.TEMPLATES) | set(OLD) | {"stdout.txt", "stderr.txt"}
+# The template made long, and the output it becomes.
+LONG_TEMPLATE, LONG_OUTPUT = job.TEMPLATES[0], job.OUTPUTS[0]
 # A command that ends the desktop session, or None.
 SESSION_END = os.environ.get("LONG_RUN_SESSION_END") or None
 # The ways of ending a run that the modes try, unless LONG_RUN_ENDS narrows them.
@@ -93,7 +110,7 @@ class LongRun:
         self.r, self.zentrello, self.probe, self.closer = r, zentrello, probe, closer
         self.templates, self.work = templates, work
         self.long_template = os.path.join(work, "long.scr")
-        make_long_template(os.path.join(templates, "cMenu.scr"), self.long_template)
+        make_long_template(os.path.join(templates, LONG_TEMPLATE), self.long_template)
         self.program = self.window = self.folder = None
 
     # --- The window's pixels ------------------------------------------------------
@@ -114,18 +131,23 @@ class LongRun:
     # --- One run ------------------------------------------------------------------
 
     def prepare(self):
-        """A fresh folder: the long template, the shipped Pascal one, and an
-        old Menu.c and Menu.pas that a stopped run must leave as they are."""
+        """A fresh folder: the long template, the other shipped ones, and old
+        outputs that a stopped run must leave as they are."""
         self.folder = tempfile.mkdtemp(dir=self.work)
-        shutil.copy(self.long_template, os.path.join(self.folder, "cMenu.scr"))
-        shutil.copy(os.path.join(self.templates, "pasMenu.scr"), self.folder)
+        shutil.copy(self.long_template, os.path.join(self.folder, LONG_TEMPLATE))
+        for name in job.TEMPLATES[1:]:
+            shutil.copy(os.path.join(self.templates, name), self.folder)
         for name, data in OLD.items():
             with open(os.path.join(self.folder, name), "wb") as f:
                 f.write(data)
 
+    def held(self):
+        """The reads of this folder's long template, held HOLD_S each."""
+        return held_reads.HeldReads(os.path.join(self.folder, LONG_TEMPLATE), HOLD_S)
+
     def start_generation(self, hide_proc=False):
         """Starts the program, finds its window and starts a generation run;
-        false (having said why) when the pop-up does not show within 5 s.
+        false (having said why) when the pop-up does not show.
         With hide_proc the program sees an empty /proc: unshare and sh each
         hand on their process, so a signal sent reaches the program."""
         if hide_proc:
@@ -143,28 +165,31 @@ class LongRun:
             self.r.fail("the design screen already looks like the pop-up")
             return False
         xwindow.key("alt+n")
-        for _ in range(250):
-            if self.popup_shows():
-                return True
-            time.sleep(0.02)
-        self.r.fail("no pop-up within 5 s of Alt+N while the run works")
+        if xwindow.wait_until(self.popup_shows, xwindow.WINDOW_WAIT):
+            return True
+        self.r.fail("no pop-up within %d s of Alt+N while the run works" % xwindow.WINDOW_WAIT)
         return False
 
     def end_program(self, how):
         """Ends the program the way `how` names (close, TERM, INT, HUP);
         returns the milliseconds from the request to its end and its exit
-        code (None when still running after 5 s, then killed)."""
+        code (None when still running after END_WAIT_S, then killed)."""
         if how == "close":
             if subprocess.run([self.closer, self.window]).returncode != 0:
                 self.r.fail("could not send the close request")
         elif how == "session":
             # Ending the session waits for the program to end: no figure.
-            if subprocess.run([SESSION_END], capture_output=True).returncode != 0:
-                self.r.fail("could not end the session")
+            try:
+                ended = subprocess.run([SESSION_END], capture_output=True,
+                                       timeout=END_WAIT_S).returncode == 0
+            except subprocess.TimeoutExpired:
+                ended = False
+            if not ended:
+                self.r.fail("could not end the session within %d s" % END_WAIT_S)
         else:
             self.program.signal(SIGNALS[how])
         start = time.monotonic()
-        code = self.program.wait(5)
+        code = self.program.wait(END_WAIT_S)
         took = (time.monotonic() - start) * 1000
         if code is None:
             self.program.kill()
@@ -199,31 +224,19 @@ class LongRun:
     # --- Modes --------------------------------------------------------------------
 
     def stop(self):
+        require_held_reads()
         for how in ways("close", "TERM", "INT", "HUP", "QUIT") + (["session"] if SESSION_END else []):
-            # A request that takes effect only after the run has placed its
-            # files (ending Wine's session takes a while on a loaded machine)
-            # tests nothing: the round is made again, at most three times.
-            for attempt in range(3):
-                self.prepare()
+            self.prepare()
+            with self.held() as held:
                 if not self.start_generation():
                     self.show_stderr()
-                    break
-                if not self.program.running():
-                    self.r.fail("%s: the run ended before the request" % how)
-                    break
+                    continue
                 self.r.ok("the pop-up shows while the run works")
                 took, code = self.end_program(how)
-                print("%s during the run: ended after %.1f ms, exit code %s" %
-                      (how, took, xwindow.exit_text(code)))
-                placed = os.path.exists(os.path.join(self.folder, "Menu.c.bak"))
-                if placed and code == ENDS.get(how, 0) and attempt < 2:
-                    self.r.note("%s: the run had placed its files before the request took "
-                                "effect; again" % how)
-                    shutil.rmtree(self.folder)
-                    continue
-                self.ended_cleanly(how, code)
-                shutil.rmtree(self.folder)
-                break
+            print("%s during the run: ended after %.1f ms and %d reads of the template, "
+                  "exit code %s" % (how, took, held.reads, xwindow.exit_text(code)))
+            self.ended_cleanly(how, code)
+            shutil.rmtree(self.folder)
 
     def named(self):
         if os.geteuid() != 0:
@@ -234,19 +247,24 @@ class LongRun:
                                 "mount -t tmpfs tmpfs /proc"], capture_output=True, text=True)
         if probe.returncode != 0:
             report.skip("no mount namespace here to hide /proc in: " + probe.stderr.strip())
+        require_held_reads()
+        temporary = LONG_OUTPUT + ".tmp"
         for how in ("TERM", "QUIT"):
             self.prepare()
-            if not self.start_generation(hide_proc=True):
-                self.show_stderr()
-                continue
-            names = []
-            deadline = time.monotonic() + 2
-            while not names and time.monotonic() < deadline:
-                names = [n for n in os.listdir(self.folder) if n.startswith("Menu.c.tmp")]
-                time.sleep(0.005)
-            if not names:
-                self.r.fail("%s: no temporary named Menu.c.tmpXXXXXX while the run works" % how)
-            took, code = self.end_program(how)
+            with self.held():
+                if not self.start_generation(hide_proc=True):
+                    self.show_stderr()
+                    continue
+                names = []
+
+                def named_temporary():
+                    names[:] = [n for n in os.listdir(self.folder) if n.startswith(temporary)]
+                    return bool(names)
+
+                if not xwindow.wait_until(named_temporary, xwindow.WINDOW_WAIT):
+                    self.r.fail("%s: no temporary named %sXXXXXX while the run works" %
+                                (how, temporary))
+                took, code = self.end_program(how)
             print("%s during the run, the temporary %s: ended after %.1f ms, exit code %s" %
                   (how, names[0] if names else "not seen", took, xwindow.exit_text(code)))
             if self.ended_cleanly(how, code) and names:
@@ -254,28 +272,32 @@ class LongRun:
             shutil.rmtree(self.folder)
 
     def typeahead(self):
+        require_held_reads()
         self.prepare()
-        if self.start_generation():
-            self.typed_ahead()
+        with self.held() as held:
+            if self.start_generation():
+                self.typed_ahead(held)
         self.show_stderr()
 
-    def typed_ahead(self):
+    def typed_ahead(self, held):
         started = time.monotonic()
         xwindow.key("Return", "Return")
-        # Drawn already, the line would rightly take those keys: then the
-        # run was too short to show anything.
+        # The reads are held: the run cannot have reached its end yet. A few
+        # more reads let the program's loop take the keys in while it works.
         if self.completion_shows():
-            self.r.fail("the run ended before the keys were typed; raise LONG_RUN_MB")
-        for _ in range(1200):
-            if self.completion_shows() or not self.program.running():
-                break
-            time.sleep(0.05)
+            self.r.fail("the completion line shows before the run read its template")
+        typed = held.reads
+        if not xwindow.wait_until(lambda: held.reads >= typed + 3, xwindow.WINDOW_WAIT):
+            return self.r.fail("the run read no more of its template after the keys")
+        held.release()
+        xwindow.wait_until(lambda: self.completion_shows() or not self.program.running(),
+                           COMPLETION_WAIT_S)
         print("the run took %.1f s after Alt+N" % (time.monotonic() - started))
         if not self.program.running():
             return self.r.fail("the program ended without waiting for a key after the "
                                "completion line")
         if not self.completion_shows():
-            return self.r.fail("no completion line within 60 s")
+            return self.r.fail("no completion line within %d s" % COMPLETION_WAIT_S)
         time.sleep(1)
         if not self.program.running():
             self.r.fail("the program ended without a new key")
@@ -284,11 +306,11 @@ class LongRun:
         else:
             self.r.ok("the completion line stays after keys typed while the run worked")
         xwindow.key("space")
-        code = self.program.wait(10)
+        code = self.program.wait(END_WAIT_S)
         if code != 0:
             self.r.fail("after the key: exit code %s, want 0" % xwindow.exit_text(code))
-        if os.path.getsize(os.path.join(self.folder, "Menu.c")) <= MEGABYTES * 1024 * 1024:
-            self.r.fail("Menu.c is not the long run's output")
+        if os.path.getsize(os.path.join(self.folder, LONG_OUTPUT)) <= MEGABYTES * 1024 * 1024:
+            self.r.fail("%s is not the long run's output" % LONG_OUTPUT)
 
     def measure(self):
         for how in ways("close", "TERM"):
@@ -302,11 +324,17 @@ class LongRun:
                 # A request that finds the run past its expansion, syncing
                 # the finished Menu.c, waits for the sync; say so with the
                 # figure.
-                phase = "during the expansion" if self.read("Menu.c") == OLD["Menu.c"] \
-                    else "after Menu.c was written"
+                phase = "during the expansion" if self.read(LONG_OUTPUT) == OLD[LONG_OUTPUT] \
+                    else "after %s was written" % LONG_OUTPUT
                 print("%s during a long run, round %d: ended after %.1f ms (exit code %s, %s)" %
                       (how, run, took, xwindow.exit_text(code), phase))
                 shutil.rmtree(self.folder)
+
+
+def require_held_reads():
+    why = held_reads.unavailable()
+    if why:
+        report.skip(why)
 
 
 def run(r, mode, zentrello, probe, closer, templates):

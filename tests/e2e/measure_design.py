@@ -44,14 +44,15 @@ def measure(r, zentrello, templates):
         t0 = time.monotonic()
         program = xwindow.start_zentrello(zentrello, folder)
         first_frame = None
-        for _ in range(400):
+        deadline = t0 + xwindow.WINDOW_WAIT
+        while time.monotonic() < deadline:
             window = xwindow.find_window(0, focus=False)
             if window is not None and BANNER in xwindow.pixel(window, 20, 20):
                 first_frame = (time.monotonic() - t0) * 1000
                 break
             time.sleep(0.01)
         if first_frame is None:
-            r.stop("no first frame within the time")
+            r.stop("no first frame within %d s" % xwindow.WINDOW_WAIT)
         print("start to first frame: %d ms" % first_frame)
 
         time.sleep(1)
@@ -73,7 +74,7 @@ def measure(r, zentrello, templates):
             time.sleep(0.002)
         else:
             # The key came before the completion message took keys.
-            t_key = xwindow.close_completion(program)
+            t_key = xwindow.close_completion(program, window)
             if t_key is None:
                 r.stop("the program did not end after Alt+N and a key")
         t_exit = time.monotonic()

@@ -201,19 +201,11 @@ def find_window(wait=WINDOW_WAIT, visible=True, focus=True):
 
 def open_window(r, command, folder, env=None):
     """Starts `command` as a Program in `folder` and finds its window titled
-    Zentrello; stops the check when none shows. A program run through a Wine
-    check's wrapper (a command named *-wine, tests/e2e/windows) has one more
-    start: on a loaded machine Wine has now and then shown no window of a
-    program it started, and written nothing, for over a minute. The first
-    start's state is noted, and the second restarts the prefix's Wine
-    server (tests/windows/wine-run.sh)."""
+    Zentrello; stops the check, saying what it found, when none shows. A
+    program that shows no window has failed, under Wine as anywhere: it is
+    never started again."""
     program = Program(command, folder, env)
     window = find_window()
-    if window is None and os.path.basename(command[0]).endswith("-wine"):
-        r.note("starting it again under a fresh Wine server: " + no_window_found(program))
-        program.kill()
-        program = Program(command, folder, dict(env or {}, ZENTRELLO_WINE_RESTART="1"))
-        window = find_window()
     if window is None:
         r.stop(no_window_found(program))
     return program, window
@@ -280,19 +272,38 @@ def wait_until(test, seconds):
     return False
 
 
-def close_completion(program, name="x", tries=10):
-    """Presses the key `name` on the generation run's completion message
-    until the program ends, at most `tries` times a second apart: a key
-    that comes before the message has shown for 0.3 s (a busy machine can
-    take longer than the caller waited to draw it) is dropped, as a user's
-    would be. Returns the time.monotonic() of the press that ended it, or
-    None when it still runs."""
-    for _ in range(tries):
-        pressed = time.monotonic()
-        key(name)
-        if program.wait(1) is not None:
-            return pressed
-    return None
+# The completion line's row at scale 1, left, top, right, bottom: white
+# letters there once the run's completion message shows.
+COMPLETION_ROW = (200, 250, 431, 258)
+# A message takes only a key pressed once it has shown for 0.3 s; a key is
+# pressed this long after the check has seen the message in the window,
+# which the program drew before.
+FRESH_S = 0.5
+
+
+def shows_white(window, rect):
+    """True when the window's rectangle (left, top, right, bottom, inclusive)
+    holds a white pixel."""
+    left, top, right, bottom = rect
+    read = subprocess.run(["import", "-window", window, "-crop", "%dx%d+%d+%d" %
+                           (right - left + 1, bottom - top + 1, left, top), "-depth", "8",
+                           "txt:-"], capture_output=True, text=True)
+    return read.returncode == 0 and "#FFFFFF" in read.stdout
+
+
+def close_completion(program, window, name="x"):
+    """Waits until the window shows the completion line, then presses the
+    key `name` once, as a user who has read the line would, and waits for
+    the program to end. Returns the time.monotonic() of the press, or None
+    when the line never showed or the program still runs after the key."""
+    if not wait_until(lambda: shows_white(window, COMPLETION_ROW), WINDOW_WAIT):
+        return None
+    time.sleep(FRESH_S)
+    pressed = time.monotonic()
+    key(name)
+    if program.wait(WINDOW_WAIT) is None:
+        return None
+    return pressed
 
 
 def type_text(text):

@@ -7,9 +7,11 @@ and the generation run writes Menu.c and Menu.pas there; a second start
 keeps a template the user edited; the uninstaller, run silently, removes
 all that the installer put in place and leaves Documents\\Zentrello alone.
 
-Usage: installer.py WINE_RUN PREFIX SETUP_EXE"""
+Runs in a Wine session of its own (tests/windows/wine-session.sh), whose
+fresh prefix ZENTRELLO_WINE_PREFIX names.
+
+Usage: installer.py WINE_RUN SETUP_EXE"""
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -92,9 +94,8 @@ def second_start_keeps_template(r, wine, documents):
             r.ok("a template already in Documents\\Zentrello is kept")
 
 
-def check(r, wine_run, prefix, setup):
-    shutil.rmtree(prefix, ignore_errors=True)
-    shutil.rmtree(prefix + "-home", ignore_errors=True)
+def check(r, wine_run, setup):
+    prefix = os.environ["ZENTRELLO_WINE_PREFIX"]
     wine = Wine(wine_run, prefix)
     installed = wine.run(setup, "/S", limit=240)
     if installed.returncode == 77:
@@ -146,8 +147,6 @@ def check(r, wine_run, prefix, setup):
         r.fail("after uninstalling, Documents\\Zentrello holds %s" % names)
     else:
         r.ok("Documents\\Zentrello is left as it was")
-    shutil.rmtree(prefix, ignore_errors=True)
-    shutil.rmtree(prefix + "-home", ignore_errors=True)
 
 
 if __name__ == "__main__":

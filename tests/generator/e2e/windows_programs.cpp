@@ -87,8 +87,9 @@ int main(int argc, char** argv) {
     const std::filesystem::path templates = argv[1], work = argv[2], rtl = argv[3];
     if (Find({"wine64", "/usr/lib/wine/wine64"}).empty()) report::Skip("wine64 is not installed");
     std::filesystem::create_directories(work);
-    // One prefix for every run in this build, made on first use by the
-    // wrapper that the Windows edition's checks use too.
+    // One prefix for every run in this build. The check runs in a Wine
+    // session of that prefix (tests/windows/wine-session.sh): it makes the
+    // prefix, keeps one server up for all the runs and ends it after them.
     const std::filesystem::path prefix = std::filesystem::absolute(work / "wine-prefix");
     const std::string wine = std::string(argv[4]) + " " + prefix.string();
 
@@ -123,8 +124,5 @@ int main(int argc, char** argv) {
                 "Menu.c and Menu.pas for Windows, under wine, take the table of lines as "
                 "the Linux program does, byte for byte");
     }
-    // Wine's server for this prefix, which the runs started, ends with them.
-    setenv("WINEPREFIX", prefix.c_str(), 1);
-    Run("wineserver -k > /dev/null 2>&1 || /usr/lib/wine/wineserver -k > /dev/null 2>&1");
     return Finish("the Windows programs ran under wine as on Linux");
 }
