@@ -10,15 +10,16 @@ Usage: file_limit.py ZENTRELLO PROBE TEMPLATE_DIR"""
 import os
 import time
 
-from support import xwindow
+from support import job, xwindow
 
 RED, WHITE = "AA0000", "FFFFFF"
 POPUP = (180, 239, 460, 243)  # the error pop-up's red panel under its texts
 POPUP_PIXELS = (460 - 180 + 1) * (243 - 239 + 1)
 DONE = (200, 250, 431, 258)  # the completion line
-OLD = {"Menu.c": b"old Menu.c\r\n", "Menu.pas": b"old Menu.pas\r\n"}
-KEPT = {"cMenu.scr", "pasMenu.scr", "Menu.c", "Menu.pas", "Menu.c.bak", "stdout.txt",
-        "stderr.txt"}
+OLD = {name: b"old " + name.encode() + b"\r\n" for name in job.OUTPUTS}
+# What any run may leave: what was there, and the program's output. A
+# written output leaves its old self as its backup too.
+KEPT = set(job.TEMPLATES) | set(OLD) | {"stdout.txt", "stderr.txt"}
 
 
 class Limit:
@@ -32,7 +33,7 @@ def limits(templates):
     between them. An output is about its template's size plus a CR a line
     (the fields put in are short), give or take a few hundred bytes."""
     estimates = {}
-    for name, output in (("cMenu.scr", "Menu.c"), ("pasMenu.scr", "Menu.pas")):
+    for name, output in zip(job.TEMPLATES, job.OUTPUTS):
         with open(os.path.join(templates, name), "rb") as f:
             data = f.read()
         estimates[output] = len(data) + data.count(b"\n")
@@ -63,7 +64,7 @@ def run(r, zentrello, probe, templates, limit):
 
         time.sleep(0.3)
         xwindow.key("alt+n")
-        popups = 2 - len(limit.written)
+        popups = len(job.OUTPUTS) - len(limit.written)
         for k in range(popups):
             if not xwindow.wait_until(popup_shows, 5):
                 return r.fail("%s: no error pop-up %d (the program %s)" %
@@ -88,7 +89,7 @@ def run(r, zentrello, probe, templates, limit):
                     r.fail("%s: %s was not written" % (name, output))
             elif now != data:
                 r.fail("%s: the old %s changed" % (name, output))
-        left = sorted(set(os.listdir(folder)) - KEPT)
+        left = sorted(set(os.listdir(folder)) - KEPT - {o + ".bak" for o in limit.written})
         if left:
             r.fail("%s: files left behind: %s" % (name, " ".join(left)))
         with open(program.stderr, "rb") as f:
