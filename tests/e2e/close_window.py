@@ -42,7 +42,7 @@ def check(r, zentrello, closer, templates):
                         r.stop("could not send the close request")
                 else:
                     program.signal(number)
-                program.expect_exit(r, 5, said)
+                program.expect_exit(r, xwindow.END_WAIT, said)
                 written = [name for name in job.OUTPUTS
                            if os.path.exists(os.path.join(folder, name))]
                 if written:

@@ -67,7 +67,7 @@ def check(r, zentrello, checker, templates, pictures):
         xwindow.screenshot(window, os.path.join(pictures, "design_generated.png"))
         if xwindow.close_completion(program, window) is None:
             r.stop("the program did not end after Alt+N and a key\n" + program.output())
-        program.expect_exit(r, 10, "after Alt+N and a key")
+        program.expect_exit(r, xwindow.END_WAIT, "after Alt+N and a key")
         files_hold_texts(r, folder)
         if programs.compile_and_run(folder, TEXTS.title.encode("cp437"), r) == 0:
             r.ok("generated, compiled and ran the programs")
@@ -76,7 +76,7 @@ def check(r, zentrello, checker, templates, pictures):
             os.remove(os.path.join(folder, name))
         program, window = start(r, zentrello, folder)
         xwindow.key("Escape")
-        program.expect_exit(r, 10, "Escape at the start")
+        program.expect_exit(r, xwindow.END_WAIT, "Escape at the start")
         if any(os.path.exists(os.path.join(folder, name)) for name in job.OUTPUTS):
             r.fail("Escape at the start left a file behind")
         else:

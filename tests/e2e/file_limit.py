@@ -66,13 +66,13 @@ def run(r, zentrello, probe, templates, limit):
         xwindow.key("alt+n")
         popups = len(job.OUTPUTS) - len(limit.written)
         for k in range(popups):
-            if not xwindow.wait_until(popup_shows, 5):
+            if not xwindow.wait_until(popup_shows, xwindow.WINDOW_WAIT):
                 return r.fail("%s: no error pop-up %d (the program %s)" %
                               (name, k + 1, "runs" if program.running() else
                                "ended with " + xwindow.exit_text(program.wait(0))))
             time.sleep(0.5)
             xwindow.key("Return")
-        if not xwindow.wait_until(completion_shows, 5):
+        if not xwindow.wait_until(completion_shows, xwindow.WINDOW_WAIT):
             return r.fail("%s: no completion line" % name)
         r.ok("%s: %d pop-up(s), then the completion line" % (name, popups))
         time.sleep(0.5)

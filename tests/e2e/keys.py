@@ -19,6 +19,8 @@ from support import xwindow
 X = 0  # the first code of an extended key
 
 # (xdotool keys, the getch codes they give), the same on every layout.
+# The key pressed after one that must give no code, and the code it gives.
+SENTINEL = ("space", [32])
 COMMON = [
     ("a", [97]), ("shift+a", [65]), ("1", [49]), ("space", [32]), ("Return", [13]),
     ("KP_Enter", [13]), ("ctrl+Return", [10]), ("Escape", [27]), ("BackSpace", [8]),
@@ -52,24 +54,24 @@ def check_layout(r, key_echo, layout):
         r.stop("setxkbmap %s failed" % layout)
     with tempfile.TemporaryDirectory(prefix="zentrello-keys-") as folder:
         program, window = xwindow.open_window(r, [key_echo], folder)
-        for _ in range(100):
-            if "ready" in open(program.stdout).read():
-                break
-            time.sleep(0.05)
+        if not xwindow.wait_until(lambda: "ready" in open(program.stdout).read(),
+                                  xwindow.WINDOW_WAIT):
+            r.stop("the key echo never said it was ready\n" + program.output())
         seen = 0
         wrong = 0
         for keys, want in LAYOUTS[layout]:
             xwindow.key(*keys.split())
-            got = []
-            for _ in range(20):
-                time.sleep(0.05)
-                got = codes(program, 0)[seen:]
-                if len(got) >= len(want) and want:
-                    break
+            # A key that gives no code is followed by one that does: once
+            # that one's code is there, whatever the first gave is too.
             if not want:
-                time.sleep(0.2)
-                got = codes(program, 0)[seen:]
+                xwindow.key(SENTINEL[0])
+            expected = want or SENTINEL[1]
+            xwindow.wait_until(lambda: len(codes(program, 0)) >= seen + len(expected),
+                               xwindow.WINDOW_WAIT)
+            got = codes(program, 0)[seen:]
             seen += len(got)
+            if not want and got[-len(SENTINEL[1]):] == SENTINEL[1]:
+                got = got[:-len(SENTINEL[1])]
             if got != want:
                 wrong += 1
                 r.fail("%s: %s gives %s, want %s" % (layout, keys, got, want))

@@ -41,10 +41,13 @@ def held_enter():
     subprocess.run(["xdotool", "keyup", "Return"], check=True)
 
 
+# The second Enter of a pair comes at least 200 ms before the 300 ms that the
+# second pop-up must have shown, so a loaded machine's delay in taking it in
+# cannot make it fresh; the rule's edge itself is tested on the headless
+# backend's clock (tests/platform/kit_test.cpp).
 ROWS = [
     Row("a double Enter 12 ms apart", double_enter(12)),
     Row("a double Enter 100 ms apart", double_enter(100)),
-    Row("a double Enter 200 ms apart", double_enter(200)),
     Row("Enter held for 1.2 s", held_enter),
     Row("a double Enter as another user, whose sound server folder is not theirs",
         double_enter(50), as_nobody=True),
@@ -89,8 +92,8 @@ class Messages:
                 return self.r.fail("%s: no window within %d s\n%s" % (row.name, xwindow.WINDOW_WAIT, program.output()))
             time.sleep(0.3)
             xwindow.key("alt+n")
-            if not xwindow.wait_until(self.popup_shows, 5):
-                return self.r.fail("%s: no error pop-up within 5 s of Alt+N" % row.name)
+            if not xwindow.wait_until(self.popup_shows, xwindow.WINDOW_WAIT):
+                return self.r.fail("%s: no error pop-up after Alt+N" % row.name)
             time.sleep(0.5)
             row.press()
             time.sleep(0.6)
@@ -99,11 +102,11 @@ class Messages:
             else:
                 self.r.ok("%s: the second pop-up stays" % row.name)
             xwindow.key("Return")
-            if not xwindow.wait_until(self.completion_shows, 5):
+            if not xwindow.wait_until(self.completion_shows, xwindow.WINDOW_WAIT):
                 self.r.fail("%s: no completion line after a fresh Enter" % row.name)
             time.sleep(0.5)
             xwindow.key("Return")
-            code = program.wait(10)
+            code = program.wait(xwindow.END_WAIT)
             if code != 0:
                 self.r.fail("%s: exit code %s, want 0" % (row.name, xwindow.exit_text(code)))
             with open(program.stderr, "rb") as f:

@@ -7,7 +7,6 @@ colour (nearest neighbour, never blurred), and which, taken back to 640 x
 Usage: scale_two.py ZENTRELLO CHECKER TEMPLATE_DIR PICTURE_DIR"""
 import os
 import subprocess
-import time
 
 from support import xwindow
 
@@ -20,34 +19,43 @@ def check(r, zentrello, checker, templates, pictures):
     with xwindow.run_folder(templates) as folder:
         program, window = xwindow.open_window(r, [zentrello], folder, {"ZENTRELLO_SCALE": "2"})
         size = ""
-        for _ in range(100):
-            time.sleep(0.1)
+
+        def sized():
+            nonlocal size
             size = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True,
                                   text=True).stdout
-            if "Geometry: 1280x960" in size and xwindow.screenshot(window, shot):
-                break
-        else:
+            return "Geometry: 1280x960" in size and xwindow.screenshot(window, shot)
+
+        if not xwindow.wait_until(sized, xwindow.WINDOW_WAIT):
             r.stop("the window is not 1280 x 960 at scale 2: " + size.strip())
         r.ok("the window is 1280 x 960")
-        time.sleep(1)
-        xwindow.screenshot(window, shot)
-        subprocess.run(["convert", shot, "-sample", "50%", small], check=True)
-        subprocess.run(["convert", small, "-sample", "200%", back], check=True)
-        differ = subprocess.run(["compare", "-metric", "AE", shot, back, "null:"],
-                                capture_output=True, text=True).stderr.strip()
+        # The design screen may still be drawing: the window is read until it
+        # shows the program's drawing, or the wait for a hang runs out.
+        differ, compared = "", None
+
+        def drawn():
+            nonlocal differ, compared
+            xwindow.screenshot(window, shot)
+            subprocess.run(["convert", shot, "-sample", "50%", small], check=True)
+            subprocess.run(["convert", small, "-sample", "200%", back], check=True)
+            differ = subprocess.run(["compare", "-metric", "AE", shot, back, "null:"],
+                                    capture_output=True, text=True).stderr.strip()
+            compared = subprocess.run([checker, small, ""], cwd=folder, capture_output=True,
+                                      text=True)
+            return differ == "0" and compared.returncode == 0
+
+        xwindow.wait_until(drawn, xwindow.WINDOW_WAIT)
         if differ != "0":
             r.fail("%s pixels are not in uniform 2 x 2 blocks (%s)" % (differ, shot))
         else:
             r.ok("every program pixel is a 2 x 2 block of one colour")
-        compared = subprocess.run([checker, small, ""], cwd=folder, capture_output=True,
-                                  text=True)
         if compared.returncode != 0:
             print(compared.stdout, end="")
             r.fail("at scale 2 the design screen differs from the program's drawing (%s)" % small)
         else:
             r.ok("at scale 2 the design screen is the program's drawing, pixel for pixel")
         xwindow.key("Escape")
-        program.expect_exit(r, 15, "Escape")
+        program.expect_exit(r, xwindow.END_WAIT, "Escape")
 
 
 if __name__ == "__main__":

@@ -22,10 +22,11 @@ def check(r, zentrello, checker, templates, pictures):
         # The first frame may follow the window's appearance by a moment.
         shot = os.path.join(pictures, "start_screen.png")
         expected = os.path.join(pictures, "start_screen_expected.png")
-        for _ in range(20):
+        deadline = time.monotonic() + xwindow.WINDOW_WAIT
+        while True:
             xwindow.screenshot(window, shot)
             compared = subprocess.run([checker, shot, expected], capture_output=True, text=True)
-            if compared.returncode == 0:
+            if compared.returncode == 0 or time.monotonic() >= deadline:
                 break
             time.sleep(0.25)
         print(compared.stdout, end="")
@@ -42,7 +43,7 @@ def check(r, zentrello, checker, templates, pictures):
         if not program.running():
             r.stop("Alt+Enter or F11 reached the program: it ended\n" + program.output())
         xwindow.key("Escape")
-        program.expect_exit(r, 10, "after Escape")
+        program.expect_exit(r, xwindow.END_WAIT, "after Escape")
         r.ok("start screen at its pixels; Escape ended the program with exit code 0")
 
 

@@ -179,6 +179,9 @@ def start_zentrello(zentrello, folder):
 # long: on a machine loaded by many checks at once (and Wine starting its
 # own services) a window has taken more than 10 s to appear.
 WINDOW_WAIT = 60.0
+# How long a program may take to end once asked to: again only a hang waits
+# this long.
+END_WAIT = 30.0
 
 
 def find_window(wait=WINDOW_WAIT, visible=True, focus=True):

@@ -29,12 +29,10 @@ def ended(r, program, what):
     """Waits for the program started from the Start menu entry to end: Wine's
     start returns as soon as Explorer has started a shortcut, so the end of
     the window is what tells."""
-    program.expect_exit(r, 30, what)
-    for _ in range(300):
-        if xwindow.find_window(0, visible=False, focus=False) is None:
-            return
-        time.sleep(0.1)
-    r.stop("%s: the window is still there after 30 s" % what)
+    program.expect_exit(r, xwindow.END_WAIT, what)
+    if not xwindow.wait_until(lambda: xwindow.find_window(0, visible=False, focus=False) is None,
+                              xwindow.END_WAIT):
+        r.stop("%s: the window is still there after %d s" % (what, xwindow.END_WAIT))
 
 
 class Wine:
@@ -61,11 +59,10 @@ def first_start(r, wine, documents):
     if window is None:
         r.stop("no window from the Start menu entry within 60 s\n" + program.output())
     xwindow.key("alt+n")
-    for _ in range(300):
-        if WHITE in xwindow.pixel(window, 200, 250):
-            break
-        time.sleep(0.1)
-    time.sleep(0.5)
+    if not xwindow.wait_until(lambda: WHITE in xwindow.pixel(window, 200, 250),
+                              xwindow.WINDOW_WAIT):
+        r.stop("no completion line from the Start menu entry's run\n" + program.output())
+    time.sleep(xwindow.FRESH_S)
     xwindow.key("x")
     ended(r, program, "the Start menu entry's run")
     names = sorted(os.listdir(documents)) if os.path.isdir(documents) else []
@@ -131,10 +128,8 @@ def check(r, wine_run, setup):
     if removed.returncode != 0:
         r.stop("the uninstaller ended with exit code %d" % removed.returncode)
     # The uninstaller runs from a copy of itself and returns at once.
-    for _ in range(300):
-        if not os.path.exists(folder) and not os.path.exists(entry):
-            break
-        time.sleep(0.1)
+    xwindow.wait_until(lambda: not os.path.exists(folder) and not os.path.exists(entry),
+                       xwindow.WINDOW_WAIT)
     left = [path for path in (folder, entry) if os.path.exists(path)]
     if left:
         r.fail("the uninstaller left %s%s" % (", ".join(left), "".join(

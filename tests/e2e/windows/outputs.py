@@ -38,15 +38,13 @@ def check(r, zentrello, session_reference, templates):
         for step_keys in keys:
             xwindow.send(step_keys)
         xwindow.key("alt+n")
-        for _ in range(600):
-            if WHITE in xwindow.pixel(window, *DONE_PIXEL):
-                break
-            time.sleep(0.1)
-        else:
-            r.stop("no completion message within 60 s\n" + program.output())
+        if not xwindow.wait_until(lambda: WHITE in xwindow.pixel(window, *DONE_PIXEL),
+                                  xwindow.WINDOW_WAIT):
+            r.stop("no completion message within %d s\n%s" % (xwindow.WINDOW_WAIT,
+                                                                program.output()))
         time.sleep(0.5)  # a message takes only a key pressed after it has shown
         xwindow.key("space")
-        program.expect_exit(r, 15, "after Alt+N and a key")
+        program.expect_exit(r, xwindow.END_WAIT, "after Alt+N and a key")
         got = job.read_outputs(folder)
 
     code, said, want = reference(session_reference, templates, ",".join(keys + ["alt+n", "space"]))
