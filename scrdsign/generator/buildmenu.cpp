@@ -43,7 +43,8 @@ BuildOutcome Build(const char* templateName, const char* outputName, Language la
         return {BuildStatus::kTemplateMissing, error, FailedFile::kTemplate};
     outputfile::FileHandle in(templateFd);
     struct stat opened;
-    if (fstat(in.fd, &opened) != 0) return {BuildStatus::kTemplateMissing, errno, FailedFile::kTemplate};
+    if (fstat(in.fd, &opened) != 0)
+        return {BuildStatus::kTemplateMissing, errno, FailedFile::kTemplate};
 
     // Without a temporary file the expansion still runs, into nowhere, so
     // that the progress dots are those of the template.
