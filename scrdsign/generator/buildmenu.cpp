@@ -102,14 +102,17 @@ const char* buildReason(const BuildOutcome& outcome) {
             return "file in use";
         case kReadOnlyFile:
             return "read-only";
+        // These come with the output (the first two) or the template; the
+        // backup's longer name, should it ever carry them, takes the short
+        // forms.
         case kCannotLock:
-            return "can't lock folder";
+            return outcome.file == FailedFile::kBackup ? "can't lock" : "can't lock folder";
         case kAppendOnly:
-            return "append-only folder";
+            return outcome.file == FailedFile::kOutput ? "append-only folder" : "append-only";
         case kGaveUp:
             return "gave up waiting";
         case kTemplateChanged:
-            return "changed meanwhile";
+            return outcome.file == FailedFile::kBackup ? "changed" : "changed meanwhile";
         case EBUSY:
             // Linux's answer to a rename or removal of a mount point (a
             // file bind-mounted over the name).

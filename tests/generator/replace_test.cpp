@@ -1,6 +1,7 @@
 // The output is replaced safely: failures leave the old file as it was and
 // no temporary file behind; a changed file keeps one backup.
 #include <gtest/gtest.h>
+#include <linux/fuse.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -21,6 +22,7 @@
 #include "buildmenu.h"
 #include "case.h"
 #include "generator_test.h"
+#include "hung_mount.h"
 #include "scritem.h"
 
 using generator_test::Exists;
@@ -440,4 +442,92 @@ TEST_F(ReplaceTest, AFolderRemovedUnderTheRunIsSaidToBeGone) {
         EXPECT_EQ(std::string(name) + ": " + buildReason(outcome), c.line);
         LeaveCaseFolder();
     }
+}
+
+namespace {
+
+// The run's side of the stop: the program's stop signals set a flag and
+// break a waiting read (no SA_RESTART), and its progress hook ends the run
+// when told of a broken read with the flag set, as the window does.
+volatile sig_atomic_t g_stopAsked = 0;
+void AskStop(int) {
+    g_stopAsked = 1;
+}
+void StopWhenAsked(BuildProgress event) {
+    if (event == BuildProgress::kInterrupted && g_stopAsked) exit(0);
+}
+
+}  // namespace
+
+// A template whose read waits for ever (a file on a hung mount, here one
+// this test serves and never answers) is stopped by a stop signal: the run
+// ends without reading again and leaves the old output and no temporary.
+// The signal is sent once the run waits in its read, and the read is
+// answered only once the kernel has passed the signal on.
+TEST_F(ReplaceTest, AStopSignalEndsAReadThatWaits) {
+    struct StopCase {
+        const char* name;
+        int signal;
+    };
+    const StopCase cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+    std::string skipped;
+    size_t index = 0;
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(support::Case(c.name));
+        EnterCaseFolder(index++);
+        WriteFile("Menu.c", "old");
+        mkdir("hung", 0755);
+        const std::string report = generator_test::InChild([&c] {
+            if (unshare(CLONE_NEWNS) != 0) return std::string("skip: no mount namespace");
+            if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                return std::string("skip: mounts not private");
+            hung_mount::Mount hung;
+            if (const std::string cannot = hung.Start("hung"); !cannot.empty())
+                return "skip: " + cannot;
+            std::fflush(nullptr);
+            const pid_t run = fork();
+            if (run == 0) {
+                close(hung.device());
+                struct sigaction action = {};
+                action.sa_handler = AskStop;
+                sigemptyset(&action.sa_mask);
+                sigaction(c.signal, &action, nullptr);
+                buildProgress = StopWhenAsked;
+                const BuildOutcome outcome = buildMenu("hung/t.scr", "Menu.c", Language::C);
+                std::printf("the run returned: %s\n", buildReason(outcome));
+                std::fflush(nullptr);
+                _exit(3);
+            }
+            std::string found;
+            const hung_mount::Request read = hung.Next(run);
+            if (read.opcode != FUSE_READ) {
+                found += "the run never read the template; ";
+            } else {
+                kill(run, c.signal);
+                const hung_mount::Request interrupt = hung.Next(run);
+                if (interrupt.opcode != FUSE_INTERRUPT || interrupt.interrupted != read.unique)
+                    found += "the read was not interrupted; ";
+                hung.Answer(read, EINTR);
+                // Read again: the stop was not acted on. A flush: the run
+                // closes the template as it ends.
+                const hung_mount::Request next = hung.Next(run);
+                if (next.opcode == FUSE_READ) found += "the template read again after the stop; ";
+            }
+            hung.Abort();
+            int status = 0;
+            waitpid(run, &status, 0);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                found += "the run did not stop (status " + std::to_string(status) + "); ";
+            return found;
+        });
+        if (report.rfind("skip: ", 0) == 0) {
+            skipped += std::string(c.name) + " (" + report.substr(6) + "); ";
+        } else {
+            EXPECT_EQ(report, "");
+            EXPECT_EQ(ReadFile("Menu.c"), "old");
+            EXPECT_EQ(Listing(), "Menu.c hung");
+        }
+        LeaveCaseFolder();
+    }
+    if (!skipped.empty()) GTEST_SKIP() << "cases that cannot run here: " << skipped;
 }
