@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The software centres' metadata: appstreamcli validates it as software
 # centres do, addresses checked (a warning fails too), it names no address
-# under a name that can never resolve (.example, .invalid, .test), its id is its file's name and names the desktop entry
-# beside it in the tree (FOLDER/share/metainfo and FOLDER/share/applications,
+# under a name that can never resolve (.example, .invalid, .test), its id
+# is its file's name and names the desktop entry beside it in the tree (FOLDER/share/metainfo and FOLDER/share/applications,
 # or one build folder holding both), and its release is the program's.
 # Usage: metainfo_test.sh METAINFO [DESKTOP_FOLDER]
 set -uo pipefail
