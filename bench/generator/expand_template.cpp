@@ -6,16 +6,21 @@
 //   expand  the expansion alone, into an ordinary file that is neither
 //           synced nor written back early (as cp leaves its copy).
 // Prints nothing on success; the measurement times the whole process, as it
-// times the cp it is compared with.
+// times the cp it is compared with. With --peak it prints, last, the
+// process's own peak resident memory as "peak KiB N", read from
+// /proc/self/status (VmHWM): unlike the rusage its parent gets, it counts
+// nothing of the parent's memory, which a forked child carries until exec.
 //
-// Usage: expand_template store|expand TEMPLATE OUTPUT
+// Usage: expand_template store|expand TEMPLATE OUTPUT [--peak]
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "buildmenu.h"
 #include "expander.h"
@@ -47,12 +52,25 @@ int ExpandOnly(const char* templateName, const char* outputName) {
     return error;
 }
 
+// VmHWM of /proc/self/status in KiB; -1 where there is none.
+long PeakKib() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        long value = 0;
+        if (key == "VmHWM:" && status >> value) return value;
+        status.ignore(1 << 12, '\n');
+    }
+    return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool store = argc == 4 && std::strcmp(argv[1], "store") == 0;
-    if (argc != 4 || (!store && std::strcmp(argv[1], "expand") != 0)) {
-        std::fprintf(stderr, "usage: %s store|expand TEMPLATE OUTPUT\n", argv[0]);
+    const bool peak = argc == 5 && std::strcmp(argv[4], "--peak") == 0;
+    const bool store = (argc == 4 || peak) && std::strcmp(argv[1], "store") == 0;
+    if ((argc != 4 && !peak) || (!store && std::strcmp(argv[1], "expand") != 0)) {
+        std::fprintf(stderr, "usage: %s store|expand TEMPLATE OUTPUT [--peak]\n", argv[0]);
         return 2;
     }
     registerbgidriver(&EGAVGA_driver);
@@ -73,5 +91,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", argv[3], std::strerror(error));
     }
     closegraph();
+    if (peak) std::printf("peak KiB %ld\n", PeakKib());
     return error == 0 ? 0 : 1;
 }

@@ -6,7 +6,9 @@ directive on every line of 50 bytes, each of 100 MB and 1 GB. Rounds are interle
 reference, round after round), and each figure is printed as min / median
 / max of the program, the reference and their ratio in the same round.
 Also prints the expander's peak resident memory, which should not grow
-with the template. Prints figures; fails only when it cannot measure.
+with the template: its own, as it reads it from /proc/self/status at its
+end (a child's rusage would carry this Python parent's peak, which the
+child holds until it execs: cp started so reads about 14 MB). Prints figures; fails only when it cannot measure.
 
     expand vs cp          the expansion into an ordinary file, neither synced
                           nor written back early, as cp leaves its copy
@@ -69,19 +71,18 @@ def remove(*paths):
 
 def timed(commands):
     """Runs the commands one after the other; returns the wall time in ms
-    and the largest peak resident memory (KiB) among them."""
+    and the largest peak resident memory (KiB) that any of them printed as
+    "peak KiB N" (0 when none did)."""
     start = time.perf_counter()
     peak = 0
     for command in commands:
-        child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        _, status, usage = os.wait4(child.pid, 0)
-        child.returncode = os.waitstatus_to_exitcode(status)
-        error = child.stderr.read().decode(errors="replace").strip()
-        child.stderr.close()
-        if child.returncode != 0:
-            raise report.Stop("%s ended with %d: %s" % (" ".join(command), child.returncode,
-                                                          error))
-        peak = max(peak, usage.ru_maxrss)
+        run = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if run.returncode != 0:
+            raise report.Stop("%s ended with %d: %s" % (
+                " ".join(command), run.returncode, run.stderr.decode(errors="replace").strip()))
+        for line in run.stdout.decode(errors="replace").splitlines():
+            if line.startswith("peak KiB "):
+                peak = max(peak, int(line.split()[2]))
     return (time.perf_counter() - start) * 1000.0, peak
 
 
@@ -123,7 +124,7 @@ def measure(r, expand_template, templates):
                 write_template(template, unit, size)
                 name = "%s template %d MB" % (kind, size // MB)
                 peaks[name] = measure_pair(r, name + ", expand vs cp",
-                                           [[expand_template, "expand", template, out]], [cp],
+                                           [[expand_template, "expand", template, out, "--peak"]], [cp],
                                            [out, copy])
                 # Syncing a gigabyte takes the disk seconds a round, and says
                 # nothing that 100 MB does not.
@@ -133,7 +134,10 @@ def measure(r, expand_template, templates):
                                  [cp, ["sync", copy]], [out, copy])
                 os.unlink(template)
         for name, kib in peaks.items():
-            print("%s: expander peak resident memory %.1f MB" % (name, kib / 1024.0))
+            if kib <= 0:
+                raise report.Stop("%s: the expander printed no peak memory" % name)
+            print("%s: expander peak resident memory %.1f MB (its own, VmHWM)" %
+                  (name, kib / 1024.0))
 
 
 if __name__ == "__main__":

@@ -8,6 +8,8 @@
 // old output and its backup as they were.
 #include "buildmenu.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -15,13 +17,34 @@
 #include "expander.h"
 #include "outputfile.h"
 
+// The store's hook for a wait on another program (buildmenu.h).
+bool (*buildWait)(BuildWait state) = nullptr;
+
 namespace {
+
+// True when the template still has the size and modification time it had
+// when it was opened: a write or a truncation sets the time, to the
+// clock's resolution (a change within the same tick as the last write
+// before the open passes unseen where the file system keeps coarse times).
+// The change time is not compared: a rename or removal of the template
+// changes it and leaves the bytes being read as they were.
+bool Unchanged(const struct stat& before, const struct stat& after) {
+#if defined(_WIN32)
+    return before.st_size == after.st_size && before.st_mtime == after.st_mtime;
+#else
+    return before.st_size == after.st_size && before.st_mtim.tv_sec == after.st_mtim.tv_sec &&
+           before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
+#endif
+}
 
 BuildOutcome Build(const char* templateName, const char* outputName, Language language) {
     int templateFd = -1;
     if (const int error = outputfile::OpenRegular(templateName, templateFd); error != 0)
         return {BuildStatus::kTemplateMissing, error, FailedFile::kTemplate};
     outputfile::FileHandle in(templateFd);
+    struct stat opened;
+    if (fstat(in.fd, &opened) != 0)
+        return {BuildStatus::kTemplateMissing, errno, FailedFile::kTemplate};
 
     // Without a temporary file the expansion still runs, into nowhere, so
     // that the progress dots are those of the template.
@@ -33,11 +56,15 @@ BuildOutcome Build(const char* templateName, const char* outputName, Language la
     source->fd = in.fd;
     sink->fd = error == 0 ? temp.fd : -1;
     const expander::End end = expander::Expand(*source, *sink, language);
+    struct stat read;
+    const bool unchanged = fstat(in.fd, &read) == 0 && Unchanged(opened, read);
     in.Close();
 
-    if (end == expander::End::kReadError) {
+    if (end == expander::End::kReadError || !unchanged) {
         outputfile::Discard(temp);
-        return {BuildStatus::kTemplateMissing, source->error, FailedFile::kTemplate};
+        return {BuildStatus::kTemplateMissing,
+                end == expander::End::kReadError ? source->error : kTemplateChanged,
+                FailedFile::kTemplate};
     }
     if (error == 0) error = sink->error;
     if (error != 0) {
@@ -75,6 +102,21 @@ const char* buildReason(const BuildOutcome& outcome) {
             return "file in use";
         case kReadOnlyFile:
             return "read-only";
+        // These come with the output (the first two) or the template; the
+        // backup's longer name, should it ever carry them, takes the short
+        // forms.
+        case kCannotLock:
+            return outcome.file == FailedFile::kBackup ? "can't lock" : "can't lock folder";
+        case kAppendOnly:
+            return outcome.file == FailedFile::kOutput ? "append-only folder" : "append-only";
+        case kGaveUp:
+            return "gave up waiting";
+        case kTemplateChanged:
+            return outcome.file == FailedFile::kBackup ? "changed" : "changed meanwhile";
+        case EBUSY:
+            // Linux's answer to a rename or removal of a mount point (a
+            // file bind-mounted over the name).
+            return "is a mount point";
         case ENOENT:
             return "not found";
         case EACCES:

@@ -41,6 +41,19 @@ constexpr int kFolderGone = -3;
 // Windows keeps from being replaced.
 constexpr int kInUse = -4;
 constexpr int kReadOnlyFile = -5;
+// The folder of the output cannot be locked against other instances (it
+// cannot be opened, or its file system refuses locks): nothing is written
+// there, since instances writing unlocked break each other's backups.
+constexpr int kCannotLock = -6;
+// The folder of the output is append-only: files can be made there but
+// never removed or renamed, so no output could be put in place and every
+// temporary would stay. Found out before anything is made there.
+constexpr int kAppendOnly = -7;
+// The user gave up waiting for another program writing in the folder.
+constexpr int kGaveUp = -8;
+// The template changed (was cut short, grew or was written) while it was
+// read: what was read is no one version of it, so nothing is written.
+constexpr int kTemplateChanged = -9;
 
 struct BuildOutcome {
     BuildStatus status;
@@ -52,6 +65,10 @@ struct BuildOutcome {
 enum class BuildProgress {
     kWorking,    // between two runs of copied bytes: a moment to stay responsive
     kDirective,  // a directive has been carried out: one progress step
+    // A signal broke a read of the template that was waiting (a file on a
+    // hung mount): a stop request may have come, to be acted on now, before
+    // the read is tried again.
+    kInterrupted,
 };
 
 // Expands `templateName` into `outputName` (both relative to the current
@@ -69,6 +86,16 @@ const char* buildReason(const BuildOutcome& outcome);
 // generation run sets it for the length of its expansions; null, nobody is
 // told. The expander itself never draws or waits.
 extern void (*buildProgress)(BuildProgress event);
+
+// While an output waits for another program that is storing files in the
+// same folder (another instance holding the folder's lock), it calls
+// buildWait(kWaiting) between two tries; each call may take a short while
+// (it waits in the platform's time) and returns false to give up, which
+// leaves the output unwritten (kGaveUp). kOver follows once the wait has
+// ended either way. Null: the store sleeps between tries itself and never
+// gives up. Set by the generation run for the length of its expansions.
+enum class BuildWait { kWaiting, kOver };
+extern bool (*buildWait)(BuildWait state);
 
 // Test seam, null in the program: when set, it is called before each step
 // of storing the output named below, and a non-zero result is taken as that

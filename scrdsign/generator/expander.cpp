@@ -46,6 +46,10 @@ constexpr SpecialBytes kSpecial;
 
 // --- reading -----------------------------------------------------------------
 
+void Tell(BuildProgress event) {
+    if (buildProgress != nullptr) buildProgress(event);
+}
+
 bool Refill(Source& source) {
     if (source.finished || source.fd < 0) {
         source.finished = true;
@@ -59,7 +63,13 @@ bool Refill(Source& source) {
             source.end = static_cast<size_t>(got);
             return true;
         }
-        if (got < 0 && errno == EINTR) continue;
+        // A read that waits (a file on a hung mount) is broken by a signal,
+        // the program's stop signals among them: whoever listens acts on a
+        // stop request before the read is tried again.
+        if (got < 0 && errno == EINTR) {
+            Tell(BuildProgress::kInterrupted);
+            continue;
+        }
         if (got < 0) source.error = errno;
         source.finished = true;
         return false;
@@ -369,10 +379,6 @@ void CopyText(Source& source, Sink& sink) {
 }
 
 // --- directives ----------------------------------------------------------------
-
-void Tell(BuildProgress event) {
-    if (buildProgress != nullptr) buildProgress(event);
-}
 
 // Discards up to kSkipLimit characters, stopping after the first line end.
 void Skip(Source& source) {

@@ -25,6 +25,8 @@ namespace {
 // long closes it, so that every message is seen.
 constexpr unsigned kReadMs = 300;
 
+bool g_waitShown = false;  // the waiting lines are on the pop-up
+
 int WaitToRead() {
     return getch_fresh(kReadMs);
 }
@@ -67,6 +69,13 @@ void ShowProgress(BuildProgress event) {
         keepalive();
         return;
     }
+    if (event == BuildProgress::kInterrupted) {
+        // A key test takes in the window's events at once, unpaced, so a
+        // stop signal or close request that broke the read ends the run
+        // here. The key, if any, is left waiting.
+        kbhit();
+        return;
+    }
     if (dot != 1) {
         dot = 1;
         return;
@@ -82,6 +91,44 @@ void ShowProgress(BuildProgress event) {
     dot = 0;
 }
 
+namespace {
+
+// The pop-up's two lines below the dots that say why the run waits, while
+// it waits: the completion message's row and the one under it, put back
+// to the panel's grey when the wait ends.
+constexpr int kWaitTop = 250;
+constexpr int kWaitHintTop = 262;
+constexpr unsigned kWaitStepMs = 10;  // between two tries for the folder
+constexpr int kEscape = 27;
+
+bool WaitForOtherProgram(BuildWait state) {
+    if (state == BuildWait::kOver) {
+        setfillstyle(SOLID_FILL, 8);
+        bar(174, kWaitTop, 451, kWaitHintTop + 9);
+        g_waitShown = false;
+        return true;
+    }
+    if (!g_waitShown) {
+        Shadow("Another program is writing here", 200, kWaitTop, 15);
+        Shadow("Esc gives up", 200, kWaitHintTop, 15);
+        g_waitShown = true;
+    }
+    // Keys other than Esc are dropped, as keys typed during the run are by
+    // the messages that follow.
+    while (kbhit()) {
+        const int key = getch();
+        if (key == 0) {
+            getch();
+        } else if (key == kEscape) {
+            return false;
+        }
+    }
+    delay(kWaitStepMs);
+    return true;
+}
+
+}  // namespace
+
 void MenuGenerator() {
     Win3D(170, 195, 285, 80, 8);
     Box3D(170, 195, 285, 80, 1);
@@ -90,10 +137,12 @@ void MenuGenerator() {
 
     BuildOutcome outcomes[kTargetCount];
     buildProgress = ShowProgress;
+    buildWait = WaitForOtherProgram;
     for (size_t i = 0; i < kTargetCount; ++i)
         outcomes[i] =
             buildMenu(kTargets[i].templateName, kTargets[i].outputName, kTargets[i].language);
     buildProgress = nullptr;
+    buildWait = nullptr;
     Shadow(" [ Done ]", dotX, 230, 15);
 
     for (size_t i = 0; i < kTargetCount; ++i)

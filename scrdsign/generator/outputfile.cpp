@@ -19,7 +19,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#if defined(__linux__)
+#include <linux/fs.h>  // FS_IOC_GETFLAGS, FS_APPEND_FL
+#endif
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -200,16 +204,29 @@ int Sync(int fd) {
     return fsync(fd) == 0 ? 0 : errno;
 }
 
+// Syncs and names a written temporary, which stays open; 0 or the errno,
+// and on failure the temporary is gone.
+int SyncAndName(Temporary& temp, const char* output) {
+    int error = Sync(temp.fd);
+    if (error == 0) error = Name(temp, output);
+    if (error != 0) Discard(temp);
+    return error;
+}
+
+// Closes a synced and named temporary; 0 or the errno, and on failure the
+// temporary is gone.
+int CloseNamed(Temporary& temp) {
+    const int error = close(temp.fd) == 0 ? 0 : errno;
+    temp.fd = -1;
+    if (error != 0) Discard(temp);
+    return error;
+}
+
 // Syncs, names and closes a written temporary; 0 or the errno, and on
 // failure the temporary is gone.
 int Finish(Temporary& temp, const char* output) {
-    int error = Sync(temp.fd);
-    if (error == 0) error = Name(temp, output);
-    const int closed = close(temp.fd) == 0 ? 0 : errno;
-    temp.fd = -1;
-    if (error == 0) error = closed;
-    if (error != 0) Discard(temp);
-    return error;
+    const int error = SyncAndName(temp, output);
+    return error != 0 ? error : CloseNamed(temp);
 }
 
 ssize_t ReadFully(int fd, unsigned char* buffer, size_t count, off_t offset) {
@@ -247,15 +264,12 @@ bool SameContent(const char* path, const struct stat& old, int fd) {
 
 // --- the backup ----------------------------------------------------------------------
 
-// Writes a copy of `output` into the temporary; 0 or the errno.
-int CopyInto(Temporary& copy, const char* output) {
-    int fd = -1;
-    if (const int error = OpenRegular(output, fd); error != 0) return error;
-    FileHandle from(fd);
+// Writes the bytes of `from` into the temporary; 0 or the errno.
+int CopyInto(Temporary& copy, int from) {
     constexpr size_t kBlock = 1 << 16;
     auto block = std::make_unique<unsigned char[]>(kBlock);
     for (off_t offset = 0;;) {
-        const ssize_t got = ReadFully(from.fd, block.get(), kBlock, offset);
+        const ssize_t got = ReadFully(from, block.get(), kBlock, offset);
         if (got < 0) return errno;
         if (got == 0) return 0;
         for (ssize_t done = 0; done < got;) {
@@ -269,38 +283,75 @@ int CopyInto(Temporary& copy, const char* output) {
     }
 }
 
-// Makes the new backup, a complete copy of the old output, under a name of
-// the output's pattern in g_inFlight.newBackup; 0 or the errno.
-int MakeNewBackup(const char* output, const struct stat& old) {
+// What now has the output's name, when it is no longer the ordinary file
+// the run found: ENOENT when nothing has (removed meanwhile), KindOf's
+// refusal for anything else; 0 for an ordinary file.
+int OutputNow(const char* output) {
+    struct stat now;
+    if (lstat(output, &now) != 0) return errno;
+    return KindOf(now);
+}
+
+// Makes the new backup, a file of its own with the old output's bytes,
+// under a name of the output's pattern in g_inFlight.newBackup. The output
+// is looked at again here, since it may have changed since the run found
+// it: when it is gone there is nothing to keep (`gone` set, no failure),
+// and anything but an ordinary file in its place is the output's failure,
+// not the backup's.
+Failure MakeNewBackup(const char* output, const struct stat& old, bool& gone) {
+    gone = false;
     char* slot = g_inFlight.newBackup;
-    int error = MakeAtFreshName(output, slot, [output](const char* at) {
-        if (const int fault = Fault("link backup"); fault != 0) return fault;
-        return link(output, at) == 0 ? 0 : errno;
-    });
+    // A hard link is the cheap backup, but only of a file with no other
+    // name: a link to a file that is also, say, the user's mine.c would
+    // change with every edit of mine.c. Such a file is copied.
+    int error = EMLINK;
+    if (old.st_nlink == 1) {
+        error = MakeAtFreshName(output, slot, [output](const char* at) {
+            if (const int fault = Fault("link backup"); fault != 0) return fault;
+            return link(output, at) == 0 ? 0 : errno;
+        });
+    }
     if (error == 0) {
-        // link() takes a symbolic link itself, not what it names: should one
-        // have been put in the output's place since it was looked at, the
-        // backup would be that link.
+        // link() takes a symbolic link, a FIFO or a device itself: should
+        // one have been put in the output's place, the backup would be it.
+        // Two names exactly: the output's and ours.
         struct stat made;
-        if (lstat(slot, &made) == 0 && S_ISREG(made.st_mode)) return 0;
+        const int kind = lstat(slot, &made) == 0 ? KindOf(made) : errno;
+        if (kind == 0 && made.st_nlink == 2) return {0, FailedFile::kNone};
         unlink(slot);
         Forget(slot);
-        return kIsALink;
+        if (kind != 0) return {kind, FailedFile::kOutput};
+        error = EMLINK;  // linked elsewhere meanwhile: copied below
+    }
+    if (error == ENOENT) {
+        gone = true;
+        return {0, FailedFile::kNone};
     }
     if (error != EPERM && error != EXDEV && error != EOPNOTSUPP && error != EMLINK &&
         error != ENOSYS)
-        return error;
+        return {error, FailedFile::kBackup};
 
-    // Links refused (another user's file, a file system without them): copy.
+    // Links refused (another user's file, a file system without them, a
+    // folder now in the output's place) or not wanted: a copy.
+    if (const int now = OutputNow(output); now != 0) {
+        gone = now == ENOENT;
+        return {gone ? 0 : now, gone ? FailedFile::kNone : FailedFile::kOutput};
+    }
+    int fd = -1;
+    if (const int refused = OpenRegular(output, fd); refused != 0) {
+        gone = refused == ENOENT;
+        return {gone ? 0 : refused, gone ? FailedFile::kNone : FailedFile::kOutput};
+    }
+    FileHandle from(fd);
     Temporary copy;
     error = CreateIn(output, old.st_mode & 07777, slot, copy);
-    if (error != 0) return error;
-    error = CopyInto(copy, output);
+    if (error == 0) error = CopyInto(copy, from.fd);
     if (error != 0) {
         Discard(copy);
-        return error;
+        return {error, FailedFile::kBackup};
     }
-    return Finish(copy, output);
+    error = Finish(copy, output);
+    return {error, error == 0 ? FailedFile::kNone : FailedFile::kBackup};
 }
 
 // Puts the new backup in place of `backup`. Sets `swapped` when the old
@@ -330,29 +381,64 @@ int PlaceBackup(const char* backup, bool hadBackup, bool& added) {
 // holds an advisory lock on the folder from its first look at the old
 // output to its last rename, so that no other instance replaces that file,
 // or removes a name of its, between two steps. A folder that cannot be
-// locked (a file system without locks) is worked in unlocked. Waiting for
-// the lock keeps the window alive; closing the descriptor releases it.
+// locked is not written in (kCannotLock). While another holds the lock,
+// buildWait is told and may give up (kGaveUp); closing the descriptor
+// releases the lock.
 class FolderLock {
   public:
     explicit FolderLock(const char* output)
         : fd_(open(FolderOf(output).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
         constexpr useconds_t kRetryUs = 2000;  // between two tries while another holds it
-        while (fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EINTR) continue;
-            if (errno != EWOULDBLOCK) break;
-            keepalive();
-            usleep(kRetryUs);
+        if (fd_ < 0) {
+            error_ = errno == EACCES ? kCannotLock : errno;
+            return;
         }
+        bool waited = false;
+        while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK) {
+                error_ = kCannotLock;
+                break;
+            }
+            waited = true;
+            if (buildWait == nullptr) {
+                keepalive();
+                usleep(kRetryUs);
+            } else if (!buildWait(BuildWait::kWaiting)) {
+                error_ = kGaveUp;
+                break;
+            }
+        }
+        if (waited && buildWait != nullptr) buildWait(BuildWait::kOver);
     }
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
     ~FolderLock() {
         if (fd_ >= 0) close(fd_);
     }
+    // 0 when the lock is held, else why not.
+    int error() const { return error_; }
 
   private:
     int fd_;
+    int error_ = 0;
 };
+
+// Why the folder of `output` cannot take it, found out before anything is
+// made there; 0 when it can. The folder must open, for the lock, and must
+// let names be removed and renamed (an append-only folder lets files be
+// made there and never removed).
+int FolderRefusal(const char* output) {
+    FileHandle dir(open(FolderOf(output).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd < 0) return errno == EACCES ? kCannotLock : errno;
+#if defined(__linux__) && defined(FS_IOC_GETFLAGS)
+    int flags = 0;
+    // A file system without these flags answers ENOTTY: nothing to refuse.
+    if (ioctl(dir.fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0)
+        return kAppendOnly;
+#endif
+    return 0;
+}
 
 void SyncFolder(const char* output) {
     FileHandle dir(open(FolderOf(output).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -394,6 +480,9 @@ mode_t NewFileMode(const char* output) {
 }
 
 int Create(const char* output, mode_t mode, Temporary& temp) {
+    temp.name = g_inFlight.temp;
+    Forget(temp.name);
+    if (const int refusal = FolderRefusal(output); refusal != 0) return refusal;
     return CreateIn(output, mode, g_inFlight.temp, temp);
 }
 
@@ -409,7 +498,16 @@ void Discard(Temporary& temp) {
 // --- placing -------------------------------------------------------------------------
 
 Failure Place(Temporary& temp, const char* output) {
+    // The sync is the long step: done before the lock is taken, so that
+    // the output is looked at only once nothing slow is left before the
+    // renames, and other instances need not wait for it.
+    if (const int error = SyncAndName(temp, output); error != 0)
+        return {error, FailedFile::kOutput};
     const FolderLock lock(output);
+    if (lock.error() != 0) {
+        Discard(temp);
+        return {lock.error(), FailedFile::kOutput};
+    }
     RemoveStale(output);
 
     // The output as it is now: another instance may have replaced it since
@@ -439,7 +537,7 @@ Failure Place(Temporary& temp, const char* output) {
             return {refusal, refusal == 0 ? FailedFile::kNone : FailedFile::kOutput};
         }
     }
-    if (const int error = Finish(temp, output); error != 0) return {error, FailedFile::kOutput};
+    if (const int error = CloseNamed(temp); error != 0) return {error, FailedFile::kOutput};
 
     bool swapped = false, added = false;
     const std::string backup = std::string(output) + ".bak";
@@ -447,17 +545,18 @@ Failure Place(Temporary& temp, const char* output) {
         struct stat info;
         const bool hadBackup = lstat(backup.c_str(), &info) == 0;
         // Only an ordinary file is replaced by the new backup.
-        int error = hadBackup ? KindOf(info) : 0;
-        if (error == 0) error = MakeNewBackup(output, *old);
-        if (error == 0) {
-            error = PlaceBackup(backup.c_str(), hadBackup, added);
+        Failure failure = {hadBackup ? KindOf(info) : 0, FailedFile::kBackup};
+        bool gone = false;
+        if (failure.error == 0) failure = MakeNewBackup(output, *old, gone);
+        if (failure.error == 0 && !gone) {
+            failure = {PlaceBackup(backup.c_str(), hadBackup, added), FailedFile::kBackup};
             swapped = g_inFlight.swapped;
         }
-        if (error != 0) {
+        if (failure.error != 0) {
             if (g_inFlight.newBackup[0] != '\0') unlink(g_inFlight.newBackup);
             Forget(g_inFlight.newBackup);
             Discard(temp);
-            return {error, FailedFile::kBackup};
+            return failure;
         }
     }
 

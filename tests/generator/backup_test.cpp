@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -262,4 +263,124 @@ TEST_F(BackupTest, StaleTemporariesOfThePatternAreRemoved) {
     }
     // Shown as skipped, not passed, when a case could not run here.
     if (!root) GTEST_SKIP() << "not root: the case of another user's leftover cannot run";
+}
+
+namespace {
+
+// What InjectedChange puts in the place of Menu.c when the run is about to
+// make its backup, as another program might while a long run syncs.
+std::function<void()> g_change;
+int ChangeAtTheBackup(const char* step) {
+    if (std::strcmp(step, "unnamed temporary") == 0) return g_injection.named ? 1 : 0;
+    if (std::strcmp(step, "link backup") == 0 && g_change) {
+        g_change();
+        g_change = nullptr;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// Menu.c changed after the run looked at it: the file now in its place is
+// the one named, and a Menu.c removed meanwhile leaves nothing to keep.
+TEST_F(BackupTest, AnOutputChangedWhileStoredIsTheOneNamed) {
+    struct ChangeCase {
+        const char* name;
+        std::function<void()> change;
+        BuildStatus status;
+        FailedFile file;
+        const char* reason;
+        const char* listing;  // the folder afterwards
+    };
+    const ChangeCase cases[] = {
+        {"Menu.c removed", [] { unlink("Menu.c"); }, BuildStatus::kWritten, FailedFile::kNone,
+         "written", "Menu.c Menu.c.bak t.scr"},
+        {"Menu.c replaced by a folder",
+         [] {
+             unlink("Menu.c");
+             mkdir("Menu.c", 0755);
+         },
+         BuildStatus::kOutputNotWritten, FailedFile::kOutput, "is a folder",
+         "Menu.c Menu.c.bak t.scr"},
+        {"Menu.c replaced by a FIFO",
+         [] {
+             unlink("Menu.c");
+             mkfifo("Menu.c", 0644);
+         },
+         BuildStatus::kOutputNotWritten, FailedFile::kOutput, "not a file",
+         "Menu.c Menu.c.bak t.scr"},
+        {"Menu.c replaced by a symbolic link",
+         [] {
+             unlink("Menu.c");
+             symlink("t.scr", "Menu.c");
+         },
+         BuildStatus::kOutputNotWritten, FailedFile::kOutput, "is a link",
+         "Menu.c Menu.c.bak t.scr"},
+    };
+    buildFault = ChangeAtTheBackup;
+    size_t index = 0;
+    for (bool named : {false, true}) {
+        for (const ChangeCase& c : cases) {
+            SCOPED_TRACE(support::Case(c.name).With("named temporaries", named));
+            g_injection = {named, {}, nullptr};
+            g_change = c.change;
+            EnterCaseFolder(index++);
+            MakeOldFiles(OldBackup::kFile);
+            const BuildOutcome outcome = buildMenu("t.scr", "Menu.c", Language::C);
+            EXPECT_EQ(outcome.status, c.status);
+            EXPECT_EQ(outcome.file, c.file);
+            EXPECT_STREQ(buildReason(outcome), c.reason);
+            EXPECT_EQ(ReadFile("Menu.c.bak"), kOldBackup) << "the old backup changed";
+            if (c.status == BuildStatus::kWritten) {
+                EXPECT_EQ(ReadFile("Menu.c"), kNewOutput);
+            }
+            EXPECT_EQ(Listing(), c.listing);
+            LeaveCaseFolder();
+        }
+    }
+    buildFault = nullptr;
+}
+
+// The backup is a file of its own: an output that is also another name of
+// a file (a hard link to the user's mine.c) is copied, so that the next
+// edit of mine.c leaves the backup as it is.
+TEST_F(BackupTest, ABackupIsAFileOfItsOwn) {
+    struct LinkCase {
+        const char* name;
+        bool linkedElsewhere;  // Menu.c is another name of mine.c
+        bool linkRefused;      // the link step refused (a file system without links)
+    };
+    const LinkCase cases[] = {
+        {"a plain Menu.c", false, false},
+        {"Menu.c also named mine.c", true, false},
+        {"Menu.c also named mine.c, links refused", true, true},
+    };
+    size_t index = 0;
+    for (bool named : {false, true}) {
+        for (const LinkCase& c : cases) {
+            SCOPED_TRACE(support::Case(c.name).With("named temporaries", named));
+            g_injection = {named, {}, nullptr};
+            if (c.linkRefused) g_injection.faults.push_back({"link backup", EPERM});
+            buildFault = InjectedFault;
+            EnterCaseFolder(index++);
+            WriteFile("t.scr", kTemplate);
+            WriteFile("mine.c", kOldOutput);
+            if (c.linkedElsewhere) {
+                ASSERT_EQ(link("mine.c", "Menu.c"), 0);
+            } else {
+                WriteFile("Menu.c", kOldOutput);
+            }
+            const BuildOutcome outcome = buildMenu("t.scr", "Menu.c", Language::C);
+            buildFault = nullptr;
+            EXPECT_EQ(outcome.status, BuildStatus::kWritten) << buildReason(outcome);
+            WriteFile("mine.c", "the user's next edit\r\n");
+            EXPECT_EQ(ReadFile("Menu.c"), kNewOutput);
+            EXPECT_EQ(ReadFile("Menu.c.bak"), kOldOutput);
+            struct stat backup;
+            ASSERT_EQ(stat("Menu.c.bak", &backup), 0);
+            EXPECT_EQ(backup.st_nlink, 1u);
+            EXPECT_EQ(Listing(), "Menu.c Menu.c.bak mine.c t.scr");
+            LeaveCaseFolder();
+        }
+    }
 }

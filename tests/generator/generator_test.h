@@ -32,10 +32,10 @@ inline bool Exists(const std::string& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
 }
 
-// Names of the files in the current directory, sorted, space separated.
-inline std::string Listing() {
+// Names of the files in a folder (the current one), sorted, space separated.
+inline std::string Listing(const std::string& folder = ".") {
     std::set<std::string> sorted;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         sorted.insert(entry.path().filename().string());
     }
     std::string names;

@@ -3,7 +3,9 @@
 // files written, then one key and the wipe.
 #include "menugen.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -340,8 +342,11 @@ TEST_F(MenuGeneratorTest, ShowsProgressOutcomesAndWipes) {
 TEST_F(MenuGeneratorTest, ErrorLinesFitTheirPopup) {
     // Every reason a run can report, for each file with the longest name it
     // can have, stays within 30 characters a line.
-    const int errors[] = {ENOENT, EACCES,       EPERM,  EISDIR, ENOTDIR,   EROFS, ENOSPC,
-                          EFBIG,  ENAMETOOLONG, EMFILE, EIO,    kNotAFile, 99999};
+    const int errors[] = {ENOENT,      EACCES,      EPERM,           EISDIR,        ENOTDIR,
+                          EROFS,       ENOSPC,      EFBIG,           ENAMETOOLONG,  EMFILE,
+                          EIO,         kNotAFile,   99999,           EBUSY,         ELOOP,
+                          kIsALink,    kFolderGone, kInUse,          kReadOnlyFile, kCannotLock,
+                          kAppendOnly, kGaveUp,     kTemplateChanged};
     const struct {
         BuildStatus status;
         FailedFile file;
@@ -432,4 +437,98 @@ TEST_F(MenuGeneratorTest, OnlyAKeyPressedAnewOnAShownMessageClosesIt) {
         EXPECT_EQ(DiffOutside(headless::picture_at(key - 500), seen), "");
         LeaveCaseFolder();
     }
+}
+
+// Another program holding the folder (here the test, through the lock every
+// instance takes) makes the run wait and say so under the dots; Esc gives
+// up that output, other keys do not, and the lines go before the messages.
+TEST_F(MenuGeneratorTest, WaitingForAnotherProgramIsSaidAndEscGivesUp) {
+    struct WaitCase {
+        const char* name;
+        std::vector<std::pair<int, int64_t>> keys;  // (key, virtual ms), the Escs among them
+        uint32_t firstWait, secondWait;             // times inside each wait
+        uint32_t end;                               // when the run returns
+    };
+    const WaitCase cases[] = {
+        {"Esc on each wait",
+         {{27, 1000}, {27, 2000}, {kEnter, 3000}, {kEnter, 4000}, {kEnter, 5000}},
+         500,
+         1500,
+         5585},
+        {"other keys before each Esc",
+         {{'a', 300},
+          {kEnter, 600},
+          {27, 1000},
+          {' ', 1200},
+          {27, 2000},
+          {kEnter, 3000},
+          {kEnter, 4000},
+          {kEnter, 5000}},
+         800,
+         1800,
+         5585},
+    };
+    // Should the run wait on regardless, the test ends here, not never.
+    alarm(60);
+    size_t index = 0;
+    for (const WaitCase& c : cases) {
+        SCOPED_TRACE(support::Case(c.name));
+        EnterCaseFolder(index++);
+        WriteFile("cMenu.scr", TemplateOf(3));
+        WriteFile("pasMenu.scr", TemplateOf(3));
+        WriteFile("Menu.c", "old");
+        const int folder = open(".", O_RDONLY | O_DIRECTORY);
+        ASSERT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0);
+        StartAfresh();
+        for (const auto& [key, at] : c.keys) headless::press(key, at);
+        headless::watch(c.firstWait);
+        headless::watch(c.secondWait);
+        headless::watch(c.end - 585 - 500);
+        MenuGenerator();
+        close(folder);
+        EXPECT_EQ(headless::now(), c.end);
+        EXPECT_EQ(headless::keys_left(), 0);
+        EXPECT_EQ(generator_test::Listing(), "Menu.c cMenu.scr pasMenu.scr");
+        EXPECT_EQ(generator_test::ReadFile("Menu.c"), "old");
+
+        // Each wait as it shows: the pop-up, its dots so far, the two lines;
+        // at the final key the lines are gone, the run's own texts in place.
+        struct Shown {
+            const char* when;
+            const headless::Picture& seen;
+            std::vector<int> dots;
+            bool waiting;
+        };
+        const Shown shown[] = {
+            {"during the first wait", headless::picture_at(c.firstWait), {230, 238}, true},
+            {"during the second wait", headless::picture_at(c.secondWait), {230, 238, 246}, true},
+            {"at the final key", headless::picture_at(c.end - 585 - 500), {230, 238, 246}, false},
+        };
+        for (const Shown& s : shown) {
+            SCOPED_TRACE(s.when);
+            PaintDesignScreen();
+            Win3D(170, 195, 285, 80, 8);
+            Box3D(170, 195, 285, 80, 1);
+            Box3D(172, 197, 281, 76, 0);
+            Shadow("Generating Menu Soure code ", 200, 210, 15);
+            for (int x : s.dots) Shadow(".", x, 230, 15);
+            if (s.waiting) {
+                Shadow("Another program is writing here", 200, 250, 15);
+                Shadow("Esc gives up", 200, 262, 15);
+            } else {
+                Shadow(" [ Done ]", 254, 230, 15);
+                // The error pop-ups come and go as they do in the run.
+                for (const char* line : {"Menu.c: gave up waiting", "Menu.pas: gave up waiting"}) {
+                    headless::press(kEnter, headless::now() + 1000);
+                    ErrMsg(line, line[5] == ':' ? "Menu.c not written" : "Menu.pas not written");
+                }
+                Shadow("No source generated !", 200, 250, 15);
+            }
+            const std::string diff = DiffOutside(Snapshot(), s.seen);
+            EXPECT_EQ(diff, "");
+            if (!diff.empty()) picture::write_png(SavePicture(std::string("-") + s.when), s.seen);
+        }
+        LeaveCaseFolder();
+    }
+    alarm(0);
 }

@@ -1,7 +1,11 @@
 // The output is replaced safely: failures leave the old file as it was and
 // no temporary file behind; a changed file keeps one backup.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <linux/fuse.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -21,6 +25,7 @@
 #include "buildmenu.h"
 #include "case.h"
 #include "generator_test.h"
+#include "hung_mount.h"
 #include "scritem.h"
 
 using generator_test::Exists;
@@ -438,6 +443,256 @@ TEST_F(ReplaceTest, AFolderRemovedUnderTheRunIsSaidToBeGone) {
         EXPECT_EQ(outcome.file, c.file);
         const char* name = c.file == FailedFile::kTemplate ? "pasMenu.scr" : "Menu.pas";
         EXPECT_EQ(std::string(name) + ": " + buildReason(outcome), c.line);
+        LeaveCaseFolder();
+    }
+}
+
+namespace {
+
+// The run's side of the stop: the program's stop signals set a flag and
+// break a waiting read (no SA_RESTART), and its progress hook ends the run
+// when told of a broken read with the flag set, as the window does.
+volatile sig_atomic_t g_stopAsked = 0;
+void AskStop(int) {
+    g_stopAsked = 1;
+}
+void StopWhenAsked(BuildProgress event) {
+    if (event == BuildProgress::kInterrupted && g_stopAsked) exit(0);
+}
+
+}  // namespace
+
+// A template whose read waits for ever (a file on a hung mount, here one
+// this test serves and never answers) is stopped by a stop signal: the run
+// ends without reading again and leaves the old output and no temporary.
+// The signal is sent once the run waits in its read, and the read is
+// answered only once the kernel has passed the signal on.
+TEST_F(ReplaceTest, AStopSignalEndsAReadThatWaits) {
+    struct StopCase {
+        const char* name;
+        int signal;
+    };
+    const StopCase cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+    std::string skipped;
+    size_t index = 0;
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(support::Case(c.name));
+        EnterCaseFolder(index++);
+        WriteFile("Menu.c", "old");
+        mkdir("hung", 0755);
+        const std::string report = generator_test::InChild([&c] {
+            if (unshare(CLONE_NEWNS) != 0) return std::string("skip: no mount namespace");
+            if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                return std::string("skip: mounts not private");
+            hung_mount::Mount hung;
+            if (const std::string cannot = hung.Start("hung"); !cannot.empty())
+                return "skip: " + cannot;
+            std::fflush(nullptr);
+            const pid_t run = fork();
+            if (run == 0) {
+                close(hung.device());
+                struct sigaction action = {};
+                action.sa_handler = AskStop;
+                sigemptyset(&action.sa_mask);
+                sigaction(c.signal, &action, nullptr);
+                buildProgress = StopWhenAsked;
+                const BuildOutcome outcome = buildMenu("hung/t.scr", "Menu.c", Language::C);
+                std::printf("the run returned: %s\n", buildReason(outcome));
+                std::fflush(nullptr);
+                _exit(3);
+            }
+            std::string found;
+            const hung_mount::Request read = hung.Next(run);
+            if (read.opcode != FUSE_READ) {
+                found += "the run never read the template; ";
+            } else {
+                kill(run, c.signal);
+                const hung_mount::Request interrupt = hung.Next(run);
+                if (interrupt.opcode != FUSE_INTERRUPT || interrupt.interrupted != read.unique)
+                    found += "the read was not interrupted; ";
+                hung.Answer(read, EINTR);
+                // Read again: the stop was not acted on. A flush: the run
+                // closes the template as it ends.
+                const hung_mount::Request next = hung.Next(run);
+                if (next.opcode == FUSE_READ) found += "the template read again after the stop; ";
+            }
+            hung.Abort();
+            int status = 0;
+            waitpid(run, &status, 0);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                found += "the run did not stop (status " + std::to_string(status) + "); ";
+            return found;
+        });
+        if (report.rfind("skip: ", 0) == 0) {
+            skipped += std::string(c.name) + " (" + report.substr(6) + "); ";
+        } else {
+            EXPECT_EQ(report, "");
+            EXPECT_EQ(ReadFile("Menu.c"), "old");
+            EXPECT_EQ(Listing(), "Menu.c hung");
+        }
+        LeaveCaseFolder();
+    }
+    if (!skipped.empty()) GTEST_SKIP() << "cases that cannot run here: " << skipped;
+}
+
+namespace {
+
+// Sets or clears the append-only flag of a folder; false where the file
+// system or the user cannot.
+bool SetAppendOnly(const char* folder, bool on) {
+    const int fd = open(folder, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return done;
+}
+
+// In a mount namespace of the child's own, `file` bind-mounted over `over`;
+// "" or why it cannot.
+std::string BindOver(const char* file, const char* over) {
+    if (unshare(CLONE_NEWNS) != 0) return "no mount namespace (not root?)";
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(file, over, nullptr, MS_BIND, nullptr) != 0)
+        return std::string("no bind mount: ") + std::strerror(errno);
+    return "";
+}
+
+}  // namespace
+
+// A folder that cannot take the output is found out and named before
+// anything is made there, and a name the system will not replace (a mount
+// point) is said to be one; the old files stay and nothing is left behind.
+TEST_F(ReplaceTest, FoldersAndNamesThatCannotBeReplacedAreSaidSo) {
+    struct FolderCase {
+        const char* name;
+        std::function<std::string()> prepare;  // in the child, in folder "d"; "" or why it cannot
+        bool dropPrivilege;
+        FailedFile file;
+        const char* line;  // the pop-up's first line
+    };
+    const FolderCase cases[] = {
+        {"an append-only folder",
+         [] { return SetAppendOnly(".", true) ? std::string() : "no append-only flag here"; },
+         false, FailedFile::kOutput, "Menu.c: append-only folder"},
+        // Instances that cannot lock the folder break each other's backups.
+        {"a folder with write and search only", [] { return std::string(); }, true,
+         FailedFile::kOutput, "Menu.c: can't lock folder"},
+        {"Menu.c a mount point", [] { return BindOver("other", "Menu.c"); }, false,
+         FailedFile::kOutput, "Menu.c: is a mount point"},
+        {"Menu.c.bak a mount point", [] { return BindOver("other", "Menu.c.bak"); }, false,
+         FailedFile::kBackup, "Menu.c.bak: is a mount point"},
+    };
+    chmod(folder_.path().c_str(), 0755);
+    std::string skipped;
+    size_t index = 0;
+    for (const FolderCase& c : cases) {
+        SCOPED_TRACE(support::Case(c.name));
+        EnterCaseFolder(index++);
+        chmod(".", 0755);
+        WriteFile("t.scr", kTemplate);
+        mkdir("d", c.dropPrivilege ? 0733 : 0755);
+        WriteFile("d/Menu.c", "old");
+        WriteFile("d/Menu.c.bak", "older");
+        WriteFile("d/other", "other");
+        const std::string report = generator_test::InChild([&c] {
+            if (chdir("d") != 0) return std::string("no folder d");
+            const std::string cannot = c.prepare();
+            if (!cannot.empty()) return "skip: " + cannot;
+            if (c.dropPrivilege) DropPrivilege();
+            const BuildOutcome outcome = buildMenu("../t.scr", "Menu.c", Language::C);
+            const char* name = c.file == FailedFile::kBackup ? "Menu.c.bak" : "Menu.c";
+            std::string found;
+            if (outcome.status != BuildStatus::kOutputNotWritten) found += "written; ";
+            if (std::string(name) + ": " + buildReason(outcome) != c.line)
+                found += std::string("said ") + name + ": " + buildReason(outcome) + "; ";
+            return found;
+        });
+        if (report.rfind("skip: ", 0) == 0) {
+            skipped += std::string(c.name) + " (" + report.substr(6) + "); ";
+        } else {
+            // Looked at from here: outside the child's mounts, as root.
+            EXPECT_EQ(report, "");
+            EXPECT_EQ(ReadFile("d/Menu.c"), "old");
+            EXPECT_EQ(ReadFile("d/Menu.c.bak"), "older");
+            EXPECT_EQ(Listing("d"), "Menu.c Menu.c.bak other");
+        }
+        SetAppendOnly("d", false);
+        LeaveCaseFolder();
+    }
+    if (!skipped.empty()) GTEST_SKIP() << "cases that cannot run here: " << skipped;
+}
+
+namespace {
+
+// What happens to t.scr at the run's first directive, as another program
+// might do to it while a long run reads.
+std::function<void()> g_templateChange;
+void ChangeTheTemplate(BuildProgress event) {
+    if (event != BuildProgress::kDirective || !g_templateChange) return;
+    g_templateChange();
+    g_templateChange = nullptr;
+}
+
+}  // namespace
+
+// A template that is cut short, grows or is written while it is read gives
+// no output: what was read is no one version of it. One moved or removed
+// meanwhile is still read whole and gives its output.
+TEST_F(ReplaceTest, ATemplateChangedWhileReadIsReported) {
+    struct ChangeCase {
+        const char* name;
+        std::function<void()> change;
+        bool written;
+    };
+    const ChangeCase cases[] = {
+        {"cut short", [] { ASSERT_EQ(truncate("t.scr", 100000), 0); }, false},
+        {"grown",
+         [] {
+             std::ofstream more("t.scr", std::ios::binary | std::ios::app);
+             more << "more";
+         },
+         false},
+        {"written over, the same size",
+         [] {
+             std::fstream over("t.scr", std::ios::binary | std::ios::in | std::ios::out);
+             over.seekp(250000);
+             over << "X";
+         },
+         false},
+        {"renamed", [] { ASSERT_EQ(rename("t.scr", "u.scr"), 0); }, true},
+        {"removed", [] { ASSERT_EQ(unlink("t.scr"), 0); }, true},
+    };
+    // The first directive in the first block, the end directive far past
+    // it; the old time makes any write show, however coarse the clock.
+    const std::string bytes =
+        "A\x02"
+        "5" +
+        std::string(300000, 'b') + "\x02#";
+    size_t index = 0;
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(support::Case(c.name));
+        EnterCaseFolder(index++);
+        WriteFile("t.scr", bytes);
+        const timespec hourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, "t.scr", hourAgo, 0), 0);
+        WriteFile("Menu.c", "old");
+        g_templateChange = c.change;
+        buildProgress = ChangeTheTemplate;
+        const BuildOutcome outcome = buildMenu("t.scr", "Menu.c", Language::C);
+        buildProgress = nullptr;
+        if (c.written) {
+            EXPECT_EQ(outcome.status, BuildStatus::kWritten) << buildReason(outcome);
+            EXPECT_EQ(ReadFile("Menu.c").size(), 300000u + 19u);
+        } else {
+            EXPECT_EQ(outcome.status, BuildStatus::kTemplateMissing);
+            EXPECT_EQ(outcome.file, FailedFile::kTemplate);
+            EXPECT_EQ(std::string("t.scr: ") + buildReason(outcome), "t.scr: changed meanwhile");
+            EXPECT_TRUE(ReadFile("Menu.c") == "old") << "Menu.c changed";
+            EXPECT_FALSE(Exists("Menu.c.bak"));
+        }
         LeaveCaseFolder();
     }
 }

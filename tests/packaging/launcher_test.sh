@@ -2,8 +2,9 @@
 # The desktop launcher over a small installed tree whose program only reports
 # where it was started: it makes ~/Zentrello with the templates and runs the
 # program there, passing on its exit code; it refuses an unset, empty,
-# relative or missing HOME, a ~/Zentrello that is not a folder and a tree
-# without its program or its templates, each in one line on standard error,
+# relative, missing or root HOME, a ~/Zentrello that is not a folder or
+# cannot be made (a read-only home) and a tree without its program or its
+# templates, each in one line on standard error,
 # in the system log and in a desktop notification, with exit code 1, making
 # nothing.
 # Usage: launcher_test.sh LAUNCHER TEMPLATE_DIR
@@ -44,11 +45,28 @@ cases=(
     "HOME relative|home/user||1|^zentrello: HOME is \"home/user\", not an absolute path"
     "HOME missing, its parent too|@/none/deeper||1|^zentrello: HOME is \".*/none/deeper\", which does not exist"
     "HOME a file|@/file|homefile|1|^zentrello: HOME is \".*/file\", which is not a folder"
+    "HOME the root folder|/||1|^zentrello: HOME is \"/\", the root folder"
+    "HOME the root folder, written //|//||1|^zentrello: HOME is \"//\", the root folder"
+    "HOME read-only|@|readonly|1|^zentrello: .*/Zentrello cannot be made: (Permission denied|Operation not permitted)$"
+    "Zentrello folder read-only|@|readonlyfolder|1|^zentrello: .*/Zentrello/cMenu.scr cannot be made: (Permission denied|Operation not permitted)$"
     "Zentrello folder a file|@|file|1|^zentrello: .*/Zentrello is not a folder"
     "Zentrello folder a dangling link|@|dangling|1|^zentrello: .*/Zentrello is not a folder"
     "tree without bin/zentrello|@|nobin|1|^zentrello: .*/bin/zentrello is missing"
     "relocated tree without share/|@|noshare|1|^zentrello: .*/templates/cMenu.scr is missing"
 )
+
+# Makes a folder refuse new entries, for root too where chattr can; the
+# folder is freed again on exit.
+locked=()
+lock_folder() {
+    if [ "$(id -u)" = 0 ]; then
+        chattr +i "$1" 2>/dev/null || return 1
+    else
+        chmod 555 "$1" || return 1
+    fi
+    locked+=("$1")
+}
+trap 'for f in "${locked[@]}"; do chattr -i "$f" 2>/dev/null; chmod 755 "$f"; done; rm -rf "$work"' EXIT
 
 for entry in "${cases[@]}"; do
     IFS='|' read -r name home setup want_rc want_err <<<"$entry"
@@ -63,6 +81,11 @@ for entry in "${cases[@]}"; do
         dangling) ln -s "$run/nowhere" "$run/home/Zentrello" ;;
         nobin) rm "$prefix/bin/zentrello" ;;
         noshare) rm -r "$prefix/share" ;;
+        # Root writes through permissions: an immutable folder refuses it.
+        readonly) lock_folder "$run/home" || { note "$name: not run, no read-only folder here"; continue; } ;;
+        readonlyfolder)
+            mkdir "$run/home/Zentrello"
+            lock_folder "$run/home/Zentrello" || { note "$name: not run, no read-only folder here"; continue; } ;;
     esac
     home=${home/#@/$run/home}
     before=$(cd "$run/home" && find . | sort)

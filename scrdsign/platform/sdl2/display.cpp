@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../core.h"
@@ -58,6 +59,39 @@ DisplayState g_display;
 // SDL's drivers that show nothing anywhere.
 bool is_invisible_driver(const char* name) {
     return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
+}
+
+bool is_set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Leaves Wayland's driver out of SDL's tries when no Wayland server can be
+// reached (no WAYLAND_DISPLAY, and no XDG_RUNTIME_DIR for its default
+// socket): Wayland's library would otherwise print a line of its own on
+// standard error before the program's graphics error. The drivers that
+// show nothing are left out too; the rest keep SDL's order.
+void skip_unreachable_wayland() {
+    if (is_set("WAYLAND_DISPLAY") || is_set("XDG_RUNTIME_DIR")) return;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (!name || std::strcmp(name, "wayland") == 0 || is_invisible_driver(name)) continue;
+        drivers += (drivers.empty() ? "" : ",") + std::string(name);
+    }
+    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+// The cause of a failed start, in one line on standard error beside the
+// graphics error on standard output, where it is known; grNotDetected.
+int no_display() {
+    if (!is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "zentrello: no display: DISPLAY and WAYLAND_DISPLAY are unset\n");
+    } else if (is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "zentrello: the display DISPLAY=%s cannot be opened\n",
+                     std::getenv("DISPLAY"));
+    }
+    return grNotDetected;
 }
 
 // Lays the picture out in a framebuffer that is new or has changed size, and
@@ -167,10 +201,11 @@ int backend_open() {
     // which a virtual display emulates on the CPU at the cost of a context and
     // its libraries, for pictures that need no more than a copy.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return grNotDetected;
+    if (!user_named_driver) skip_unreachable_wayland();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return no_display();
     if (!user_named_driver && is_invisible_driver(SDL_GetCurrentVideoDriver())) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return grNotDetected;
+        return no_display();
     }
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop.w = desktop.h = 0;
