@@ -4,7 +4,11 @@ terminal: exactly the graphics error line on standard output, exit code 1,
 at once; on standard error our own line with the cause, and no line of a
 library's.
 
-Usage: no_display.py ZENTRELLO"""
+The Windows edition under Wine is a window program whose standard error
+Wine gives no cause to: with --no-cause only the graphics error's line and
+the exit code are checked.
+
+Usage: no_display.py ZENTRELLO [--no-cause]"""
 import os
 import subprocess
 import sys
@@ -27,7 +31,7 @@ CASES = [
 LIBRARY_LINE = b"XDG_RUNTIME_DIR"
 
 
-def check(r, zentrello):
+def check(r, zentrello, with_cause=True):
     base = {name: value for name, value in os.environ.items()
             if name not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR")}
     for name, variables, cause in CASES:
@@ -44,14 +48,14 @@ def check(r, zentrello):
         if run.stdout != WANT:
             r.fail("%s: standard output differs; want exactly the line %r, got %r" %
                    (name, WANT, run.stdout[:200]))
-        if cause not in run.stderr:
+        if with_cause and cause not in run.stderr:
             r.fail("%s: standard error lacks the cause %r" % (name, cause))
         if LIBRARY_LINE in run.stderr:
             r.fail("%s: standard error holds a library's line about %r" % (name, LIBRARY_LINE))
     if not r.failures:
-        r.ok("%r, exit code 1, and the cause, in each of %d cases" %
-             (WANT.decode().strip(), len(CASES)))
+        r.ok("%r, exit code 1%s, in each of %d cases" %
+             (WANT.decode().strip(), ", and the cause" if with_cause else "", len(CASES)))
 
 
 if __name__ == "__main__":
-    report.main("no display", lambda r: check(r, sys.argv[1]))
+    report.main("no display", lambda r: check(r, sys.argv[1], "--no-cause" not in sys.argv[2:]))
