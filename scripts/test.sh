@@ -66,6 +66,17 @@ if [ "$(stat -c %Y "$top/build/zentrello")" != "$program_time" ]; then
 fi
 (cd "$top/build" && ctest --output-on-failure -j"$jobs" -LE measure)
 
+# A language is one row of the targets' table: a build over a table of
+# three rows (tests/generator/targets3/, the shipped two and a third with
+# its own small template) on the headless backend, whose unit tests and
+# scripted sessions read the table, as every list of targets must.
+stage "three targets"
+configure "$top/build-targets3" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRELLO_WERROR=ON \
+    -DZENTRELLO_BACKEND=headless -DZENTRELLO_BENCH=OFF \
+    -DZENTRELLO_TARGETS_TABLE="$top/tests/generator/targets3/targets.txt"
+build "$top/build-targets3"
+(cd "$top/build-targets3" && ctest --output-on-failure -j"$jobs" -L unit)
+
 # The measurements run alone, so nothing else loads the machine, and show
 # their figures.
 stage measurements
