@@ -7,6 +7,8 @@
 #   ZENTRELLO_TEMPLATE_FILES  the same files, full paths
 #   ZENTRELLO_OUTPUTS         the programs' names, in the same order
 #   ZENTRELLO_LANGUAGES       the languages' names, in the same order
+#   ZENTRELLO_LANGUAGE_WORDS  the languages in words: "C and Pascal"
+#   ZENTRELLO_OUTPUT_WORDS    the programs in words: "Menu.c and Menu.pas"
 #   ZENTRELLO_TARGETS_JS      a JavaScript module of the rows for the browser
 #                             page: export const TARGETS = [{name, output,
 #                             shown, language, fields}, ...], in the order of
@@ -64,6 +66,22 @@ foreach(line IN LISTS lines)
            "  { name: \"${template}\", output: \"${output}\", shown: \"${shown}\", "
            "language: \"${language}\", fields: \"${rule}\" },\n")
 endforeach()
+
+# zentrello_words(OUT ITEMS): the items as a sentence lists them,
+# "a, b and c".
+function(zentrello_words out)
+    set(items ${ARGN})
+    list(LENGTH items count)
+    if(count LESS 2)
+        set(${out} "${items}" PARENT_SCOPE)
+        return()
+    endif()
+    list(POP_BACK items last)
+    string(REPLACE ";" ", " text "${items}")
+    set(${out} "${text} and ${last}" PARENT_SCOPE)
+endfunction()
+zentrello_words(ZENTRELLO_LANGUAGE_WORDS ${ZENTRELLO_LANGUAGES})
+zentrello_words(ZENTRELLO_OUTPUT_WORDS ${ZENTRELLO_OUTPUTS})
 
 # write_if_changed(FILE TEXT): FILE holds TEXT afterwards, untouched if it did.
 function(zentrello_write_if_changed file text)
