@@ -11,8 +11,8 @@
 #   ZENTRELLO_OUTPUT_WORDS    the programs in words: "Menu.c and Menu.pas"
 #   ZENTRELLO_TARGETS_JS      a JavaScript module of the rows for the browser
 #                             page: export const TARGETS = [{name, output,
-#                             shown, language, fields}, ...], in the order of
-#                             the run
+#                             shown, language, fields, build}, ...], in the
+#                             order of the run
 # and writes targets_table.h, the rows of targets.h's kTargets, into
 # ZENTRELLO_TARGETS_DIR. Each generated file is rewritten only when its
 # content changes, so nothing rebuilds after a configure that changed nothing.
@@ -37,10 +37,17 @@ foreach(line IN LISTS lines)
     if(line MATCHES "^[ \t]*(#|$)")
         continue()
     endif()
-    string(REGEX MATCHALL "[^ \t]+" fields "${line}")
-    list(LENGTH fields count)
-    if(NOT count EQUAL 5)
-        message(FATAL_ERROR "${table}: a row needs five columns: \"${line}\"")
+    # Five names, then the build command, the rest of the row.
+    if(NOT line MATCHES "^[ \t]*([^ \t]+)[ \t]+([^ \t]+)[ \t]+([^ \t]+)[ \t]+([^ \t]+)[ \t]+([^ \t]+)[ \t]+([^ \t].*)$")
+        message(FATAL_ERROR "${table}: a row needs six columns: \"${line}\"")
+    endif()
+    set(fields ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4} ${CMAKE_MATCH_5})
+    string(STRIP "${CMAKE_MATCH_6}" build)
+    if(build STREQUAL "-")
+        set(build "")
+    endif()
+    if(build MATCHES "[\"\\]")
+        message(FATAL_ERROR "${table}: a build command holds no quote or backslash: \"${build}\"")
     endif()
     list(GET fields 0 template)
     list(GET fields 1 output)
@@ -64,7 +71,7 @@ foreach(line IN LISTS lines)
     string(APPEND cpp_rows "    {\"${template}\", \"${output}\", \"${shown}\", Language::${rule}},\n")
     string(APPEND js_rows
            "  { name: \"${template}\", output: \"${output}\", shown: \"${shown}\", "
-           "language: \"${language}\", fields: \"${rule}\" },\n")
+           "language: \"${language}\", fields: \"${rule}\", build: \"${build}\" },\n")
 endforeach()
 
 # zentrello_words(OUT ITEMS): the items as a sentence lists them,
@@ -94,4 +101,4 @@ zentrello_write_if_changed(${ZENTRELLO_TARGETS_DIR}/targets_table.h
     "// Made by the build from the target languages' table: the rows of kTargets.\n${cpp_rows}")
 set(ZENTRELLO_TARGETS_JS ${ZENTRELLO_TARGETS_DIR}/targets.js)
 zentrello_write_if_changed(${ZENTRELLO_TARGETS_JS}
-    "// Made by the build from the target languages' table: the programs a run\n// writes, in its order: the template, the output, the output's name in the\n// completion message, the language's name and how its text fields are written.\nexport const TARGETS = [\n${js_rows}];\n")
+    "// Made by the build from the target languages' table: the programs a run\n// writes, in its order: the template, the output, the output's name in the\n// completion message, the language's name, how its text fields are written\n// and the command that builds the output (\"\" for none).\nexport const TARGETS = [\n${js_rows}];\n")

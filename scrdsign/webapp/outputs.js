@@ -209,7 +209,7 @@ function sentences(written, missing) {
   const noTemplate = TEMPLATES.filter(function (t) {
     return chosen[t.name].use === "none";
   });
-  // A run that wrote one file went through generation, so the other's
+  // A run that wrote a file went through generation, so every other
   // template was looked for: the pop-up's two lines.
   if (written.length) {
     missing.forEach(function (t) {
@@ -217,7 +217,8 @@ function sentences(written, missing) {
       else said.push(t.output + " was not written.");
     });
   } else if (noTemplate.length === TEMPLATES.length) {
-    said.push("Both templates are set to None.");
+    const every = TEMPLATES.length === 2 ? "Both" : "All " + TEMPLATES.length;
+    said.push(every + " templates are set to None.");
   }
   return said.join(" ");
 }

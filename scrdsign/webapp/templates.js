@@ -6,23 +6,20 @@
 
 import { TARGETS } from "./targets.js";
 
-// The command that builds a file of each language, for the page's next step.
-const BUILD_COMMANDS = {
-  C: function (output) {
-    return "cc -std=c99 -o menu " + output;
-  },
-  Pascal: function (output) {
-    return "fpc " + output;
-  },
-};
-
 // The templates the program reads and the files it makes of them, in the
 // program's order (the build's one table of target languages), each with
-// the command that builds its file ("" for a language without one here).
-export const TEMPLATES = TARGETS.map(function (target) {
-  const build = BUILD_COMMANDS[target.language];
-  return Object.assign({ build: build ? build(target.output) : "" }, target);
+// the command that builds its file, as the table gives it ("" for none).
+export const TEMPLATES = TARGETS;
+
+// The programs a run writes, as a sentence names them: "Menu.c and Menu.pas".
+const OUTPUTS = TARGETS.map(function (target) {
+  return target.output;
 });
+export const OUTPUT_WORDS =
+  OUTPUTS.length < 2
+    ? OUTPUTS.join("")
+    : OUTPUTS.slice(0, -1).join(", ") + " and " + OUTPUTS[OUTPUTS.length - 1];
+
 export const RUN_FOLDER = "/menus"; // the program's current folder
 const BUILT_IN_FOLDER = "/templates"; // where the site's templates are embedded
 
