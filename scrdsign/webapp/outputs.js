@@ -8,7 +8,7 @@
 // Nothing of a run's results is lost by a stray key: for GUARD_MS after the
 // end a keyboard activation of any control here is ignored, and leaving
 // the page asks first while a file has been neither downloaded nor copied.
-import { TEMPLATES, RUN_FOLDER, chosen } from "./templates.js";
+import { TEMPLATES, RUN_FOLDER, chosen, words } from "./templates.js";
 
 const SHOWN_BYTES = 256 * 1024; // of each file, as text on the page
 const READ_CHUNK = 8 << 20; // bytes read from the program's files in one task
@@ -204,7 +204,7 @@ function fileBlock(file) {
 // and why a file is missing where the program's pop-up said so.
 function sentences(written, missing) {
   const said = [];
-  if (written.length) said.push(written.join(" and ") + (written.length > 1 ? " were" : " was") + " written.");
+  if (written.length) said.push(words(written) + (written.length > 1 ? " were" : " was") + " written.");
   else said.push("Nothing was written.");
   const noTemplate = TEMPLATES.filter(function (t) {
     return chosen[t.name].use === "none";

@@ -24,6 +24,9 @@ def _rows():
 
 TEMPLATES = tuple(row[0] for row in _rows())
 OUTPUTS = tuple(row[1] for row in _rows())
+LANGUAGES = tuple(row[3] for row in _rows())
+# The command that builds each output, as the page offers it ("" for none).
+BUILDS = tuple("" if row[5:] == ["-"] else " ".join(row[5:]) for row in _rows())
 
 
 def _template_file(name):
@@ -38,6 +41,12 @@ def _template_file(name):
 
 # {template name: its file}, for the templates of the table.
 TEMPLATE_FILES = {name: _template_file(name) for name in TEMPLATES}
+
+
+def words(names):
+    """The names as a sentence lists them: "a", "a and b", "a, b and c"."""
+    names = list(names)
+    return names[0] if len(names) == 1 else ", ".join(names[:-1]) + " and " + names[-1]
 
 
 def read_outputs(folder):
