@@ -19,9 +19,13 @@ setup
 configure "$top/build"
 build "$top/build" --target zentrello
 mkdir -p "$top/run"
-# The templates are the first column of the target languages' table.
-for t in $(awk '!/^[[:space:]]*(#|$)/ { print $1 }' "$top/scrdsign/generator/targets.txt"); do
-    [ -e "$top/run/$t" ] || cp "$top/templates/$t" "$top/run/$t"
+# The templates are the first column of the target languages' table, the
+# one the build was made from; each is beside that table or in templates/.
+table=$(sed -n 's/^ZENTRELLO_TARGETS_TABLE:[A-Z]*=//p' "$top/build/CMakeCache.txt")
+for t in $(awk '!/^[[:space:]]*(#|$)/ { print $1 }' "$table"); do
+    from="$(dirname "$table")/$t"
+    [ -e "$from" ] || from="$top/templates/$t"
+    [ -e "$top/run/$t" ] || cp "$from" "$top/run/$t"
 done
 $build_only && exit 0
 cd "$top/run"

@@ -66,6 +66,26 @@ if [ "$(stat -c %Y "$top/build/zentrello")" != "$program_time" ]; then
 fi
 (cd "$top/build" && ctest --output-on-failure -j"$jobs" -LE measure)
 
+# A language is one row of the targets' table: builds over a table of three
+# rows (tests/generator/targets3/: the shipped two and a third with a small
+# template of its own) run the checks that read the table. The browser
+# edition is built over it, and a headless build (no program) runs the unit
+# tests and scripted sessions, then the page's checks of its layout, its
+# template rows and what a run offers, driven by the headless checkers.
+stage "three targets"
+table="$top/tests/generator/targets3/targets.txt"
+NODE_PATH=/usr/share/nodejs emcmake cmake -S "$top" -B "$top/build-web3" \
+    -DCMAKE_BUILD_TYPE=MinSizeRel -DZENTRELLO_WERROR=ON -DZENTRELLO_TARGETS_TABLE="$table" \
+    >/dev/null
+NODE_PATH=/usr/share/nodejs build "$top/build-web3"
+configure "$top/build-targets3" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRELLO_WERROR=ON \
+    -DZENTRELLO_BACKEND=headless -DZENTRELLO_BENCH=OFF -DZENTRELLO_TARGETS_TABLE="$table" \
+    -DZENTRELLO_WEB_SITE="$top/build-web3/site"
+build "$top/build-targets3"
+(cd "$top/build-targets3" && ctest --output-on-failure -j"$jobs" -L unit)
+(cd "$top/build-targets3" && ctest --output-on-failure -j"$jobs" \
+    -R '^e2e_web_(layout|templates|session|page_keyboard|page_ended)$')
+
 # The measurements run alone, so nothing else loads the machine, and show
 # their figures.
 stage measurements

@@ -22,8 +22,10 @@ function(zentrello_check name)
         message(FATAL_ERROR "zentrello_check(${name}): LABELS and TIMEOUT are needed")
     endif()
     add_test(NAME ${name} COMMAND ${command})
+    # The Python checks read the build's table of targets (job.py).
     set_tests_properties(${name} PROPERTIES LABELS "${check_LABELS}" TIMEOUT ${check_TIMEOUT}
-                         SKIP_RETURN_CODE 77)
+                         SKIP_RETURN_CODE 77
+                         ENVIRONMENT ZENTRELLO_TARGETS_TABLE=${ZENTRELLO_TARGETS_TABLE})
     if(check_DEPENDS)
         set_tests_properties(${name} PROPERTIES DEPENDS "${check_DEPENDS}")
     endif()

@@ -1,7 +1,8 @@
 // What the Start menu entry starts: Zentrello in the folder
 // Documents\Zentrello. The program reads its templates from its current
-// folder and writes Menu.c and Menu.pas there, so this makes the folder on
-// the first start with the shipped templates copied in. A template already
+// folder and writes its programs (Menu.c, Menu.pas, ...) there, so this
+// makes the folder on the first start with the shipped templates, those of
+// the target languages' table, copied in. A template already
 // there is the user's (maybe edited) and is never overwritten. The program
 // and the templates are found beside this launcher (templates\ under its
 // folder), so an unpacked folder works as well as an installed one.
@@ -53,7 +54,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         return Fail(L"Zentrello could not make the folder " + folder + L".");
 
     const std::wstring own = OwnFolder();
-    for (const wchar_t* name : {L"cMenu.scr", L"pasMenu.scr"}) {
+    const wchar_t* const templates[] = {
+#include "launcher_templates.h"
+    };
+    for (const wchar_t* name : templates) {
         // Fails, keeping the user's file, when one is there.
         CopyFileW((own + L"templates\\" + name).c_str(), (folder + L"\\" + name).c_str(), TRUE);
     }

@@ -79,6 +79,11 @@ BuildOutcome buildMenu(const char* templateName, const char* outputName, Languag
 // short enough that "<file>: <reason>" fits the pop-up's 30 characters for
 // each file the run names; "written" for success.
 const char* buildReason(const BuildOutcome& outcome);
+// The length of the longest reason buildReason gives for a failure of each
+// file, indexed by FailedFile (kNone: "written"), so that a caller can make
+// room for it when it is built: an errno without a name of its own reads
+// "error N", at most 16 characters.
+constexpr unsigned kLongestReason[] = {7, 17, 18, 16};
 
 // The expander's one tie to the screen: called for every directive after
 // its effect (kDirective, the end directive and codes that write nothing

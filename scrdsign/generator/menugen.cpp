@@ -1,12 +1,14 @@
 // MenuGenerator: the pop-up, one expansion per target (targets.h) with the
 // progress dots between them, a message for each failure, the completion
-// message, one key and the wipe.
+// message (completion.h), one key and the wipe.
 #include "menugen.h"
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "buildmenu.h"
+#include "completion.h"
 #include "console.h"
 #include "graphics.h"
 #include "targets.h"
@@ -31,32 +33,70 @@ int WaitToRead() {
     return getch_fresh(kReadMs);
 }
 
-// Two lines of at most 30 characters: the file that failed with the
-// reason, then what was not written.
+// Every message the run can show fits its pop-up, checked for the table
+// when the program is built: a table that cannot fit is refused here.
+constexpr bool EveryFailureFits() {
+    constexpr unsigned room = kErrMsgColumns;
+    const unsigned notWritten = completion::Length(" not written");
+    for (const Target& t : kTargets) {
+        const unsigned name = completion::Length(t.templateName);
+        const unsigned output = completion::Length(t.outputName);
+        if (name + 2 + kLongestReason[static_cast<int>(FailedFile::kTemplate)] > room ||
+            output + 2 + kLongestReason[static_cast<int>(FailedFile::kOutput)] > room ||
+            output + 6 + kLongestReason[static_cast<int>(FailedFile::kBackup)] > room ||
+            output + notWritten > room)
+            return false;
+    }
+    return true;
+}
+static_assert(EveryFailureFits(),
+              "a template or output name of the targets' table is too long for the error "
+              "pop-up's line of 30 characters");
+
+// The completion message of every set of written targets fits. A table of
+// 16 rows never does (its words take 72 columns and more, the two lines
+// hold 62), so only smaller ones are tried, each subset in turn.
+constexpr size_t kMostTargets = 15;
+constexpr bool EveryCompletionFits() {
+    if (kTargetCount > kMostTargets) return false;
+    for (unsigned written = 0; written < (1u << kTargetCount); ++written) {
+        const char* names[kTargetCount] = {};
+        size_t count = 0;
+        for (size_t i = 0; i < kTargetCount; ++i)
+            if ((written >> i & 1u) != 0) names[count++] = kTargets[i].shownName;
+        if (!completion::Fits(completion::Place(names, count, nullptr))) return false;
+    }
+    return true;
+}
+static_assert(EveryCompletionFits(),
+              "the completion message of the targets' table would leave its pop-up: "
+              "fewer rows or shorter shown names");
+
 void ReportFailure(const Target& target, const BuildOutcome& outcome) {
-    char first[40], second[40];
-    const char* culprit =
-        outcome.file == FailedFile::kTemplate ? target.templateName : target.outputName;
-    const char* suffix = outcome.file == FailedFile::kBackup ? ".bak" : "";
-    std::snprintf(first, sizeof first, "%s%s: %s", culprit, suffix, buildReason(outcome));
-    std::snprintf(second, sizeof second, "%s not written", target.outputName);
+    const FailureText text = FailureLines(target, outcome);
     // The time to read counts from the picture's showing, at the beep.
-    ErrMsg(first, second, WaitToRead);
+    ErrMsg(text.first, text.second, WaitToRead);
 }
 
-// The written targets' names joined by " & ", then " generated !"
-// ("Menu.C & Menu.PAS generated !"); "No source generated !" when none was.
-std::string CompletionMessage(const BuildOutcome (&outcomes)[kTargetCount]) {
-    std::string names;
-    for (size_t i = 0; i < kTargetCount; ++i) {
-        if (outcomes[i].status != BuildStatus::kWritten) continue;
-        if (!names.empty()) names += " & ";
-        names += kTargets[i].shownName;
-    }
-    return names.empty() ? "No source generated !" : names + " generated !";
+// The names of the written targets, in the order of the run.
+std::vector<const char*> WrittenNames(const BuildOutcome (&outcomes)[kTargetCount]) {
+    std::vector<const char*> names;
+    for (size_t i = 0; i < kTargetCount; ++i)
+        if (outcomes[i].status == BuildStatus::kWritten) names.push_back(kTargets[i].shownName);
+    return names;
 }
 
 }  // namespace
+
+FailureText FailureLines(const Target& target, const BuildOutcome& outcome) {
+    FailureText text;
+    const char* culprit =
+        outcome.file == FailedFile::kTemplate ? target.templateName : target.outputName;
+    const char* suffix = outcome.file == FailedFile::kBackup ? ".bak" : "";
+    std::snprintf(text.first, sizeof text.first, "%s%s: %s", culprit, suffix, buildReason(outcome));
+    std::snprintf(text.second, sizeof text.second, "%s not written", target.outputName);
+    return text;
+}
 
 // A dot at every other directive, and the window kept alive while bytes
 // are copied. A dot whose cell lies wholly off the screen (past x 639, or
@@ -147,7 +187,10 @@ void MenuGenerator() {
 
     for (size_t i = 0; i < kTargetCount; ++i)
         if (outcomes[i].status != BuildStatus::kWritten) ReportFailure(kTargets[i], outcomes[i]);
-    Shadow(CompletionMessage(outcomes).c_str(), 200, 250, 15);
+    const std::vector<std::string> lines = completion::Lines(WrittenNames(outcomes));
+    for (size_t k = 0; k < lines.size(); ++k)
+        Shadow(lines[k].c_str(), completion::kLeft,
+               completion::kTop + static_cast<int>(k) * completion::kLineStep, 15);
 
     WaitToRead();
     ClrbyLine();

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "buildmenu.h"
+#include "targets.h"
 
 // The progress row's state, living for the whole program run and never
 // reset, so a second expansion carries on where the first left off: dot is
@@ -13,10 +14,20 @@
 extern int16_t dot;
 extern int16_t dotX;
 
-// Expands "cMenu.scr" into "Menu.c" and "pasMenu.scr" into "Menu.pas" in the
-// current directory. Texts are drawn in the style in force (the design
-// screen leaves the 8 x 8 font).
+// Expands each target's template into its output (targets.h: "cMenu.scr"
+// into "Menu.c", then "pasMenu.scr" into "Menu.pas") in the current
+// directory. Texts are drawn in the style in force (the design screen
+// leaves the 8 x 8 font).
 void MenuGenerator();
+
+// The two lines of the error pop-up for a target that was not written: the
+// file that failed with the reason, then what was not written. The build
+// makes sure that each fits the pop-up for every target of the table.
+struct FailureText {
+    char first[40];
+    char second[40];
+};
+FailureText FailureLines(const Target& target, const BuildOutcome& outcome);
 
 // The run's progress hook, buildProgress while it expands: a dot at every
 // other directive, the window kept alive between runs of copied bytes.

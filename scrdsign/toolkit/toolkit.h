@@ -45,5 +45,9 @@ constexpr int kComboTextMax = 79;
 // (empty for count 0) into `result` (kComboTextMax + 1 bytes).
 void ComboBox(int x, int y, int width, const char* const* items, int count, char* result);
 // `waitKey` is the key wait that closes it: getch, or one that lets only a
-// key pressed while the message shows close it (getch_fresh).
+// key pressed while the message shows close it (getch_fresh). Its two lines
+// are drawn in the 8 x 8 font from x 220 and are not clipped: the caller
+// keeps each within kErrMsgColumns characters, which end by x 459, inside
+// the frame at x 465.
+constexpr int kErrMsgColumns = 30;
 void ErrMsg(const char* line1, const char* line2, int (*waitKey)() = getch);

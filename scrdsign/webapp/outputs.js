@@ -8,7 +8,7 @@
 // Nothing of a run's results is lost by a stray key: for GUARD_MS after the
 // end a keyboard activation of any control here is ignored, and leaving
 // the page asks first while a file has been neither downloaded nor copied.
-import { TEMPLATES, RUN_FOLDER, chosen } from "./templates.js";
+import { TEMPLATES, RUN_FOLDER, chosen, words } from "./templates.js";
 
 const SHOWN_BYTES = 256 * 1024; // of each file, as text on the page
 const READ_CHUNK = 8 << 20; // bytes read from the program's files in one task
@@ -204,12 +204,12 @@ function fileBlock(file) {
 // and why a file is missing where the program's pop-up said so.
 function sentences(written, missing) {
   const said = [];
-  if (written.length) said.push(written.join(" and ") + (written.length > 1 ? " were" : " was") + " written.");
+  if (written.length) said.push(words(written) + (written.length > 1 ? " were" : " was") + " written.");
   else said.push("Nothing was written.");
   const noTemplate = TEMPLATES.filter(function (t) {
     return chosen[t.name].use === "none";
   });
-  // A run that wrote one file went through generation, so the other's
+  // A run that wrote a file went through generation, so every other
   // template was looked for: the pop-up's two lines.
   if (written.length) {
     missing.forEach(function (t) {
@@ -217,7 +217,8 @@ function sentences(written, missing) {
       else said.push(t.output + " was not written.");
     });
   } else if (noTemplate.length === TEMPLATES.length) {
-    said.push("Both templates are set to None.");
+    const every = TEMPLATES.length === 2 ? "Both" : "All " + TEMPLATES.length;
+    said.push(every + " templates are set to None.");
   }
   return said.join(" ");
 }

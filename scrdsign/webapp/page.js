@@ -54,7 +54,9 @@ canvas.setAttribute("role", "application");
 canvas.setAttribute(
   "aria-label",
   "Zentrello's screen, a menu designer for the keyboard: " +
-    "Up and Down choose a field, Enter or Space changes it, Alt+N writes Menu.c and Menu.pas, " +
+    "Up and Down choose a field, Enter or Space changes it, Alt+N writes " +
+    templates.OUTPUT_WORDS +
+    ", " +
     "Esc quits"
 );
 

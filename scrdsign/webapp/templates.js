@@ -6,23 +6,29 @@
 
 import { TARGETS } from "./targets.js";
 
-// The command that builds a file of each language, for the page's next step.
-const BUILD_COMMANDS = {
-  C: function (output) {
-    return "cc -std=c99 -o menu " + output;
-  },
-  Pascal: function (output) {
-    return "fpc " + output;
-  },
-};
-
 // The templates the program reads and the files it makes of them, in the
 // program's order (the build's one table of target languages), each with
-// the command that builds its file ("" for a language without one here).
-export const TEMPLATES = TARGETS.map(function (target) {
-  const build = BUILD_COMMANDS[target.language];
-  return Object.assign({ build: build ? build(target.output) : "" }, target);
-});
+// the command that builds its file, as the table gives it ("" for none).
+export const TEMPLATES = TARGETS;
+
+// Names as a sentence lists them: "a", "a and b", "a, b and c".
+export function words(names) {
+  if (names.length < 2) return names.join("");
+  return names.slice(0, -1).join(", ") + " and " + names[names.length - 1];
+}
+
+// The programs a run writes, as a sentence names them: "Menu.c and Menu.pas".
+export const OUTPUT_WORDS = words(
+  TARGETS.map(function (target) {
+    return target.output;
+  })
+);
+
+// The rows that the controls' line has room for beside the screen in a
+// window as small as 800 x 600; more fold away behind their button in every
+// window, as they do on a phone, so that the screen keeps its size.
+const SHOWN_ROWS = 2;
+
 export const RUN_FOLDER = "/menus"; // the program's current folder
 const BUILT_IN_FOLDER = "/templates"; // where the site's templates are embedded
 
@@ -124,10 +130,12 @@ function makeRow(template, changed) {
 }
 
 // Makes the rows in `holder`, which `toggle` shows and hides where the
-// page folds them away (a phone; page.css). A change counts for the run in
-// progress too (the program reads its templates only at Alt+N): `changed`
-// is called after each, for the page to place the templates again.
+// page folds them away (a phone, or more rows than SHOWN_ROWS; page.css).
+// A change counts for the run in progress too (the program reads its
+// templates only at Alt+N): `changed` is called after each, for the page to
+// place the templates again.
 export function makeRows(holder, toggle, changed) {
+  holder.parentElement.classList.toggle("folding", TEMPLATES.length > SHOWN_ROWS);
   TEMPLATES.forEach(function (template) {
     holder.append(makeRow(template, changed));
   });

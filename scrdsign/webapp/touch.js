@@ -3,6 +3,8 @@
 // that focuses a hidden text input so that the device's own keyboard comes
 // up. Every key reaches the program through the backend's press, the path
 // real keys take, so it is translated and queued as they are.
+import { OUTPUT_WORDS } from "./templates.js";
+
 // Label, accessible name, and the keydown each key stands for: its
 // KeyboardEvent.code, the character it types, the modifier bits (4: Alt).
 const KEYS = [
@@ -13,7 +15,7 @@ const KEYS = [
   ["Enter", "Enter", "Enter", 0, 0],
   ["Space", "Space", "Space", 32, 0],
   ["Esc", "Esc", "Escape", 0, 0],
-  ["Alt+N", "Alt+N: write Menu.c and Menu.pas", "KeyN", 110, 4],
+  ["Alt+N", "Alt+N: write " + OUTPUT_WORDS, "KeyN", 110, 4],
 ];
 
 const row = document.createElement("div");

@@ -2,12 +2,16 @@
 # is in place:
 # - index.html: page/index.html with the key list, made from the README's
 #   Keys section (the one place where the keys are written down), in place
-#   of its <!-- keys --> line, and the build's hash as its data-build;
+#   of its <!-- keys --> line, the programs of the target languages' table
+#   in place of @OUTPUT_WORDS@ ("Menu.c and Menu.pas"), @OUTPUT_LANGUAGES@
+#   ("Menu.c (C) and Menu.pas (Pascal)") and @OUTPUT_CODES@ (each name in
+#   <code>), and the build's hash as its data-build;
 # - sw.js: page/sw.js with the build's hash and the list of files to cache.
 # The hash covers every file of the site, so any change to any of them
 # gives a new hash, a new cache and a changed index.html.
 # Usage: cmake -DSITE=... -DPAGE=... -DREADME=... -DKEYS_SCRIPT=...
-#              -DFILES=a,b,... -P write_site.cmake
+#              -DFILES=a,b,... -DOUTPUTS=a,b,... -DLANGUAGES=a,b,...
+#              -P write_site.cmake
 cmake_minimum_required(VERSION 3.16)
 include(${KEYS_SCRIPT})
 
@@ -60,6 +64,31 @@ if(NOT index MATCHES "<!-- keys -->")
     message(FATAL_ERROR "${PAGE}/index.html has no <!-- keys --> line for the key list")
 endif()
 string(REPLACE "<!-- keys -->" "${keys}" index "${index}")
+
+# The table's programs in words: "a, b and c" of each form.
+string(REPLACE "," ";" outputs "${OUTPUTS}")
+string(REPLACE "," ";" languages "${LANGUAGES}")
+list(LENGTH outputs count)
+foreach(form words languages_words codes)
+    set(${form} "")
+endforeach()
+set(i 0)
+foreach(output IN LISTS outputs)
+    list(GET languages ${i} language)
+    math(EXPR i "${i} + 1")
+    set(join "")
+    if(i EQUAL count AND count GREATER 1)
+        set(join " and ")
+    elseif(i GREATER 1)
+        set(join ", ")
+    endif()
+    string(APPEND words "${join}${output}")
+    string(APPEND languages_words "${join}${output} (${language})")
+    string(APPEND codes "${join}<code>${output}</code>")
+endforeach()
+string(REPLACE "@OUTPUT_WORDS@" "${words}" index "${index}")
+string(REPLACE "@OUTPUT_LANGUAGES@" "${languages_words}" index "${index}")
+string(REPLACE "@OUTPUT_CODES@" "${codes}" index "${index}")
 file(READ "${PAGE}/sw.js" worker)
 
 # The build's hash: of each file's name and contents, and of the two files

@@ -12,9 +12,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -22,6 +25,7 @@
 
 #include "buildmenu.h"
 #include "case.h"
+#include "completion.h"
 #include "console.h"
 #include "generator_test.h"
 #include "graphics.h"
@@ -29,6 +33,7 @@
 #include "key_codes.h"
 #include "picture.h"
 #include "screen_test.h"
+#include "targets.h"
 #include "toolkit.h"
 
 using generator_test::Exists;
@@ -64,6 +69,38 @@ std::vector<int> DotsFrom(int from, int count) {
 void PaintDesignScreen() {
     ClearScreen(kDesignColor);
 }
+
+// The table tests below name the shipped targets' files: a table of more
+// rows (the check of a third language) keeps those two first. Any further
+// target is left without its template, so it adds one error pop-up and
+// nothing else.
+bool ShippedRowsFirst() {
+    return kTargetCount >= 2 && std::string(kTargets[0].templateName) == "cMenu.scr" &&
+           std::string(kTargets[1].templateName) == "pasMenu.scr" &&
+           std::string(kTargets[0].outputName) == "Menu.c" &&
+           std::string(kTargets[1].outputName) == "Menu.pas";
+}
+
+// The generation pop-up and the error pop-up as their boxes alone draw
+// them, and the inside of each, where their texts belong.
+void DrawGenerationBox() {
+    Win3D(170, 195, 285, 80, 8);
+    Box3D(170, 195, 285, 80, 1);
+    Box3D(172, 197, 281, 76, 0);
+}
+void DrawErrorBox() {
+    Win3D(175, 195, 290, 50, 4);
+    Box(175, 195, 290, 50, 15);
+}
+const Rect kGenerationInside = {173, 198, 452, 272};
+const Rect kErrorInside = {176, 196, 464, 244};
+// The error pop-up's sign, the Gothic "!" placed at (192, 192), rises three
+// pixels above the frame as placed; it is no text of a message, and the
+// area left of the lines' first column is its own.
+const Rect kErrorSign = {190, 190, 212, 244};
+// The dots and " [ Done ]" run on to the right past the pop-up: their row,
+// from x 230 on, is theirs wherever it goes.
+const Rect kDotsRow = {230, 230, kScreenWidth - 1, 238};
 
 // A fresh machine for the next case of a table: the clock at 0, no keys,
 // the progress row at its start and the design screen drawn.
@@ -284,9 +321,13 @@ TEST_F(MenuGeneratorTest, ShowsProgressOutcomesAndWipes) {
     const rlimit limit = {16 << 20, oldLimit.rlim_max};
     setrlimit(RLIMIT_FSIZE, &limit);
     alarm(60);
+    ASSERT_TRUE(ShippedRowsFirst());
     size_t index = 0;
-    for (const RunCase& c : cases) {
+    for (RunCase c : cases) {
         SCOPED_TRACE(support::Case(c.name));
+        for (size_t t = 2; t < kTargetCount; ++t)
+            c.popups.push_back({std::string(kTargets[t].templateName) + ": not found",
+                                std::string(kTargets[t].outputName) + " not written"});
         EnterCaseFolder(index++);
         c.prepare();
         // One key per error pop-up, then the final one, a second apart; a
@@ -339,29 +380,152 @@ TEST_F(MenuGeneratorTest, ShowsProgressOutcomesAndWipes) {
     std::signal(SIGXFSZ, oldXfsz);
 }
 
+// The failures of every target of the table, with every reason the
+// expander gives: each reason no longer than the room the build kept for it
+// (kLongestReason), so each line within the pop-up's 30 characters.
 TEST_F(MenuGeneratorTest, ErrorLinesFitTheirPopup) {
-    // Every reason a run can report, for each file with the longest name it
-    // can have, stays within 30 characters a line.
-    const int errors[] = {ENOENT,      EACCES,      EPERM,           EISDIR,        ENOTDIR,
-                          EROFS,       ENOSPC,      EFBIG,           ENAMETOOLONG,  EMFILE,
-                          EIO,         kNotAFile,   99999,           EBUSY,         ELOOP,
-                          kIsALink,    kFolderGone, kInUse,          kReadOnlyFile, kCannotLock,
-                          kAppendOnly, kGaveUp,     kTemplateChanged};
+    std::vector<int> errors = {kNotAFile,   kIsALink, kFolderGone,      kInUse,  kReadOnlyFile,
+                               kCannotLock, kAppendOnly, kGaveUp, kTemplateChanged, INT_MAX};
+    for (int error = 1; error <= 200; ++error) errors.push_back(error);
     const struct {
         BuildStatus status;
         FailedFile file;
-        const char* name;
     } files[] = {
-        {BuildStatus::kTemplateMissing, FailedFile::kTemplate, "pasMenu.scr"},
-        {BuildStatus::kOutputNotWritten, FailedFile::kOutput, "Menu.pas"},
-        {BuildStatus::kOutputNotWritten, FailedFile::kBackup, "Menu.pas.bak"},
+        {BuildStatus::kTemplateMissing, FailedFile::kTemplate},
+        {BuildStatus::kOutputNotWritten, FailedFile::kOutput},
+        {BuildStatus::kOutputNotWritten, FailedFile::kBackup},
     };
-    for (const auto& f : files) {
-        for (int error : errors) {
-            const std::string line =
-                std::string(f.name) + ": " + buildReason({f.status, error, f.file});
-            SCOPED_TRACE(support::Case().With("error", error).With("line", line));
-            EXPECT_LE(line.size(), 30u);
+    for (const Target& target : kTargets) {
+        for (const auto& f : files) {
+            for (int error : errors) {
+                const BuildOutcome outcome = {f.status, error, f.file};
+                const std::string reason = buildReason(outcome);
+                const FailureText text = FailureLines(target, outcome);
+                const auto inputs = support::Case()
+                                        .With("target", target.templateName)
+                                        .With("file", static_cast<int>(f.file))
+                                        .With("error", error)
+                                        .With("first", text.first)
+                                        .With("second", text.second);
+                EXPECT_LE(reason.size(), kLongestReason[static_cast<int>(f.file)]) << inputs;
+                EXPECT_LE(std::strlen(text.first), static_cast<size_t>(kErrMsgColumns)) << inputs;
+                EXPECT_LE(std::strlen(text.second), static_cast<size_t>(kErrMsgColumns)) << inputs;
+            }
+        }
+    }
+}
+
+// The completion message's lines: one while it fits the pop-up's 31
+// columns, broken before a name or "generated !" beyond, and refused (not
+// Fits) past the pop-up's two lines.
+TEST(CompletionLines, BreakBeforeAWordThatWouldLeaveThePopup) {
+    const struct {
+        std::vector<const char*> names;
+        std::vector<std::string> lines;
+        bool fits;
+    } cases[] = {
+        {{"Menu.C", "Menu.PAS"}, {"Menu.C & Menu.PAS generated !"}, true},
+        {{"Menu.C"}, {"Menu.C generated !"}, true},
+        {{}, {"No source generated !"}, true},
+        {{"Menu.C", "Menu.PAS", "Menu.PY"}, {"Menu.C & Menu.PAS & Menu.PY", "generated !"}, true},
+        {{"NineteenCharacters1"}, {"NineteenCharacters1 generated !"}, true},
+        {{"TwentyCharactersLong"}, {"TwentyCharactersLong", "generated !"}, true},
+        {{"A.C", "B.PAS", "C.PY", "D.BAS", "E.ADA", "F.F77", "G.JAVA"},
+         {"A.C & B.PAS & C.PY & D.BAS &", "E.ADA & F.F77 & G.JAVA", "generated !"},
+         false},
+        {{"AThirtyTwoCharacterLongFileName1"},
+         {"AThirtyTwoCharacterLongFileName1", "generated !"},
+         false},
+    };
+    for (const auto& c : cases) {
+        std::string names;
+        for (const char* name : c.names) names += std::string(names.empty() ? "" : " ") + name;
+        SCOPED_TRACE(support::Case().With("names", names));
+        EXPECT_EQ(completion::Lines(c.names), c.lines);
+        EXPECT_EQ(completion::Fits(completion::Place(c.names.data(), c.names.size(), nullptr)),
+                  c.fits);
+    }
+}
+
+// Every message a run can show stays inside its box, for every set of the
+// table's templates present: each error pop-up's lines inside its frame,
+// the completion message inside the generation pop-up's sunken bevel. The
+// screen is held against the boxes drawn bare; only the row of dots and
+// " [ Done ]" may run on past them.
+TEST_F(MenuGeneratorTest, EveryMessageStaysInsideItsBox) {
+    PaintDesignScreen();
+    DrawGenerationBox();
+    const headless::Picture bareRun = Snapshot();
+    DrawErrorBox();
+    const headless::Picture bareError = Snapshot();
+    for (unsigned present = 0; present < (1u << kTargetCount); ++present) {
+        std::string names;
+        size_t missing = 0;
+        EnterCaseFolder(present);
+        for (size_t t = 0; t < kTargetCount; ++t) {
+            if ((present >> t & 1u) == 0) {
+                ++missing;
+                continue;
+            }
+            names += std::string(names.empty() ? "" : " ") + kTargets[t].templateName;
+            WriteFile(kTargets[t].templateName, "\x02#");
+        }
+        SCOPED_TRACE(support::Case().With("templates present", names));
+        StartAfresh();
+        const size_t waits = missing + 1;
+        for (size_t k = 1; k <= waits; ++k) {
+            headless::press(kEnter, static_cast<int64_t>(1000 * k));
+            headless::watch(static_cast<uint32_t>(1000 * k - 500));
+        }
+        MenuGenerator();
+        headless::Picture seen;
+        for (size_t k = 1; k <= waits; ++k) {
+            seen = headless::picture_at(static_cast<uint32_t>(1000 * k - 500));
+            const bool error = k < waits;
+            SCOPED_TRACE(error ? "error pop-up " + std::to_string(k) : std::string("completion"));
+            EXPECT_EQ(DiffOutside(error ? bareError : bareRun, seen,
+                                  {error ? kErrorInside : kGenerationInside, kDotsRow, kErrorSign}),
+                      "");
+        }
+        // The completion message was drawn: white on its first line.
+        EXPECT_FALSE(PixelsOf(seen, {200, 250, 452, 257}, 15).empty());
+        LeaveCaseFolder();
+    }
+}
+
+// The error pop-up of each failure of each target of the table, with every
+// reason that has a name and the longest number, inside its frame.
+TEST_F(MenuGeneratorTest, EveryErrorPopupStaysInsideItsFrame) {
+    PaintDesignScreen();
+    DrawGenerationBox();
+    DrawErrorBox();
+    const headless::Picture bare = Snapshot();
+    const int errors[] = {kNotAFile, kIsALink,     kFolderGone, kInUse, kReadOnlyFile, ENOENT,
+                          EACCES,    EISDIR,       ENOTDIR,     EROFS,  ENOSPC,        EFBIG,
+                          EIO,       ENAMETOOLONG, EMFILE,      ELOOP,  INT_MAX};
+    const struct {
+        BuildStatus status;
+        FailedFile file;
+    } files[] = {
+        {BuildStatus::kTemplateMissing, FailedFile::kTemplate},
+        {BuildStatus::kOutputNotWritten, FailedFile::kOutput},
+        {BuildStatus::kOutputNotWritten, FailedFile::kBackup},
+    };
+    for (const Target& target : kTargets) {
+        for (const auto& f : files) {
+            for (int error : errors) {
+                const FailureText text = FailureLines(target, {f.status, error, f.file});
+                SCOPED_TRACE(support::Case().With("first", text.first).With("second", text.second));
+                PaintDesignScreen();
+                DrawGenerationBox();
+                const uint32_t key = headless::now() + 1000;
+                headless::press(kEnter, key);
+                headless::watch(key - 500);
+                ErrMsg(text.first, text.second);
+                EXPECT_EQ(
+                    DiffOutside(bare, headless::picture_at(key - 500), {kErrorInside, kErrorSign}),
+                    "");
+            }
         }
     }
 }
@@ -406,10 +570,17 @@ TEST_F(MenuGeneratorTest, OnlyAKeyPressedAnewOnAShownMessageClosesIt) {
          1200,
          2985},
     };
+    // Any target after the shipped two has a template of one directive, so
+    // that the two pop-ups stay the run's only ones; those further
+    // templates draw a dot at every other one.
+    ASSERT_TRUE(ShippedRowsFirst());
+    const std::vector<int> furtherDots = DotsFrom(230, static_cast<int>(kTargetCount - 1) / 2);
+    const int doneX = 230 + 8 * static_cast<int>(furtherDots.size());
     size_t index = 0;
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(support::Case(c.name));
         EnterCaseFolder(index++);
+        for (size_t t = 2; t < kTargetCount; ++t) WriteFile(kTargets[t].templateName, "\x02#");
         StartAfresh();
         for (const Press& p : c.presses) {
             if (p.repeat)
@@ -429,7 +600,8 @@ TEST_F(MenuGeneratorTest, OnlyAKeyPressedAnewOnAShownMessageClosesIt) {
         Box3D(170, 195, 285, 80, 1);
         Box3D(172, 197, 281, 76, 0);
         Shadow("Generating Menu Soure code ", 200, 210, 15);
-        Shadow(" [ Done ]", 230, 230, 15);
+        for (int x : furtherDots) Shadow(".", x, 230, 15);
+        Shadow(" [ Done ]", doneX, 230, 15);
         const uint32_t key = headless::now() + 1000;
         headless::press(kEnter, key);
         headless::watch(key - 500);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "case.h"
 #include "files.h"
@@ -13,6 +14,7 @@
 #include "key_codes.h"
 #include "scritem.h"
 #include "shell.h"
+#include "targets.h"
 
 namespace fs = std::filesystem;
 
@@ -25,16 +27,30 @@ using support::kLeft;
 using support::kRight;
 using support::kUp;
 
-// Runs each test in a fresh folder holding the two templates, as a user
-// would start the program. A failing test's folder is kept.
+// The templates of the build's table of targets, full paths separated by
+// "|", in the order of its rows (kTargets).
+std::vector<fs::path> TemplateFiles() {
+    std::vector<fs::path> files;
+    std::string list = ZENTRELLO_TEMPLATE_FILES;
+    for (size_t start = 0, end; start <= list.size(); start = end + 1) {
+        end = list.find('|', start);
+        if (end == std::string::npos) end = list.size();
+        files.emplace_back(list.substr(start, end - start));
+    }
+    return files;
+}
+
+// Runs each test in a fresh folder holding every template of the table, as
+// a user would start the program. A failing test's folder is kept.
 class SessionTest : public ::testing::Test {
   protected:
     void SetUp() override {
         headless::reset();
         std::memset(&ScrItem, 0, sizeof ScrItem);
         folder_.Enter("session");
-        for (const char* t : {"cMenu.scr", "pasMenu.scr"})
-            fs::copy_file(fs::path(ZENTRELLO_TEMPLATE_DIR) / t, t);
+        const std::vector<fs::path> files = TemplateFiles();
+        ASSERT_EQ(files.size(), kTargetCount);
+        for (size_t t = 0; t < kTargetCount; ++t) fs::copy_file(files[t], kTargets[t].templateName);
     }
     void TearDown() override { folder_.Leave(HasFailure()); }
     support::TempFolder folder_;
@@ -53,8 +69,7 @@ void Retype(const std::string& text, int old_length) {
 TEST_F(SessionTest, EscAtTheStartWritesNothingAndExitsZero) {
     headless::press(27);
     EXPECT_EQ(RunZentrello(), 0);
-    EXPECT_FALSE(fs::exists("Menu.c"));
-    EXPECT_FALSE(fs::exists("Menu.pas"));
+    for (const Target& t : kTargets) EXPECT_FALSE(fs::exists(t.outputName)) << t.outputName;
     EXPECT_FALSE(headless::is_open());
 }
 
@@ -110,14 +125,28 @@ TEST_F(SessionTest, EditsEveryFieldAndGeneratesBothFiles) {
     EXPECT_EQ(ScrItem.menuColor, 4);
     EXPECT_EQ(ScrItem.menuTextColor, 14);
 
-    const std::string c = support::ReadFile("Menu.c"), pascal = support::ReadFile("Menu.pas");
-    EXPECT_NE(c.find("Today's Tasks"), std::string::npos);
-    EXPECT_NE(c.find("Ann \\\"The\\\" Coder"), std::string::npos);
-    EXPECT_NE(pascal.find("Today''s Tasks"), std::string::npos);
-    EXPECT_NE(pascal.find("Ann \"The\" Coder"), std::string::npos);
-    EXPECT_EQ(c.find('\x02'), std::string::npos) << "a directive was left in Menu.c";
-    EXPECT_EQ(pascal.find('\x02'), std::string::npos) << "a directive was left in Menu.pas";
-    EXPECT_EQ(c.find("\n"), c.find("\r\n") + 1) << "Menu.c has CR LF line ends";
+    // Every program of the table is written, whole and with CR LF line ends;
+    // the texts as each language's string literals spell them.
+    const struct {
+        Language language;
+        std::vector<std::string> texts;
+    } spelled[] = {
+        {Language::C, {"Today's Tasks", "Ann \\\"The\\\" Coder"}},
+        {Language::Pascal, {"Today''s Tasks", "Ann \"The\" Coder"}},
+        {Language::Verbatim, {"Today's Tasks", "Ann \"The\" Coder"}},
+    };
+    for (const Target& t : kTargets) {
+        SCOPED_TRACE(support::Case().With("output", t.outputName));
+        ASSERT_TRUE(fs::exists(t.outputName));
+        const std::string text = support::ReadFile(t.outputName);
+        for (const auto& s : spelled) {
+            if (s.language != t.language) continue;
+            for (const std::string& want : s.texts)
+                EXPECT_NE(text.find(want), std::string::npos) << want;
+        }
+        EXPECT_EQ(text.find('\x02'), std::string::npos) << "a directive was left";
+        EXPECT_EQ(text.find("\n"), text.find("\r\n") + 1) << "CR LF line ends";
+    }
 }
 
 // Keys at random through the whole program: printable, control and extended
@@ -157,6 +186,6 @@ TEST_F(SessionTest, RandomKeysKeepTheRecordValid) {
             EXPECT_GE(color, 0);
             EXPECT_LE(color, 15);
         }
-        EXPECT_FALSE(fs::exists("Menu.c"));
+        for (const Target& t : kTargets) EXPECT_FALSE(fs::exists(t.outputName)) << t.outputName;
     }
 }

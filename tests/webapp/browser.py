@@ -18,7 +18,7 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
-from support import report
+from support import job, report
 
 WIDTH, HEIGHT = 640, 480
 
@@ -111,17 +111,30 @@ def wait_for(driver, script, timeout=HANG_S, what="condition"):
                            "%s (%s)" % (what, script))
 
 
-# True once a generation run shows its completion line: both files are
-# written and the program waits for a key (on the form it waits for one
-# between blinks too, so the wait alone says nothing).
-COMPLETION = ("zentrello.module.web.keyWaiter !== null && ['Menu.c', 'Menu.pas'].every("
+# True once a generation run shows its completion line: every file of the
+# table is written and the program waits for a key (on the form it waits for
+# one between blinks too, so the wait alone says nothing).
+COMPLETION = ("zentrello.module.web.keyWaiter !== null && %r.every("
               "function (name) { return zentrello.module.FS.analyzePath('/menus/' + name)"
-              ".exists; })")
+              ".exists; })" % list(job.OUTPUTS))
 
 
 def wait_completion(driver, timeout=HANG_S):
-    """Waits for the completion line of a run that writes both files."""
+    """Waits for the completion line of a run that writes every file."""
     wait_for(driver, COMPLETION, timeout, "the completion message")
+
+
+# The page folds its template rows away behind their button in every window
+# when the table has more of them than its controls' line holds.
+FOLDING = len(job.TEMPLATES) > 2
+
+
+def show_templates(driver):
+    """Opens the folded template rows, where their button shows, so that
+    their controls can be reached."""
+    driver.execute_script(
+        "var t = document.getElementById('templates-toggle');"
+        "if (t.offsetParent && t.getAttribute('aria-expanded') !== 'true') t.click();")
 
 
 def open_page(driver, url):

@@ -81,7 +81,7 @@ class LargeTemplate:
                 "var b = document.querySelector('#outputs .output');"
                 "return [b.querySelector('pre').textContent.length,"
                 " (b.querySelector('.more') || {}).textContent || '']")
-            want = self.checks.reference({"cMenu.scr": big, "pasMenu.scr": shipped["pasMenu.scr"]},
+            want = self.checks.reference(dict(shipped, **{"cMenu.scr": big}),
                                          "alt+n,t:x")
             menu_c = want.get("Menu.c", b"")
             end = SHOWN_BYTES + (menu_c[SHOWN_BYTES - 1:SHOWN_BYTES + 1] == b"\r\n")

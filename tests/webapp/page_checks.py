@@ -33,19 +33,18 @@ CASES = ["keyboard", "ended", "any-bytes", "odd-templates", "touch", "console", 
 MEASURES = ["large-template"]
 
 # The page's controls in their Tab order, by accessible name, while the
-# program runs and touch keys are not shown.
-CONTROLS = [
-    "Load your own C template (cMenu.scr)",
-    "Use the built-in C template",
-    "None: use no C template",
-    "Load your own Pascal template (pasMenu.scr)",
-    "Use the built-in Pascal template",
-    "None: use no Pascal template",
-]
+# program runs and touch keys are not shown: three for each template of the
+# table.
+CONTROLS = [control for name, language in zip(job.TEMPLATES, job.LANGUAGES) for control in (
+    "Load your own %s template (%s)" % (language, name),
+    "Use the built-in %s template" % language,
+    "None: use no %s template" % language)]
 # The Tab order: the screen size's chosen option (a radio group is one stop),
-# the full screen button, the template controls, then the key list (which
-# scrolls where it stands beside the screen).
-TAB_ORDER = ["Fit", "Full screen"] + CONTROLS + ["Keys"]
+# the full screen button, the template controls (behind their button where
+# the page folds them, opened), then the key list (which scrolls where it
+# stands beside the screen).
+TAB_ORDER = ["Fit", "Full screen"] + (["Templates"] if browser.FOLDING else []) + CONTROLS + \
+    ["Keys"]
 
 # Where the focus is, by a name a person would read.
 FOCUSED = """
@@ -144,6 +143,9 @@ class PageChecks(web_checks.Checks):
     def keyboard(self):
         with browser.serve(self.args.site) as url, browser.chromium() as driver:
             browser.open_page(driver, url)
+            if browser.FOLDING:  # the rows opened, the walk starts on the screen again
+                browser.show_templates(driver)
+                driver.find_element("id", "screen").click()
             # Forward: every control in order, then (past the document's end,
             # where the browser's own controls would be) the screen again.
             forward = self.tab_walk(driver, False, len(TAB_ORDER) + 2)
@@ -195,25 +197,27 @@ class PageChecks(web_checks.Checks):
                     break
                 self.restart(driver)
             summary = driver.execute_script(SUMMARY)
-            if "Menu.c and Menu.pas were written" not in summary:
+            if job.words(job.OUTPUTS) + " were written" not in summary:
                 self.fail("the page says %r after a whole job" % summary)
             want = self.reference(templates, "alt+n,Return")
 
             # Leaving asks first until each file has been downloaded or copied.
             asked = [self.leaving(driver)]
-            got = self.downloaded(["Menu.c"], lambda name: driver.find_element(
+            # Every file but Menu.pas, which is copied.
+            downloads = [name for name in job.OUTPUTS if name != "Menu.pas"]
+            got = self.downloaded(downloads, lambda name: driver.find_element(
                 "css selector", '#outputs a[download="%s"]' % name).click())
             asked.append(self.leaving(driver))
             self.copy_button(driver, url, want)
             asked.append(self.leaving(driver))
             if asked != [True, True, False]:
-                self.fail("leaving asks %r (at the end, after downloading Menu.c, after copying "
-                          "Menu.pas); want [True, True, False]" % asked)
+                self.fail("leaving asks %r (at the end, after downloading %s, after copying "
+                          "Menu.pas); want [True, True, False]" % (asked, ", ".join(downloads)))
             else:
                 self.ok("leaving asks first until each file is downloaded or copied")
             got = self.download_all(driver)
             self.compare_files(got, want, "the whole job")
-            self.next_step(driver, ["cc -std=c99 -o menu Menu.c", "fpc Menu.pas"])
+            self.next_step(driver, [build for build in job.BUILDS if build])
 
             # Start again by the keyboard, once the guard time has passed.
             runs = driver.execute_script("return zentrello.runs")
@@ -221,14 +225,20 @@ class PageChecks(web_checks.Checks):
             self.send(driver, "Return")
             browser.wait_for(driver, "zentrello.runs == %d && zentrello.firstFrameAt() > 0" %
                              (runs + 1), what="a new run started from the keyboard")
+            # Without the C template every other file is written.
+            rest = job.OUTPUTS[1:]
+            every = "Both" if len(job.TEMPLATES) == 2 else "All %d" % len(job.TEMPLATES)
             cases = [
                 # what, templates set to None, keys, the summary wants, links
                 ("Esc on the form", [], "Escape", "Nothing was written.", 0),
-                ("both templates None", ["cMenu.scr", "pasMenu.scr"], "alt+n,t:x,t:x,t:x",
-                 "Nothing was written. Both templates are set to None.", 0),
+                ("every template None", list(job.TEMPLATES),
+                 "alt+n" + ",t:x" * (len(job.TEMPLATES) + 1),
+                 "Nothing was written. %s templates are set to None." % every, 0),
                 ("no C template", ["cMenu.scr"], "alt+n,t:x,t:x",
-                 "Menu.pas was written. cMenu.scr: not found. Menu.c not written.", 1),
+                 "%s %s written. cMenu.scr: not found. Menu.c not written." % (
+                     job.words(rest), "were" if len(rest) > 1 else "was"), len(rest)),
             ]
+            browser.show_templates(driver)
             for what, nones, keys, want, links in cases:
                 for name in job.TEMPLATES:
                     kind = ".none" if name in nones else ".builtin"
@@ -249,7 +259,8 @@ class PageChecks(web_checks.Checks):
                 else:
                     self.ok("%s: the page says %r" % (what, summary))
                 if what == "no C template":
-                    self.next_step(driver, ["fpc Menu.pas"], copy=False)
+                    self.next_step(driver, [build for build in job.BUILDS[1:] if build],
+                                   copy=False)
                 self.restart(driver)
 
             # While a run goes, leaving asks first once a key has reached the
@@ -359,7 +370,7 @@ class PageChecks(web_checks.Checks):
         if final["runs"] != runs + sum(c["at"] >= GUARD_MS for c in restarts) or \
                 final["running"] != (final["runs"] > runs):
             faults.append("runs %d, running %s" % (final["runs"], final["running"]))
-        if final["links"] != (2 if final["runs"] == runs else 0):
+        if final["links"] != (len(job.OUTPUTS) if final["runs"] == runs else 0):
             faults.append("%d links offered" % final["links"])
         on_link = [k for k in within if k["key"] == "Enter" and k["focus"] == "Download Menu.c"]
         # The page gives the link the focus once the files are offered; on
@@ -424,6 +435,7 @@ class PageChecks(web_checks.Checks):
             self.ok("Copy puts the text of Menu.pas on the clipboard")
 
     def load(self, driver, name, path):
+        browser.show_templates(driver)
         row = '.template[data-name="%s"]' % name
         before = driver.execute_script("return document.querySelector('%s .state')"
                                        ".textContent" % row)
@@ -461,7 +473,7 @@ class PageChecks(web_checks.Checks):
                 self.load(driver, "cMenu.scr", os.path.join(folder, "t.scr"))
                 browser.wait_for(driver, "document.activeElement.id == 'screen'", browser.HANG_S,
                                  "the screen taking the focus back")
-                used = {"cMenu.scr": data, "pasMenu.scr": shipped["pasMenu.scr"]}
+                used = dict(shipped, **{"cMenu.scr": data})
                 if not self.send_to_messages(driver, "odd_" + what.replace(" ", "_"),
                                              "alt+n,t:x", used):
                     continue
@@ -503,12 +515,12 @@ class PageChecks(web_checks.Checks):
                 browser.chromium(self.downloads) as driver:
             browser.open_page(driver, url)
             for what, data, held in cases:
-                folder = self.folder_with({"cMenu.scr": data, "pasMenu.scr": data})
+                used = {name: data for name in job.TEMPLATES}
+                folder = self.folder_with(used)
                 for name in job.TEMPLATES:
                     self.load(driver, name, os.path.join(folder, name))
                 browser.wait_for(driver, "document.activeElement.id == 'screen'", browser.HANG_S,
                                  "the screen taking the focus back")
-                used = {"cMenu.scr": data, "pasMenu.scr": data}
                 failures = self.failures
                 if not self.send_to_messages(driver, "bytes_" + what.replace(" ", "_"),
                                              "alt+n,t:x", used):
@@ -517,13 +529,13 @@ class PageChecks(web_checks.Checks):
                 want = self.reference(used, "alt+n,t:x")
                 got = self.download_all(driver)
                 self.compare_files(got, want, what)
-                if sorted(got) != ["Menu.c", "Menu.pas"]:
-                    self.fail("%s: the page offers %s, want both files" % (what, sorted(got)))
+                if sorted(got) != sorted(job.OUTPUTS):
+                    self.fail("%s: the page offers %s, want every file" % (what, sorted(got)))
                 if not all(held in f for f in got.values()):
                     self.fail("%s: the files lack the template's bytes %r" % (what, held[:40]))
                 self.shown_texts(driver, got)
                 if self.failures == failures:
-                    self.ok("%s: both files offered, downloaded and shown whole" % what)
+                    self.ok("%s: every file offered, downloaded and shown whole" % what)
                 self.restart(driver)
             self.no_console_errors(driver)
 

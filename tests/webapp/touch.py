@@ -5,6 +5,7 @@ page_checks.py."""
 import os
 
 import browser
+from support import job
 
 # Typed on the device keyboard: letters code page 437 has, and an emoji it
 # lacks, which the program never sees.
@@ -21,8 +22,11 @@ class Touch:
         return self.driver.execute_cdp_cmd(command, params)
 
     def tap(self, selector):
+        """A tap on the element, scrolled into the window first where it lies
+        outside (a phone's page runs longer than its window)."""
         x, y = self.driver.execute_script(
-            "var r = document.querySelector(arguments[0]).getBoundingClientRect();"
+            "var e = document.querySelector(arguments[0]); e.scrollIntoView({block: 'nearest'});"
+            "var r = e.getBoundingClientRect();"
             "return [r.left + r.width / 2, r.top + r.height / 2]", selector)
         self.cdp("Input.dispatchTouchEvent",
                  {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
@@ -78,10 +82,10 @@ class Touch:
             driver.save_screenshot(os.path.join(checks.args.pictures, "web_touch_390_ended.png"))
 
             got = checks.downloaded(
-                ["Menu.c", "Menu.pas"],
+                list(job.OUTPUTS),
                 lambda name: self.tap('#outputs a[download="%s"]' % name))
             checks.compare_files(got, checks.reference(templates, keys + ",space"),
                                  "a session by touch")
-            if len(got) == 2:
+            if len(got) == len(job.OUTPUTS):
                 checks.ok("a whole session by touch gives the desktop's files")
             checks.no_console_errors(driver)

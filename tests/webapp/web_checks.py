@@ -59,9 +59,11 @@ class Checks(report.Report):
         return folder
 
     def shipped(self):
+        """{name: bytes} of the templates the site ships, those of the build's
+        table, each where the build took it from."""
         out = {}
         for name in job.TEMPLATES:
-            with open(os.path.join(self.args.templates, name), "rb") as f:
+            with open(job.TEMPLATE_FILES[name], "rb") as f:
                 out[name] = f.read()
         return out
 
@@ -467,16 +469,14 @@ class Checks(report.Report):
             self.no_console_errors(driver)
 
     def templates(self):
-        shipped = self.shipped()
-        own = {
-            "cMenu.scr": shipped["cMenu.scr"].replace(b"the skeleton of", b"my own skeleton of"),
-            "pasMenu.scr": shipped["pasMenu.scr"].replace(b"the skeleton of",
-                                                          b"my own skeleton of"),
-        }
+        # Every template of the table loaded as the user's own.
+        own = {name: data.replace(b"the skeleton of", b"my own skeleton of")
+               for name, data in self.shipped().items()}
         own_folder = self.folder_with(own)
         with browser.serve(self.args.site) as url, \
                 browser.chromium(self.downloads) as driver:
             browser.open_page(driver, url)
+            browser.show_templates(driver)
             for name in own:
                 row = '#panel .template[data-name="%s"]' % name
                 driver.find_element("css selector", row + " input[type=file]").send_keys(
@@ -509,7 +509,7 @@ class Checks(report.Report):
                                 '#panel .template[data-name="pasMenu.scr"] .none').click()
             browser.wait_for(driver, "document.activeElement.id == 'screen'", browser.HANG_S,
                              "the screen taking the focus back")
-            c_only = {"cMenu.scr": own["cMenu.scr"]}
+            c_only = {name: data for name, data in own.items() if name != "pasMenu.scr"}
             # Sound may start only in a user gesture, and Alt+N is none: a
             # click on the screen first lets the pop-up's beep sound.
             audio_state = ("var a = zentrello.module.web.audio; "

@@ -20,7 +20,7 @@ import time
 import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from support import report  # noqa: E402
+from support import job, report  # noqa: E402
 
 try:
     import browser
@@ -197,10 +197,13 @@ class Checks(report.Report):
                 if mobile and not 1 <= m["touchRows"] <= 2:
                     self.fail("%s: the touch keys take %d rows, want one or two" %
                               (what, m["touchRows"]))
-                if upright != m["folded"]:
+                # ... as they do in every window when the table has more than
+                # the controls' line holds.
+                folded = upright or browser.FOLDING
+                if folded != m["folded"]:
                     self.fail("%s: the template rows are %s, want them %s" % (
                         what, "folded away" if m["folded"] else "shown",
-                        "folded away" if upright else "shown"))
+                        "folded away" if folded else "shown"))
                 # The largest that fits: it meets the edge of its room in
                 # one direction. Beside the column (at least --aside wide)
                 # the room is the window's height and what the column
@@ -274,7 +277,7 @@ class Checks(report.Report):
             if "Zentrello" not in head["title"] or head["title"] == "Zentrello":
                 self.fail("the title %r says nothing but the name" % head["title"])
             if head["h1"] != "Zentrello" or not all(
-                    word in head["intro"] for word in ("Menu.c", "Menu.pas", "Alt+N")):
+                    word in head["intro"] for word in job.OUTPUTS + ("Alt+N",)):
                 self.fail("the heading %r and sentence %r" % (head["h1"], head["intro"]))
             if len(head["description"]) < 40:
                 self.fail("the description %r" % head["description"])

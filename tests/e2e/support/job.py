@@ -9,8 +9,12 @@ import os
 
 # The target languages, one row each, from the build's one table of them:
 # the templates a run reads and the programs it writes, in the run's order.
-_TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scrdsign",
-                      "generator", "targets.txt")
+# The build tells its checks which table it was made from
+# (ZENTRELLO_TARGETS_TABLE, tests/checks.cmake); run by hand, a check reads
+# the shipped one.
+_TABLE = os.environ.get("ZENTRELLO_TARGETS_TABLE") or os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scrdsign", "generator",
+    "targets.txt")
 
 
 def _rows():
@@ -20,6 +24,29 @@ def _rows():
 
 TEMPLATES = tuple(row[0] for row in _rows())
 OUTPUTS = tuple(row[1] for row in _rows())
+LANGUAGES = tuple(row[3] for row in _rows())
+# The command that builds each output, as the page offers it ("" for none).
+BUILDS = tuple("" if row[5:] == ["-"] else " ".join(row[5:]) for row in _rows())
+
+
+def _template_file(name):
+    """Where the build takes template `name` from: beside the table when it
+    is there, otherwise the shipped templates/ folder."""
+    beside = os.path.join(os.path.dirname(os.path.abspath(_TABLE)), name)
+    if os.path.exists(beside):
+        return beside
+    return os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "templates",
+                        name)
+
+
+# {template name: its file}, for the templates of the table.
+TEMPLATE_FILES = {name: _template_file(name) for name in TEMPLATES}
+
+
+def words(names):
+    """The names as a sentence lists them: "a", "a and b", "a, b and c"."""
+    names = list(names)
+    return names[0] if len(names) == 1 else ", ".join(names[:-1]) + " and " + names[-1]
 
 
 def read_outputs(folder):

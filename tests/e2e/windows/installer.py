@@ -3,7 +3,7 @@
 (/S), it puts the program, its launcher, the templates and the documents in
 Program Files\\Zentrello and a Start menu entry that starts the launcher; a
 first start from that entry makes Documents\\Zentrello with the templates,
-and the generation run writes Menu.c and Menu.pas there; a second start
+and the generation run writes the programs (Menu.c, Menu.pas) there; a second start
 keeps a template the user edited; the uninstaller, run silently, removes
 all that the installer put in place and leaves Documents\\Zentrello alone.
 
@@ -17,10 +17,12 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from support import xwindow  # noqa: E402
+from support import job, xwindow  # noqa: E402
 
 INSTALLED = ["zentrello.exe", "zentrello-launcher.exe", "README.txt", "LICENSE.txt",
-             "FONTS.txt", "uninstall.exe", "templates/cMenu.scr", "templates/pasMenu.scr"]
+             "FONTS.txt", "uninstall.exe"] + ["templates/" + name for name in job.TEMPLATES]
+# Documents\Zentrello after a run: the templates and the programs of the table.
+MADE = sorted(job.TEMPLATES + job.OUTPUTS)
 ENTRY = "ProgramData/Microsoft/Windows/Start Menu/Programs/Zentrello.lnk"
 WHITE = "#FFFFFF"
 
@@ -66,10 +68,10 @@ def first_start(r, wine, documents):
     xwindow.key("x")
     ended(r, program, "the Start menu entry's run")
     names = sorted(os.listdir(documents)) if os.path.isdir(documents) else []
-    want = ["Menu.c", "Menu.pas", "cMenu.scr", "pasMenu.scr"]
+    want = MADE
     if names != want:
         r.stop("Documents\\Zentrello holds %s, want %s" % (names, want))
-    r.ok("the first start from the Start menu made Documents\\Zentrello and wrote both programs")
+    r.ok("the first start from the Start menu made Documents\\Zentrello and wrote every program")
 
 
 def second_start_keeps_template(r, wine, documents):
@@ -138,7 +140,7 @@ def check(r, wine_run, setup):
     else:
         r.ok("the uninstaller removed the program's folder and the Start menu entry")
     names = sorted(os.listdir(documents)) if os.path.isdir(documents) else []
-    if names != ["Menu.c", "Menu.pas", "cMenu.scr", "pasMenu.scr"]:
+    if names != MADE:
         r.fail("after uninstalling, Documents\\Zentrello holds %s" % names)
     else:
         r.ok("Documents\\Zentrello is left as it was")
