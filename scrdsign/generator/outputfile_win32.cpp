@@ -1,7 +1,8 @@
 // Storing one output safely on Windows, with the promises of the POSIX
 // file (outputfile.h). Sections:
 //   names in flight   the table the exit handler empties, and fresh names
-//   system calls      wide names, Windows' errors as the run's error codes
+//   system calls      wide names (long ones as \\?\ names), and the calls
+//                     that take them
 //   temporaries       Create, Discard, the flush that keeps the window alive
 //   the backup        linking or copying the old output
 //   placing           Place: the folder's lock, the order of the steps and
@@ -44,6 +45,7 @@
 
 #include "console.h"
 #include "outputfile.h"
+#include "win32error.h"
 
 int (*buildFault)(const char* step) = nullptr;
 
@@ -91,46 +93,7 @@ std::wstring Wide(const char* name) {
     return std::wstring();
 }
 
-// The run's error code for a Windows error: an errno where one says the
-// same, kInUse and kReadOnlyFile where none does.
-int ErrorOf(DWORD error) {
-    switch (error) {
-        case ERROR_SUCCESS:
-            return 0;
-        case ERROR_FILE_NOT_FOUND:
-            return ENOENT;
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_DRIVE:
-        case ERROR_BAD_NETPATH:
-            return ENOTDIR;
-        case ERROR_ACCESS_DENIED:
-        case ERROR_PRIVILEGE_NOT_HELD:
-            return EACCES;
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-        case ERROR_USER_MAPPED_FILE:
-            return kInUse;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return ENOSPC;
-        case ERROR_WRITE_PROTECT:
-            return EROFS;
-        case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS:
-            return EEXIST;
-        case ERROR_FILENAME_EXCED_RANGE:
-            return ENAMETOOLONG;
-        case ERROR_TOO_MANY_OPEN_FILES:
-            return EMFILE;
-        case ERROR_DIRECTORY:
-            return EISDIR;
-        case ERROR_NOT_ENOUGH_MEMORY:
-        case ERROR_OUTOFMEMORY:
-            return ENOMEM;
-        default:
-            return EIO;
-    }
-}
+using win32error::ErrorOf;
 
 int LastError() {
     return ErrorOf(GetLastError());

@@ -4,11 +4,14 @@
 // folders whose names are not in the ANSI code page.
 #include "files.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -306,6 +309,42 @@ TEST_F(WindowsFilesTest, AnEndInMidRunLeavesTheOldFilesAndNoTemporary) {
     EXPECT_EQ(ReadFile("Menu.c"), "old\r\n");
     EXPECT_EQ(ReadFile("Menu.c.bak"), "older\r\n");
     _putenv_s("ZENTRELLO_TEST_FOLDER", "");
+}
+
+// A write the disk refuses reaches the message as the system's error.
+// Under Wine, the Linux device that is always full stands for a full disk
+// (every write to it fails with ERROR_DISK_FULL); a Windows without it
+// skips the case. A disk that takes part of a write first is the Windows
+// checks' full_disk.py.
+TEST_F(WindowsFilesTest, AFullDiskIsNamedAsSuch) {
+    struct Row {
+        size_t bytes;  // written before the end of the expansion
+        const char* reason;
+    };
+    // One byte, and more than a write block, so that both the last write
+    // and a write in mid-expansion meet the full disk.
+    const Row rows[] = {{1, "disk full"}, {3 * expander::kWriteBlock + 7, "disk full"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(support::Case("a full disk").With("bytes", row.bytes));
+        HANDLE full =
+            CreateFileW(L"Z:\\dev\\full", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, 0, nullptr);
+        if (full == INVALID_HANDLE_VALUE) GTEST_SKIP() << "no full device here (not Wine)";
+        const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(full), _O_WRONLY | _O_BINARY);
+        ASSERT_GE(fd, 0);
+        auto source = std::make_unique<expander::Source>();
+        auto sink = std::make_unique<expander::Sink>();
+        const std::string text(row.bytes, 'x');
+        source->data = reinterpret_cast<const unsigned char*>(text.data());
+        source->end = text.size();
+        sink->fd = fd;
+        EXPECT_EQ(expander::Expand(*source, *sink, Language::Verbatim), expander::End::kWriteError);
+        _close(fd);
+        EXPECT_EQ(sink->error, ENOSPC);
+        const BuildOutcome outcome = {BuildStatus::kOutputNotWritten, sink->error,
+                                      FailedFile::kOutput};
+        EXPECT_STREQ(buildReason(outcome), row.reason);
+    }
 }
 
 // Sizes past 4 GiB fit the file layer's types.
