@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """The Windows edition's files. Mode check: zentrello.exe is static (it
-imports only Windows' own DLLs), stripped and under 1 MB. Mode figures:
+imports only Windows' own DLLs), stripped and under 1 MB; the zip's
+LICENSE.txt names only files the zip holds and carries the notice of every
+library whose code the .exe holds. Mode figures:
 prints the sizes of the .exe, the zip and the installer and the DLLs the
 .exe imports, and fails only when it cannot read them.
 
@@ -9,6 +11,7 @@ import os
 import re
 import subprocess
 import sys
+import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from support import report  # noqa: E402
@@ -16,6 +19,34 @@ from support import report  # noqa: E402
 # Windows' own DLLs, and the C runtime every Windows has.
 SYSTEM = {"KERNEL32.DLL", "USER32.DLL", "GDI32.DLL", "WINMM.DLL", "MSVCRT.DLL", "SHELL32.DLL",
           "OLE32.DLL", "ADVAPI32.DLL"}
+
+
+# The libraries linked into the .exe, each known by a trace of its code in
+# it, and the heading of its notice in LICENSE.txt.
+LIBRARIES = [
+    (b"winpthreads", "winpthreads, the POSIX thread library of mingw-w64"),
+    (b"Mingw-w64 runtime failure", "The mingw-w64 C runtime"),
+    (b"__gnu_cxx", "GCC's runtime libraries (libgcc and libstdc++)"),
+]
+
+
+def check_notices(r, build, exe):
+    with zipfile.ZipFile(os.path.join(build, "zentrello-1.01-win64.zip")) as z:
+        names = set(z.namelist())
+        licence = z.read("LICENSE.txt").decode("utf-8")
+    for named in re.findall(r"(\S+\.\w+)\s+beside\s+this\s+file", licence):
+        if named not in names:
+            r.fail("LICENSE.txt names %s beside it, which the zip does not hold" % named)
+    with open(exe, "rb") as f:
+        code = f.read()
+    for trace, heading in LIBRARIES:
+        if trace not in code:
+            r.fail("zentrello.exe no longer holds %r: is %s still linked?" % (trace, heading))
+        elif heading not in licence:
+            r.fail("LICENSE.txt lacks the notice of %s" % heading)
+    if not r.failures:
+        r.ok("LICENSE.txt names the zip's files and carries the notices of %d libraries" %
+             len(LIBRARIES))
 
 
 def check(r, mode, build):
@@ -41,6 +72,8 @@ def check(r, mode, build):
                                               os.path.getsize(path) / 1024))
     if checking and size >= 1024 * 1024:
         r.fail("zentrello.exe is %d bytes, not under 1 MB" % size)
+    if checking:
+        check_notices(r, build, exe)
     if checking and not r.failures:
         r.ok("zentrello.exe: static, stripped, %d KB" % (size // 1024))
 
