@@ -138,7 +138,7 @@ int backend_open() {
     const RECT area = work_area();
     const int area_w = area.right - area.left, area_h = area.bottom - area.top;
     const kit::ScaleChoice choice =
-        kit::choose_scale(std::getenv("ZENTRELLO_SCALE"), area_w, area_h);
+        kit::choose_scale(std::getenv("ZENTRELLO_SCALE"), area_w, area_h, "work area");
     if (!choice.message.empty()) win32::say("zentrello: " + choice.message);
     g_display.scale = choice.scale;
     RECT frame = {0, 0, kScreenWidth * choice.scale, kScreenHeight * choice.scale};

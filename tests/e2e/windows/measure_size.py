@@ -2,13 +2,15 @@
 """The Windows edition's files. Mode check: zentrello.exe is static (it
 imports only Windows' own DLLs), stripped and under 1 MB; the zip's
 LICENSE.txt names only files the zip holds and carries the notice of every
-library whose code the .exe holds. Mode figures:
+library whose code the .exe holds; the .exe, its launcher and the installer
+give one version, 1.01, as Windows' numbers (1.0.1.0) and as the strings. Mode figures:
 prints the sizes of the .exe, the zip and the installer and the DLLs the
 .exe imports, and fails only when it cannot read them.
 
 Usage: measure_size.py check|figures BUILD_WIN"""
 import os
 import re
+import struct
 import subprocess
 import sys
 import zipfile
@@ -49,6 +51,45 @@ def check_notices(r, build, exe):
              len(LIBRARIES))
 
 
+VERSION = "1.01"
+VERSION_NUMBERS = (1, 0, 1, 0)  # the minor version's two digits as two numbers
+VERSIONED = ["zentrello.exe", "zentrello-launcher.exe", "zentrello-1.01-setup.exe"]
+
+
+def versions(data):
+    """The fixed version's file and product numbers, the FileVersion and
+    ProductVersion strings, and the manifest's version (None where absent)."""
+    fixed = data.find(struct.pack("<I", 0xFEEF04BD))
+    numbers = []
+    if fixed >= 0:
+        ms_ls = struct.unpack_from("<4I", data, fixed + 8)
+        for ms, ls in ((ms_ls[0], ms_ls[1]), (ms_ls[2], ms_ls[3])):
+            numbers.append((ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF))
+    strings = []
+    for key in ("FileVersion", "ProductVersion"):
+        found = re.search((key + "\0").encode("utf-16-le") + b"(?:\0\0)*((?:[^\0]\0)+)", data)
+        strings.append(found.group(1).decode("utf-16-le") if found else None)
+    manifest = re.search(rb'<assemblyIdentity[^>]*version="([^"]+)"', data)
+    return numbers, strings, manifest.group(1).decode() if manifest else None
+
+
+def check_versions(r, build):
+    for name in VERSIONED:
+        with open(os.path.join(build, name), "rb") as f:
+            numbers, strings, manifest = versions(f.read())
+        want = ".".join(map(str, VERSION_NUMBERS))
+        said = "%s: fixed %s, strings %s, manifest %s" % (
+            name, " and ".join(".".join(map(str, n)) for n in numbers) or "none",
+            " and ".join(map(str, strings)), manifest)
+        print(said)
+        if numbers != [VERSION_NUMBERS] * 2 or strings != [VERSION] * 2:
+            r.fail("%s: want fixed %s and strings %s" % (said, want, VERSION))
+        if name != "zentrello-1.01-setup.exe" and manifest != want:
+            r.fail("%s: want the manifest's version %s" % (said, want))
+    if not r.failures:
+        r.ok("one version in each of %s" % ", ".join(VERSIONED))
+
+
 def check(r, mode, build):
     checking = mode == "check"
     report.require("x86_64-w64-mingw32-objdump")
@@ -74,6 +115,7 @@ def check(r, mode, build):
         r.fail("zentrello.exe is %d bytes, not under 1 MB" % size)
     if checking:
         check_notices(r, build, exe)
+        check_versions(r, build)
     if checking and not r.failures:
         r.ok("zentrello.exe: static, stripped, %d KB" % (size // 1024))
 
