@@ -78,9 +78,9 @@ void Forget(char* name) {
 
 // --- system calls ---------------------------------------------------------------
 
-// The UTF-16 name of the run's bytes: UTF-8 where they are that, else the
+// The UTF-16 form of the run's bytes: UTF-8 where they are that, else the
 // ANSI code page's.
-std::wstring Wide(const char* name) {
+std::wstring Utf16(const char* name) {
     for (UINT page : {static_cast<UINT>(CP_UTF8), static_cast<UINT>(CP_ACP)}) {
         const DWORD flags = page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
         const int n = MultiByteToWideChar(page, flags, name, -1, nullptr, 0);
@@ -91,6 +91,34 @@ std::wstring Wide(const char* name) {
         return wide;
     }
     return std::wstring();
+}
+
+// A full path this long or longer goes to the system in its \\?\ form: the
+// plain form is refused past MAX_PATH (a folder's already at MAX_PATH - 12,
+// room for an 8.3 name) unless the system's long paths are switched on.
+constexpr size_t kLongPath = MAX_PATH - 12;
+
+// The full path of `name` as Windows resolves it against the current
+// folder; empty when it cannot.
+std::wstring FullPath(const std::wstring& name) {
+    const DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);  // NUL included
+    if (size == 0) return std::wstring();
+    std::wstring full(size, L'\0');
+    const DWORD n = GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
+    full.resize(n < size ? n : 0);
+    return full;
+}
+
+// The name Windows is given for the run's bytes: as it is while its full
+// path is short, else the full path as a \\?\ name (\\?\UNC\ for a
+// share), which the ...W calls take up to 32767 characters long.
+std::wstring Wide(const char* name) {
+    const std::wstring wide = Utf16(name);
+    if (wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+    const std::wstring full = FullPath(wide);  // a short name may lie in a long folder
+    if (full.size() < kLongPath) return wide;
+    if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
 }
 
 using win32error::ErrorOf;
@@ -240,16 +268,18 @@ long long ReadSome(HANDLE file, unsigned char* buffer, DWORD count) {
 // True when the file at `path` holds exactly the bytes of the temporary.
 // Any doubt (an unreadable old file) counts as different, so that a backup
 // is kept.
-bool SameContent(const char* path, const struct stat& old, int fd) {
+bool SameContent(const char* path, int fd) {
     HANDLE mine = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-    LARGE_INTEGER size, start = {};
-    if (!GetFileSizeEx(mine, &size) || size.QuadPart != static_cast<LONGLONG>(old.st_size))
-        return false;
-    if (!SetFilePointerEx(mine, start, nullptr, FILE_BEGIN)) return false;
     HANDLE other = CreateFileW(Wide(path).c_str(), GENERIC_READ,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (other == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size, old, start = {};
+    if (!GetFileSizeEx(mine, &size) || !GetFileSizeEx(other, &old) ||
+        size.QuadPart != old.QuadPart || !SetFilePointerEx(mine, start, nullptr, FILE_BEGIN)) {
+        CloseHandle(other);
+        return false;
+    }
     constexpr DWORD kBlock = 1 << 16;
     static unsigned char a[kBlock], b[kBlock];
     bool same = true;
@@ -375,13 +405,10 @@ int KindAt(const char* name) {
     return 0;
 }
 
-// The folder of `path`, in full, as Windows names it.
+// The folder of `path`, in full, as Windows names it (a \\?\ name when
+// long).
 std::wstring FullFolderOf(const char* path) {
-    const std::wstring name = Wide(path);
-    std::wstring full(32768, L'\0');
-    const DWORD n =
-        GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    full.resize(n < full.size() ? n : 0);
+    const std::wstring full = FullPath(Wide(path));
     const size_t slash = full.find_last_of(L"\\/");
     return slash == std::wstring::npos ? full : full.substr(0, slash);
 }
@@ -491,9 +518,8 @@ Failure Place(Temporary& temp, const char* output) {
     const bool old = kind != ENOENT;
     if (kind == ENOTDIR) kind = ENOENT;  // the folder itself: Explain tells
     if (old) {
-        struct stat info;
         if (kind == 0 || kind == kReadOnlyFile) {
-            if (stat(output, &info) == 0 && SameContent(output, info, temp.fd)) {
+            if (SameContent(output, temp.fd)) {
                 Discard(temp);
                 return {0, FailedFile::kNone};
             }

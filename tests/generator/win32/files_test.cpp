@@ -242,6 +242,79 @@ TEST_F(WindowsFilesTest, WorksInFoldersOfAnyName) {
     }
 }
 
+// Bytes of a file named in full, through the \\?\ form that takes any length.
+void PutLong(const std::wstring& name, const std::string& bytes) {
+    HANDLE file = CreateFileW((L"\\\\?\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD put = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+    CloseHandle(file);
+}
+
+// Names in a folder named in full, sorted, space separated (the C++
+// library's folder listing takes no \\?\ name).
+std::string ListLong(const std::wstring& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((L"\\\\?\\" + folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return "(no folder)";
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(std::filesystem::path(name).u8string());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (const std::string& name : names) out += (out.empty() ? "" : " ") + name;
+    return out;
+}
+
+std::string GetLong(const std::wstring& name) {
+    HANDLE file = CreateFileW((L"\\\\?\\" + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "(none)";
+    std::string bytes(1 << 16, '\0');
+    DWORD got = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(file);
+    bytes.resize(got);
+    return bytes;
+}
+
+// Names past MAX_PATH, named in full as a user's folder would be: the
+// template is read, the output written, the old one kept as the backup and
+// no temporary left, as in a short folder.
+TEST_F(WindowsFilesTest, WorksInFoldersPastMaxPath) {
+    const std::wstring here = std::filesystem::current_path().wstring();
+    const size_t lengths[] = {MAX_PATH - 20, MAX_PATH + 10, 400, 1000};
+    for (size_t length : lengths) {
+        // Folders of 100 characters each, the last one shortened to give
+        // the folder its length.
+        std::wstring folder = here;
+        int depth = 0;
+        while (folder.size() < length) {
+            const size_t part = std::min<size_t>(100, length - folder.size() - 1);
+            folder += L"\\" + std::wstring(part, static_cast<wchar_t>(L'a' + depth++));
+            ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr) ||
+                        GetLastError() == ERROR_ALREADY_EXISTS);
+        }
+        SCOPED_TRACE(support::Case("folder").With("characters", folder.size()));
+        PutLong(folder + L"\\cMenu.scr", kTemplate);
+        PutLong(folder + L"\\Menu.c", "old\r\n");
+        const std::string in = std::filesystem::path(folder + L"\\cMenu.scr").u8string();
+        const std::string out = std::filesystem::path(folder + L"\\Menu.c").u8string();
+        for (int run = 0; run < 2; ++run) {
+            const BuildOutcome outcome = buildMenu(in.c_str(), out.c_str(), Language::Verbatim);
+            EXPECT_EQ(outcome.status, BuildStatus::kWritten)
+                << "run " << run << ": " << buildReason(outcome);
+        }
+        EXPECT_EQ(GetLong(folder + L"\\Menu.c"), Expected());
+        EXPECT_EQ(GetLong(folder + L"\\Menu.c.bak"), "old\r\n");
+        EXPECT_EQ(ListLong(folder), "Menu.c Menu.c.bak cMenu.scr");
+    }
+}
+
 // Temporaries of the pattern that no run writes are removed once stale;
 // fresh ones and other names stay.
 TEST_F(WindowsFilesTest, RemovesOnlyStaleTemporaries) {
