@@ -1,10 +1,14 @@
 // MenuGenerator: the pop-up, one expansion per target (targets.h) with the
 // progress dots between them, a message for each failure, the completion
-// message, one key and the wipe.
+// message (and, when a template was not found, the folder the run looked
+// in), one key and the wipe.
 #include "menugen.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "buildmenu.h"
 #include "console.h"
@@ -54,6 +58,39 @@ std::string CompletionMessage(const BuildOutcome (&outcomes)[kTargetCount]) {
     return names.empty() ? "No source generated !" : names + " generated !";
 }
 
+// True when a template was not found: the user is told where it was looked
+// for, since a program started elsewhere than they think (a shortcut's
+// folder, the system's own folder when theirs could not be entered) finds
+// none.
+bool TemplateNotFound(const BuildOutcome (&outcomes)[kTargetCount]) {
+    for (const BuildOutcome& outcome : outcomes)
+        if (outcome.file == FailedFile::kTemplate && outcome.error == ENOENT) return true;
+    return false;
+}
+
+// "in " and the current folder, within the completion line's 30
+// characters: a longer folder keeps its end (its own name) after "...".
+// Characters outside ASCII show as "?"; empty when the folder cannot be
+// named.
+std::string FolderLine() {
+    constexpr size_t kLine = 30;
+    std::error_code error;
+    const std::string folder = std::filesystem::current_path(error).u8string();
+    if (error || folder.empty()) return "";
+    std::string shown;
+    for (const char byte : folder) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c < 0x80)
+            shown += c >= 0x20 ? byte : '?';
+        else if ((c & 0xC0) != 0x80)  // the first byte of a character
+            shown += '?';
+    }
+    const std::string in = "in ";
+    if (in.size() + shown.size() > kLine)
+        shown = "..." + shown.substr(shown.size() - (kLine - in.size() - 3));
+    return in + shown;
+}
+
 }  // namespace
 
 // A dot at every other directive, and the window kept alive while bytes
@@ -99,6 +136,7 @@ void MenuGenerator() {
     for (size_t i = 0; i < kTargetCount; ++i)
         if (outcomes[i].status != BuildStatus::kWritten) ReportFailure(kTargets[i], outcomes[i]);
     Shadow(CompletionMessage(outcomes).c_str(), 200, 250, 15);
+    if (TemplateNotFound(outcomes)) Shadow(FolderLine().c_str(), 200, 262, 15);
 
     WaitToRead();
     ClrbyLine();

@@ -18,9 +18,14 @@
 #include "buildmenu.h"
 #include "case.h"
 #include "expander.h"
+#include "graphics.h"
+#include "headless.h"
+#include "key_codes.h"
+#include "menugen.h"
 #include "outputfile.h"
 #include "screen_test.h"
 #include "scritem.h"
+#include "toolkit.h"
 
 using support::ReadFile;
 using support::WriteFile;
@@ -313,6 +318,29 @@ TEST_F(WindowsFilesTest, WorksInFoldersPastMaxPath) {
         EXPECT_EQ(GetLong(folder + L"\\Menu.c.bak"), "old\r\n");
         EXPECT_EQ(ListLong(folder), "Menu.c Menu.c.bak cMenu.scr");
     }
+}
+
+// A template not found: the generation run names the folder it looked in
+// as Windows names the current folder (from UTF-16), its end within the
+// line and characters outside ASCII as "?".
+TEST_F(WindowsFilesTest, NamesTheFolderOfAMissingTemplate) {
+    const std::filesystem::path here = std::filesystem::current_path();
+    const std::wstring name = L"Mein Ordner M\u00fcller \u00fc \u03b1\u03b2\u03b3 \u65e5\u672c";
+    ASSERT_TRUE(CreateDirectoryW(name.c_str(), nullptr));
+    ASSERT_TRUE(SetCurrentDirectoryW(name.c_str()));
+    const Rect line = {195, 260, 452, 272};  // the row under the completion line
+    for (int k = 1; k <= 3; ++k) headless::press(support::kEnter, 1000 * k);
+    headless::watch(2500);
+    MenuGenerator();
+    const headless::Picture seen = headless::picture_at(2500);
+    setfillstyle(SOLID_FILL, 8);
+    bar(line.left, line.top, line.right, line.bottom);
+    Shadow("in ...n Ordner M?ller ? ??? ??", 200, 262, 15);
+    const headless::Picture want = Snapshot();
+    for (int colour : {15, 0})
+        EXPECT_EQ(PixelsOf(seen, line, colour), PixelsOf(want, line, colour))
+            << "colour " << colour;
+    std::filesystem::current_path(here);
 }
 
 // Temporaries of the pattern that no run writes are removed once stale;
