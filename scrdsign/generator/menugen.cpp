@@ -4,11 +4,15 @@
 // in), one key and the wipe.
 #include "menugen.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "buildmenu.h"
 #include "console.h"
@@ -68,15 +72,41 @@ bool TemplateNotFound(const BuildOutcome (&outcomes)[kTargetCount]) {
     return false;
 }
 
+// The current folder in UTF-8, or "" when it cannot be named. (Through the
+// system's calls: the C++ library's path type would add most of a
+// megabyte to the Windows program.)
+std::string CurrentFolder() {
+#ifdef _WIN32
+    const DWORD size = GetCurrentDirectoryW(0, nullptr);  // the NUL included
+    if (size == 0) return "";
+    std::wstring wide(size, L'\0');
+    const DWORD n = GetCurrentDirectoryW(size, wide.data());
+    if (n == 0 || n >= size) return "";
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(n), nullptr, 0,
+                                          nullptr, nullptr);
+    std::string folder(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(n), folder.data(), bytes, nullptr,
+                        nullptr);
+    return folder;
+#else
+    std::string folder(4096, '\0');
+    while (getcwd(folder.data(), folder.size()) == nullptr) {
+        if (errno != ERANGE) return "";
+        folder.resize(folder.size() * 2);
+    }
+    folder.resize(folder.find('\0'));
+    return folder;
+#endif
+}
+
 // "in " and the current folder, within the completion line's 30
 // characters: a longer folder keeps its end (its own name) after "...".
 // Characters outside ASCII show as "?"; empty when the folder cannot be
 // named.
 std::string FolderLine() {
     constexpr size_t kLine = 30;
-    std::error_code error;
-    const std::string folder = std::filesystem::current_path(error).u8string();
-    if (error || folder.empty()) return "";
+    const std::string folder = CurrentFolder();
+    if (folder.empty()) return "";
     std::string shown;
     for (const char byte : folder) {
         const auto c = static_cast<unsigned char>(byte);

@@ -3,7 +3,9 @@
 imports only Windows' own DLLs), stripped and under 1 MB; the zip's
 LICENSE.txt names only files the zip holds and carries the notice of every
 library whose code the .exe holds; the .exe, its launcher and the installer
-give one version, 1.01, as Windows' numbers (1.0.1.0) and as the strings. Mode figures:
+give one version, 1.01, as Windows' numbers (1.0.1.0) and as the strings;
+the icon has each of Windows' sizes, and those below 40 pixels are drawn
+for their size: whole pixels of the program's sixteen colours, none blended. Mode figures:
 prints the sizes of the .exe, the zip and the installer and the DLLs the
 .exe imports, and fails only when it cannot read them.
 
@@ -13,6 +15,7 @@ import re
 import struct
 import subprocess
 import sys
+import tempfile
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -90,6 +93,49 @@ def check_versions(r, build):
         r.ok("one version in each of %s" % ", ".join(VERSIONED))
 
 
+ICON_SIDES = [16, 20, 24, 32, 40, 48, 64, 256]
+DRAWN_BELOW = 40
+# The sixteen colours as RGB, each channel 0x00, 0x55, 0xAA or 0xFF.
+CHANNELS = {0x00, 0x55, 0xAA, 0xFF}
+
+
+def icon_entries(path):
+    """The side and PNG bytes of each entry of an ICO made of PNGs."""
+    with open(path, "rb") as f:
+        data = f.read()
+    count = struct.unpack_from("<H", data, 4)[0]
+    entries = []
+    for i in range(count):
+        width, _, _, _, _, _, size, offset = struct.unpack_from("<BBBBHHII", data, 6 + 16 * i)
+        entries.append((width or 256, data[offset:offset + size]))
+    return entries
+
+
+def check_icon(r, build):
+    report.require("convert")
+    entries = icon_entries(os.path.join(build, "packaging", "windows", "zentrello.ico"))
+    sides = sorted(side for side, _ in entries)
+    if sides != ICON_SIDES:
+        r.fail("the icon's sizes are %s, want %s" % (sides, ICON_SIDES))
+    for side, png in entries:
+        if side >= DRAWN_BELOW:
+            continue
+        with tempfile.NamedTemporaryFile(suffix=".png") as f:
+            f.write(png)
+            f.flush()
+            counted = subprocess.run(["convert", f.name, "-format", "%c", "histogram:info:-"],
+                                     capture_output=True, text=True).stdout
+        colours = re.findall(r"^\s*\d+:\s*\(\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)\)", counted,
+                             re.M)
+        blended = [c for c in colours if int(c[3]) not in (0, 255) or
+                   (int(c[3]) == 255 and any(int(v) not in CHANNELS for v in c[:3]))]
+        if not colours or blended:
+            r.fail("the %d-pixel icon has blended pixels: %s" % (side, blended[:4] or counted))
+    if not r.failures:
+        r.ok("the icon has sizes %s, those below %d drawn in whole pixels" %
+             (" ".join(map(str, sides)), DRAWN_BELOW))
+
+
 def check(r, mode, build):
     checking = mode == "check"
     report.require("x86_64-w64-mingw32-objdump")
@@ -116,6 +162,7 @@ def check(r, mode, build):
     if checking:
         check_notices(r, build, exe)
         check_versions(r, build)
+        check_icon(r, build)
     if checking and not r.failures:
         r.ok("zentrello.exe: static, stripped, %d KB" % (size // 1024))
 
