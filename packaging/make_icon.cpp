@@ -2,7 +2,10 @@
 // defaults, through the program's own drawing code on the headless backend,
 // and writes it as the desktop icon: square RGBA PNGs, transparent above and
 // below the preview, at the sizes the hicolor icon theme looks for, or at
-// the sizes asked for (the web page's favicon, touch and app icons).
+// the sizes asked for (the web page's favicon, touch and app icons). Below
+// kDrawnBelow pixels a side, where the shrunk preview is a blur, the icon is
+// drawn on its own pixel grid instead: the preview's parts as whole pixels,
+// without its texts.
 // Usage: make_icon DIR [SIDE...]   (writes DIR/NxN/apps/zentrello.png)
 #include <sys/stat.h>
 
@@ -85,6 +88,63 @@ Image Resample(const Image& src, int side) {
     return out;
 }
 
+// Sides below this are drawn for their size (SmallIcon); larger ones are
+// the preview shrunk.
+constexpr int kDrawnBelow = 40;
+
+// The preview at a small side, part by part on whole pixels, in the
+// preview's own colours: its light grey panel with a dark grey edge (which
+// keeps it apart from a light or a dark background), the dark grey field,
+// the light blue menu with its black shadow and a few white lines standing
+// for its texts (a short centred title, then the items), and the green lamp
+// at the bottom right. Every size lays the parts out by the same rule, so
+// each is sharp and they read as one icon.
+Image SmallIcon(int side) {
+    Image image{side, std::vector<double>(side * side * 4, 0.0)};
+    auto fill = [&image, side](int x0, int y0, int x1, int y1, uint8_t colour) {
+        const std::vector<uint8_t> rgb = picture::rgb_of_indices(&colour, 1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                if (x < 0 || y < 0 || x >= side || y >= side) continue;
+                double* out = &image.rgba[(y * side + x) * 4];
+                for (int c = 0; c < 3; ++c) out[c] = rgb[c];
+                out[3] = 255;
+            }
+    };
+    constexpr uint8_t kBlack = 0, kGreen = 10, kLightGrey = 7, kDarkGrey = 8, kBlue = 9,
+                      kWhite = 15;
+    const int unit = 1;  // a pixel: the parts grow with the side, the lines stay thin
+    const int top = unit, bottom = side - 1 - unit;  // the panel is a little wider than high
+    fill(0, top, side - 1, bottom, kDarkGrey);
+    fill(unit, top + unit, side - 1 - unit, bottom - unit, kLightGrey);
+    // The field, with a strip below it for the lamp.
+    const int margin = side / 8;
+    const int fieldLeft = margin, fieldRight = side - 1 - margin;
+    const int fieldTop = top + margin, fieldBottom = bottom - margin - unit;
+    fill(fieldLeft, fieldTop, fieldRight, fieldBottom, kDarkGrey);
+    // The menu, its shadow one unit right and down, inside the field.
+    const int menuLeft = fieldLeft + 2 * unit, menuRight = fieldRight - 3 * unit;
+    const int menuTop = fieldTop + unit, menuBottom = fieldBottom - 2 * unit;
+    fill(menuLeft + unit, menuTop + unit, menuRight + unit, menuBottom + unit, kBlack);
+    fill(menuLeft, menuTop, menuRight, menuBottom, kBlue);
+    // Text lines a unit high with a unit between them, a unit in from the
+    // menu's edges: the title centred, half the width; the items from the
+    // left, two thirds of it.
+    const int textLeft = menuLeft + 2 * unit, textRight = menuRight - 2 * unit;
+    const int width = textRight - textLeft + 1;
+    bool title = true;
+    for (int y = menuTop + unit; y + unit - 1 <= menuBottom - unit; y += 2 * unit) {
+        const int length = title ? (width + 1) / 2 : (width * 2 + 2) / 3;
+        const int left = title ? textLeft + (width - length) / 2 : textLeft;
+        fill(left, y, left + length - 1, y + unit - 1, kWhite);
+        title = false;
+    }
+    // The lamp, in the strip under the field at its right.
+    const int lampY = (fieldBottom + 1 + bottom - unit) / 2;
+    fill(fieldRight - 2 * unit + 1, lampY, fieldRight, lampY + unit - 1, kGreen);
+    return image;
+}
+
 // The picture as 8-bit RGBA, rounded to the nearest value.
 std::vector<uint8_t> Bytes(const Image& image) {
     std::vector<uint8_t> bytes(image.rgba.size());
@@ -136,7 +196,8 @@ int main(int argc, char** argv) {
         dir += "/apps";
         mkdir(dir.c_str(), 0755);
         const std::string path = dir + "/zentrello.png";
-        if (!picture::write_png_bytes(path, side, side, true, Bytes(Resample(square, side)))) {
+        const Image icon = side < kDrawnBelow ? SmallIcon(side) : Resample(square, side);
+        if (!picture::write_png_bytes(path, side, side, true, Bytes(icon))) {
             std::fprintf(stderr, "make_icon: cannot write %s\n", path.c_str());
             return 1;
         }

@@ -17,6 +17,12 @@
 #include <cstring>
 #include <memory>
 
+#ifdef _WIN32
+#include <io.h>
+
+#include "win32error.h"
+#endif
+
 #if defined(__SSE2__)
 #include <emmintrin.h>  // the copy loop's search, sixteen bytes at a time
 #endif
@@ -93,6 +99,36 @@ int Next(Source& source) {
 
 // --- writing -----------------------------------------------------------------
 
+// Writes some of `count` bytes to the sink's file: the count written, or
+// -1 with sink.error set. On Windows through the system's own call, whose
+// error says what went wrong: the C library's _write reports a full disk
+// as EINVAL.
+long long WriteSome(Sink& sink, const unsigned char* bytes, size_t count) {
+#ifdef _WIN32
+    const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(sink.fd));
+    const DWORD chunk = static_cast<DWORD>(count < kWriteBlock ? count : kWriteBlock);
+    DWORD put = 0;
+    if (!WriteFile(file, bytes, chunk, &put, nullptr)) {
+        const DWORD error = GetLastError();
+        sink.error = error == ERROR_SUCCESS ? EIO : win32error::ErrorOf(error);
+        return -1;
+    }
+#else
+    ssize_t put;
+    do put = write(sink.fd, bytes, count);
+    while (put < 0 && errno == EINTR);
+    if (put < 0) {
+        sink.error = errno;
+        return -1;
+    }
+#endif
+    if (put == 0) {  // nothing written and no error: a device that takes no more
+        sink.error = EIO;
+        return -1;
+    }
+    return static_cast<long long>(put);
+}
+
 void WriteOut(Sink& sink, const unsigned char* bytes, size_t count) {
     if (sink.error != 0) return;
     if (sink.memory != nullptr) {
@@ -101,12 +137,8 @@ void WriteOut(Sink& sink, const unsigned char* bytes, size_t count) {
     }
     if (sink.fd < 0) return;
     while (count > 0) {
-        const ssize_t put = write(sink.fd, bytes, count);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            sink.error = put < 0 ? errno : EIO;
-            return;
-        }
+        const long long put = WriteSome(sink, bytes, count);
+        if (put < 0) return;
         bytes += put;
         count -= static_cast<size_t>(put);
         sink.written += static_cast<size_t>(put);

@@ -1,8 +1,16 @@
 // MenuGenerator: the pop-up, one expansion per target (targets.h) with the
 // progress dots between them, a message for each failure, the completion
-// message (completion.h), one key and the wipe.
+// message (completion.h) and, when a template was not found, the folder
+// the run looked in; one key and the wipe.
 #include "menugen.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -84,6 +92,65 @@ std::vector<const char*> WrittenNames(const BuildOutcome (&outcomes)[kTargetCoun
     for (size_t i = 0; i < kTargetCount; ++i)
         if (outcomes[i].status == BuildStatus::kWritten) names.push_back(kTargets[i].shownName);
     return names;
+}
+
+// True when a template was not found: the user is told where it was looked
+// for, since a program started elsewhere than they think (a shortcut's
+// folder, the system's own folder when theirs could not be entered) finds
+// none.
+bool TemplateNotFound(const BuildOutcome (&outcomes)[kTargetCount]) {
+    for (const BuildOutcome& outcome : outcomes)
+        if (outcome.file == FailedFile::kTemplate && outcome.error == ENOENT) return true;
+    return false;
+}
+
+// The current folder in UTF-8, or "" when it cannot be named. (Through the
+// system's calls: the C++ library's path type would add most of a
+// megabyte to the Windows program.)
+std::string CurrentFolder() {
+#ifdef _WIN32
+    const DWORD size = GetCurrentDirectoryW(0, nullptr);  // the NUL included
+    if (size == 0) return "";
+    std::wstring wide(size, L'\0');
+    const DWORD n = GetCurrentDirectoryW(size, wide.data());
+    if (n == 0 || n >= size) return "";
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(n), nullptr, 0,
+                                          nullptr, nullptr);
+    std::string folder(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(n), folder.data(), bytes, nullptr,
+                        nullptr);
+    return folder;
+#else
+    std::string folder(4096, '\0');
+    while (getcwd(folder.data(), folder.size()) == nullptr) {
+        if (errno != ERANGE) return "";
+        folder.resize(folder.size() * 2);
+    }
+    folder.resize(folder.find('\0'));
+    return folder;
+#endif
+}
+
+// "in " and the current folder, within the completion line's 30
+// characters: a longer folder keeps its end (its own name) after "...".
+// Characters outside ASCII show as "?"; empty when the folder cannot be
+// named.
+std::string FolderLine() {
+    constexpr size_t kLine = 30;
+    const std::string folder = CurrentFolder();
+    if (folder.empty()) return "";
+    std::string shown;
+    for (const char byte : folder) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c < 0x80)
+            shown += c >= 0x20 ? byte : '?';
+        else if ((c & 0xC0) != 0x80)  // the first byte of a character
+            shown += '?';
+    }
+    const std::string in = "in ";
+    if (in.size() + shown.size() > kLine)
+        shown = "..." + shown.substr(shown.size() - (kLine - in.size() - 3));
+    return in + shown;
 }
 
 }  // namespace
@@ -191,6 +258,12 @@ void MenuGenerator() {
     for (size_t k = 0; k < lines.size(); ++k)
         Shadow(lines[k].c_str(), completion::kLeft,
                completion::kTop + static_cast<int>(k) * completion::kLineStep, 15);
+    // The folder's line 12 pixels below the last completion line (at 262
+    // under the one line of the shipped table).
+    if (TemplateNotFound(outcomes))
+        Shadow(FolderLine().c_str(), completion::kLeft,
+               completion::kTop + static_cast<int>(lines.size() - 1) * completion::kLineStep + 12,
+               15);
 
     WaitToRead();
     ClrbyLine();

@@ -1,7 +1,8 @@
 // Storing one output safely on Windows, with the promises of the POSIX
 // file (outputfile.h). Sections:
 //   names in flight   the table the exit handler empties, and fresh names
-//   system calls      wide names, Windows' errors as the run's error codes
+//   system calls      wide names (long ones as \\?\ names), and the calls
+//                     that take them
 //   temporaries       Create, Discard, the flush that keeps the window alive
 //   the backup        linking or copying the old output
 //   placing           Place: the folder's lock, the order of the steps and
@@ -44,55 +45,12 @@
 
 #include "console.h"
 #include "outputfile.h"
+#include "win32error.h"
 
 int (*buildFault)(const char* step) = nullptr;
 
-namespace outputfile {
-namespace {
+namespace win32error {
 
-// --- names in flight -----------------------------------------------------------
-
-constexpr size_t kNameMax = 4096;  // bytes of UTF-8, the NUL included
-
-// Names that exist only while a run stores an output. Fixed buffers, so the
-// exit handler needs no allocation; an empty name is a free slot.
-struct InFlight {
-    char temp[kNameMax];       // the new output under its temporary name
-    char newBackup[kNameMax];  // the new backup before it is placed
-    char oldBackup[kNameMax];  // the old backup set aside (X) until the output is placed
-    char backup[kNameMax];     // "<output>.bak" while the old one is set aside
-    HANDLE tempHandle;         // the open temporary, while it is being written; else null
-    bool handlerSet;           // the exit handler is registered
-};
-InFlight g_inFlight;
-
-int Fault(const char* step) {
-    return buildFault != nullptr ? buildFault(step) : 0;
-}
-
-void Forget(char* name) {
-    name[0] = '\0';
-}
-
-// --- system calls ---------------------------------------------------------------
-
-// The UTF-16 name of the run's bytes: UTF-8 where they are that, else the
-// ANSI code page's.
-std::wstring Wide(const char* name) {
-    for (UINT page : {static_cast<UINT>(CP_UTF8), static_cast<UINT>(CP_ACP)}) {
-        const DWORD flags = page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
-        const int n = MultiByteToWideChar(page, flags, name, -1, nullptr, 0);
-        if (n <= 0) continue;
-        std::wstring wide(static_cast<size_t>(n), L'\0');
-        MultiByteToWideChar(page, flags, name, -1, wide.data(), n);
-        wide.pop_back();  // the NUL
-        return wide;
-    }
-    return std::wstring();
-}
-
-// The run's error code for a Windows error: an errno where one says the
-// same, kInUse and kReadOnlyFile where none does.
 int ErrorOf(DWORD error) {
     switch (error) {
         case ERROR_SUCCESS:
@@ -131,6 +89,82 @@ int ErrorOf(DWORD error) {
             return EIO;
     }
 }
+
+}  // namespace win32error
+
+namespace outputfile {
+namespace {
+
+// --- names in flight -----------------------------------------------------------
+
+constexpr size_t kNameMax = 4096;  // bytes of UTF-8, the NUL included
+
+// Names that exist only while a run stores an output. Fixed buffers, so the
+// exit handler needs no allocation; an empty name is a free slot.
+struct InFlight {
+    char temp[kNameMax];       // the new output under its temporary name
+    char newBackup[kNameMax];  // the new backup before it is placed
+    char oldBackup[kNameMax];  // the old backup set aside (X) until the output is placed
+    char backup[kNameMax];     // "<output>.bak" while the old one is set aside
+    HANDLE tempHandle;         // the open temporary, while it is being written; else null
+    bool handlerSet;           // the exit handler is registered
+};
+InFlight g_inFlight;
+
+int Fault(const char* step) {
+    return buildFault != nullptr ? buildFault(step) : 0;
+}
+
+void Forget(char* name) {
+    name[0] = '\0';
+}
+
+// --- system calls ---------------------------------------------------------------
+
+// The UTF-16 form of the run's bytes: UTF-8 where they are that, else the
+// ANSI code page's.
+std::wstring Utf16(const char* name) {
+    for (UINT page : {static_cast<UINT>(CP_UTF8), static_cast<UINT>(CP_ACP)}) {
+        const DWORD flags = page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+        const int n = MultiByteToWideChar(page, flags, name, -1, nullptr, 0);
+        if (n <= 0) continue;
+        std::wstring wide(static_cast<size_t>(n), L'\0');
+        MultiByteToWideChar(page, flags, name, -1, wide.data(), n);
+        wide.pop_back();  // the NUL
+        return wide;
+    }
+    return std::wstring();
+}
+
+// A full path this long or longer goes to the system in its \\?\ form: the
+// plain form is refused past MAX_PATH (a folder's already at MAX_PATH - 12,
+// room for an 8.3 name) unless the system's long paths are switched on.
+constexpr size_t kLongPath = MAX_PATH - 12;
+
+// The full path of `name` as Windows resolves it against the current
+// folder; empty when it cannot.
+std::wstring FullPath(const std::wstring& name) {
+    const DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);  // NUL included
+    if (size == 0) return std::wstring();
+    std::wstring full(size, L'\0');
+    const DWORD n = GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
+    full.resize(n < size ? n : 0);
+    return full;
+}
+
+// The name Windows is given for the run's bytes: as it is while its full
+// path is short, else the full path as a \\?\ name (\\?\UNC\ for a
+// share), which the ...W calls take up to 32767 characters long.
+std::wstring Wide(const char* name) {
+    const std::wstring wide = Utf16(name);
+    if (wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+    const std::wstring full = FullPath(wide);  // a short name may lie in a long folder
+    if (full.size() < kLongPath) return wide;
+    if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+using win32error::ErrorOf;
 
 int LastError() {
     return ErrorOf(GetLastError());
@@ -277,16 +311,18 @@ long long ReadSome(HANDLE file, unsigned char* buffer, DWORD count) {
 // True when the file at `path` holds exactly the bytes of the temporary.
 // Any doubt (an unreadable old file) counts as different, so that a backup
 // is kept.
-bool SameContent(const char* path, const struct stat& old, int fd) {
+bool SameContent(const char* path, int fd) {
     HANDLE mine = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-    LARGE_INTEGER size, start = {};
-    if (!GetFileSizeEx(mine, &size) || size.QuadPart != static_cast<LONGLONG>(old.st_size))
-        return false;
-    if (!SetFilePointerEx(mine, start, nullptr, FILE_BEGIN)) return false;
     HANDLE other = CreateFileW(Wide(path).c_str(), GENERIC_READ,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (other == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size, old, start = {};
+    if (!GetFileSizeEx(mine, &size) || !GetFileSizeEx(other, &old) ||
+        size.QuadPart != old.QuadPart || !SetFilePointerEx(mine, start, nullptr, FILE_BEGIN)) {
+        CloseHandle(other);
+        return false;
+    }
     constexpr DWORD kBlock = 1 << 16;
     static unsigned char a[kBlock], b[kBlock];
     bool same = true;
@@ -412,13 +448,10 @@ int KindAt(const char* name) {
     return 0;
 }
 
-// The folder of `path`, in full, as Windows names it.
+// The folder of `path`, in full, as Windows names it (a \\?\ name when
+// long).
 std::wstring FullFolderOf(const char* path) {
-    const std::wstring name = Wide(path);
-    std::wstring full(32768, L'\0');
-    const DWORD n =
-        GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    full.resize(n < full.size() ? n : 0);
+    const std::wstring full = FullPath(Wide(path));
     const size_t slash = full.find_last_of(L"\\/");
     return slash == std::wstring::npos ? full : full.substr(0, slash);
 }
@@ -528,9 +561,8 @@ Failure Place(Temporary& temp, const char* output) {
     const bool old = kind != ENOENT;
     if (kind == ENOTDIR) kind = ENOENT;  // the folder itself: Explain tells
     if (old) {
-        struct stat info;
         if (kind == 0 || kind == kReadOnlyFile) {
-            if (stat(output, &info) == 0 && SameContent(output, info, temp.fd)) {
+            if (SameContent(output, temp.fd)) {
                 Discard(temp);
                 return {0, FailedFile::kNone};
             }

@@ -70,7 +70,7 @@ uint64_t frame_wake_us(uint64_t now_us, uint64_t deadline_us) {
     return frame;
 }
 
-ScaleChoice choose_scale(const char* value, int desktop_w, int desktop_h) {
+ScaleChoice choose_scale(const char* value, int desktop_w, int desktop_h, const char* area) {
     const bool known = desktop_w > 0 && desktop_h > 0;
     auto largest_within = [](int w, int h) {
         const int scale = std::min(w / kScreenWidth, h / kScreenHeight);
@@ -103,8 +103,8 @@ ScaleChoice choose_scale(const char* value, int desktop_w, int desktop_h) {
     // A desktop smaller than 640 x 480 still gets scale 1, the least there is.
     return {largest, quoted + " makes a " + std::to_string(kScreenWidth * asked) + " x " +
                          std::to_string(kScreenHeight * asked) + " window, larger than the " +
-                         std::to_string(desktop_w) + " x " + std::to_string(desktop_h) +
-                         " desktop; using scale " + std::to_string(largest) + " instead"};
+                         std::to_string(desktop_w) + " x " + std::to_string(desktop_h) + " " +
+                         area + "; using scale " + std::to_string(largest) + " instead"};
 }
 
 }  // namespace kit

@@ -208,7 +208,9 @@ struct ScaleChoice {
 };
 
 // The scale for ZENTRELLO_SCALE's text `value` (nullptr when unset) on a
-// desktop of `desktop_w` x `desktop_h` pixels (0 x 0 when unknown).
+// desktop of `desktop_w` x `desktop_h` pixels (0 x 0 when unknown). `area`
+// names that rectangle in the message: "desktop", or "work area" where the
+// backend measures the desktop without its task bar (Windows).
 // - unset or empty: the largest scale that fits 90 % of the desktop (1 when
 //   the desktop is unknown), silently;
 // - not a whole number from 1 to kMaxScale ("abc", "0", "2.5", "+2"): that
@@ -216,7 +218,8 @@ struct ScaleChoice {
 // - a window larger than the desktop: the largest scale that fits it (at
 //   least 1), with a message;
 // - otherwise the scale asked for, silently.
-ScaleChoice choose_scale(const char* value, int desktop_w, int desktop_h);
+ScaleChoice choose_scale(const char* value, int desktop_w, int desktop_h,
+                         const char* area = "desktop");
 
 // --- Delays -----------------------------------------------------------------------
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -174,8 +175,55 @@ std::vector<headless::Picture> ExpectedPictures(const RunCase& c) {
         pictures.push_back(headless::picture_at(key - 500));
     }
     Shadow(c.message, 200, 250, 15);
+    // A template not found: the folder looked in, under the completion
+    // line. The case folders' names are ASCII and longer than the line, so
+    // it holds the end of the name after "...".
+    bool notFound = false;
+    for (const Popup& p : c.popups)
+        notFound = notFound || p.first.find(": not found") != std::string::npos;
+    if (notFound) {
+        const std::string folder = std::filesystem::current_path().string();
+        Shadow(("in ..." + folder.substr(folder.size() - 24)).c_str(), 200, 262, 15);
+    }
     pictures.push_back(Snapshot());
     return pictures;
+}
+
+// The line that names the folder of a template not found, in folders of
+// the names a user gives: its end kept within 30 characters, characters
+// outside ASCII shown as "?".
+TEST_F(MenuGeneratorTest, NamesTheFolderOfAMissingTemplate) {
+    struct Row {
+        const char* folder;  // made in the test's folder, no template in it
+        const char* line;
+    };
+    const Row rows[] = {
+        {"a-folder-named-for-this-test", "in ...lder-named-for-this-test"},
+        {"Mein Ordner M\xc3\xbcller \xc3\xbc \xce\xb1\xce\xb2\xce\xb3 "
+         "\xe6\x97\xa5\xe6\x9c\xac",
+         "in ...n Ordner M?ller ? ??? ??"},
+    };
+    const Rect line = {195, 260, 452, 272};  // the row under the completion line
+    for (const Row& row : rows) {
+        SCOPED_TRACE(support::Case(row.folder));
+        std::filesystem::create_directory(std::filesystem::u8path(row.folder));
+        std::filesystem::current_path(std::filesystem::u8path(row.folder));
+        StartAfresh();
+        for (int k = 1; k <= 3; ++k) headless::press(kEnter, 1000 * k);
+        headless::watch(2500);
+        MenuGenerator();
+        const headless::Picture seen = headless::picture_at(2500);
+        StartAfresh();
+        setfillstyle(SOLID_FILL, 8);
+        bar(line.left, line.top, line.right, line.bottom);
+        Shadow(row.line, 200, 262, 15);
+        const headless::Picture want = Snapshot();
+        EXPECT_EQ(std::strlen(row.line), 30u);
+        for (int colour : {15, 0})
+            EXPECT_EQ(PixelsOf(seen, line, colour), PixelsOf(want, line, colour))
+                << "colour " << colour;
+        LeaveCaseFolder();
+    }
 }
 
 }  // namespace

@@ -66,4 +66,26 @@ TEST(WindowScale, ValueAndDesktopGiveScaleAndMessage) {
     }
 }
 
+// The message names the rectangle the backend measured.
+TEST(WindowScale, MessageNamesTheMeasuredArea) {
+    struct Case {
+        const char* area;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"desktop",
+         "ZENTRELLO_SCALE=\"3\" makes a 1920 x 1440 window, larger than the 1920 x 1040 "
+         "desktop; using scale 2 instead"},
+        {"work area",
+         "ZENTRELLO_SCALE=\"3\" makes a 1920 x 1440 window, larger than the 1920 x 1040 "
+         "work area; using scale 2 instead"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("the ") + c.area);
+        const kit::ScaleChoice got = kit::choose_scale("3", 1920, 1040, c.area);
+        EXPECT_EQ(got.scale, 2);
+        EXPECT_EQ(got.message, c.message);
+    }
+}
+
 }  // namespace

@@ -102,6 +102,20 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
             EndPaint(window, &ps);
             return 0;
         }
+        case WM_GETMINMAXINFO: {
+            // A framed window is never dragged smaller than the picture at
+            // scale 1, so no part of it is ever cut off. (Full screen, the
+            // window is its monitor, whatever that measures.)
+            if (g_display.full_screen) return DefWindowProcW(window, message, wparam, lparam);
+            RECT frame = {0, 0, kScreenWidth, kScreenHeight};
+            const UINT dpi = GetDpiForWindow(window);
+            if (dpi == 0 || !AdjustWindowRectExForDpi(&frame, kFramedStyle, FALSE, 0, dpi))
+                AdjustWindowRectEx(&frame, kFramedStyle, FALSE, 0);
+            auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
+            limits->ptMinTrackSize.x = frame.right - frame.left;
+            limits->ptMinTrackSize.y = frame.bottom - frame.top;
+            return 0;
+        }
         case WM_DPICHANGED: {
             // Windows suggests where the window goes on the new monitor.
             const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
@@ -138,7 +152,7 @@ int backend_open() {
     const RECT area = work_area();
     const int area_w = area.right - area.left, area_h = area.bottom - area.top;
     const kit::ScaleChoice choice =
-        kit::choose_scale(std::getenv("ZENTRELLO_SCALE"), area_w, area_h);
+        kit::choose_scale(std::getenv("ZENTRELLO_SCALE"), area_w, area_h, "work area");
     if (!choice.message.empty()) win32::say("zentrello: " + choice.message);
     g_display.scale = choice.scale;
     RECT frame = {0, 0, kScreenWidth * choice.scale, kScreenHeight * choice.scale};

@@ -4,27 +4,34 @@
 Program Files\\Zentrello and a Start menu entry that starts the launcher; a
 first start from that entry makes Documents\\Zentrello with the templates,
 and the generation run writes the programs (Menu.c, Menu.pas) there; a second start
-keeps a template the user edited; the uninstaller, run silently, removes
-all that the installer put in place and leaves Documents\\Zentrello alone.
+keeps a template the user edited; the uninstall key gives the installed
+size; the uninstaller, run silently, removes all that the installer put in
+place and leaves Documents\\Zentrello alone. Then the installer run through
+its pages as a user would (Enter on each): its last page's "Run Zentrello",
+checked, starts the program in Documents\\Zentrello.
 
 Runs in a Wine session of its own (tests/windows/wine-session.sh), whose
 fresh prefix ZENTRELLO_WINE_PREFIX names.
 
 Usage: installer.py WINE_RUN SETUP_EXE"""
 import os
+import re
+import shutil
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from support import job, xwindow  # noqa: E402
+from support import job, report, xwindow  # noqa: E402
 
 INSTALLED = ["zentrello.exe", "zentrello-launcher.exe", "README.txt", "LICENSE.txt",
              "FONTS.txt", "uninstall.exe"] + ["templates/" + name for name in job.TEMPLATES]
 # Documents\Zentrello after a run: the templates and the programs of the table.
 MADE = sorted(job.TEMPLATES + job.OUTPUTS)
+UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zentrello"
 ENTRY = "ProgramData/Microsoft/Windows/Start Menu/Programs/Zentrello.lnk"
 WHITE = "#FFFFFF"
+LAST_PAGE = "#00006A"  # a pixel of the installer's last page (x 20, y 200)
 
 
 def ended(r, program, what):
@@ -93,6 +100,61 @@ def second_start_keeps_template(r, wine, documents):
             r.ok("a template already in Documents\\Zentrello is kept")
 
 
+def estimated_size(r, wine, folder):
+    """The uninstall key's EstimatedSize is the installed files' size in KB."""
+    query = wine.run("reg", "query", UNINSTALL_KEY, "/v", "EstimatedSize", "/reg:64")
+    found = re.search(rb"EstimatedSize\s+REG_DWORD\s+0x([0-9a-fA-F]+)", query.stdout)
+    if not found:
+        return r.fail("the uninstall key has no EstimatedSize: %r" % query.stdout[-300:])
+    kb = int(found.group(1), 16)
+    files = sum(os.path.getsize(os.path.join(top, name))
+                for top, _, names in os.walk(folder) for name in names)
+    # Windows counts in whole KB; the installer's sum may round either way.
+    if abs(kb - files / 1024) > 1:
+        r.fail("EstimatedSize is %d KB, the installed files are %.1f KB" % (kb, files / 1024))
+    else:
+        r.ok("the uninstall key's EstimatedSize is %d KB, the installed files' size" % kb)
+
+
+def setup_window():
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                            "^Zentrello 1.01 Setup"], capture_output=True, text=True)
+    return found.stdout.split()[0] if found.stdout.split() else None
+
+
+def run_through_pages(r, wine, setup, documents, pictures):
+    """The installer with its pages: Enter installs into the folder offered,
+    Enter on the last page, with "Run Zentrello" checked, finishes and starts
+    the program, which works in Documents\\Zentrello."""
+    shutil.rmtree(documents, ignore_errors=True)
+    installer = wine.start(setup)
+    window = report.wait_for(setup_window, 60, "the installer's window")
+    xwindow.give_keyboard(window)
+    time.sleep(1.0)  # the page's buttons take Enter once it has drawn
+    xwindow.screenshot(window, os.path.join(pictures, "installer_folder_page.png"))
+    xwindow.key("Return")
+    # The last page is known by its picture down the left side, dark blue
+    # where the folder page is light grey.
+    report.wait_for(lambda: LAST_PAGE in xwindow.pixel(window, 20, 200), 120,
+                    "the installer's last page", interval=0.2)
+    time.sleep(1.0)
+    xwindow.screenshot(window, os.path.join(pictures, "installer_last_page.png"))
+    xwindow.give_keyboard(window)
+    xwindow.key("Return")
+    program_window = xwindow.find_window(60)
+    if program_window is None:
+        r.stop("Enter on the last page started no Zentrello window\n" + installer.output())
+    time.sleep(0.5)
+    xwindow.key("Escape")
+    xwindow.wait_until(lambda: xwindow.find_window(0, visible=False, focus=False) is None,
+                       xwindow.END_WAIT)
+    names = sorted(os.listdir(documents)) if os.path.isdir(documents) else []
+    if names != sorted(job.TEMPLATES):
+        r.fail("the program the last page started made Documents\\Zentrello with %s" % names)
+    else:
+        r.ok("\"Run Zentrello\" on the last page started the program in Documents\\Zentrello")
+
+
 def check(r, wine_run, setup):
     prefix = os.environ["ZENTRELLO_WINE_PREFIX"]
     wine = Wine(wine_run, prefix)
@@ -125,6 +187,7 @@ def check(r, wine_run, setup):
     documents = os.path.join(prefix + "-home", "Zentrello")
     first_start(r, wine, documents)
     second_start_keeps_template(r, wine, documents)
+    estimated_size(r, wine, folder)
 
     removed = wine.run("C:\\Program Files\\Zentrello\\uninstall.exe", "/S")
     if removed.returncode != 0:
@@ -144,6 +207,7 @@ def check(r, wine_run, setup):
         r.fail("after uninstalling, Documents\\Zentrello holds %s" % names)
     else:
         r.ok("Documents\\Zentrello is left as it was")
+    run_through_pages(r, wine, setup, documents, os.environ.get("ZENTRELLO_PICTURES", prefix))
 
 
 if __name__ == "__main__":

@@ -1,14 +1,22 @@
 #!/usr/bin/python3
 """The Windows edition's files. Mode check: zentrello.exe is static (it
-imports only Windows' own DLLs), stripped and under 1 MB. Mode figures:
+imports only Windows' own DLLs), stripped and under 1 MB; the zip's
+LICENSE.txt names only files the zip holds and carries the notice of every
+library whose code the .exe holds; the .exe, its launcher and the installer
+give one version, 1.01, as Windows' numbers (1.0.1.0) and as the strings;
+the icon has each of Windows' sizes, and those below 40 pixels are drawn
+for their size: whole pixels of the program's sixteen colours, none blended. Mode figures:
 prints the sizes of the .exe, the zip and the installer and the DLLs the
 .exe imports, and fails only when it cannot read them.
 
 Usage: measure_size.py check|figures BUILD_WIN"""
 import os
 import re
+import struct
 import subprocess
 import sys
+import tempfile
+import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from support import report  # noqa: E402
@@ -16,6 +24,116 @@ from support import report  # noqa: E402
 # Windows' own DLLs, and the C runtime every Windows has.
 SYSTEM = {"KERNEL32.DLL", "USER32.DLL", "GDI32.DLL", "WINMM.DLL", "MSVCRT.DLL", "SHELL32.DLL",
           "OLE32.DLL", "ADVAPI32.DLL"}
+
+
+# The libraries linked into the .exe, each known by a trace of its code in
+# it, and the heading of its notice in LICENSE.txt.
+LIBRARIES = [
+    (b"winpthreads", "winpthreads, the POSIX thread library of mingw-w64"),
+    (b"Mingw-w64 runtime failure", "The mingw-w64 C runtime"),
+    (b"__gnu_cxx", "GCC's runtime libraries (libgcc and libstdc++)"),
+]
+
+
+def check_notices(r, build, exe):
+    with zipfile.ZipFile(os.path.join(build, "zentrello-1.01-win64.zip")) as z:
+        names = set(z.namelist())
+        licence = z.read("LICENSE.txt").decode("utf-8")
+    for named in re.findall(r"(\S+\.\w+)\s+beside\s+this\s+file", licence):
+        if named not in names:
+            r.fail("LICENSE.txt names %s beside it, which the zip does not hold" % named)
+    with open(exe, "rb") as f:
+        code = f.read()
+    for trace, heading in LIBRARIES:
+        if trace not in code:
+            r.fail("zentrello.exe no longer holds %r: is %s still linked?" % (trace, heading))
+        elif heading not in licence:
+            r.fail("LICENSE.txt lacks the notice of %s" % heading)
+    if not r.failures:
+        r.ok("LICENSE.txt names the zip's files and carries the notices of %d libraries" %
+             len(LIBRARIES))
+
+
+VERSION = "1.01"
+VERSION_NUMBERS = (1, 0, 1, 0)  # the minor version's two digits as two numbers
+VERSIONED = ["zentrello.exe", "zentrello-launcher.exe", "zentrello-1.01-setup.exe"]
+
+
+def versions(data):
+    """The fixed version's file and product numbers, the FileVersion and
+    ProductVersion strings, and the manifest's version (None where absent)."""
+    fixed = data.find(struct.pack("<I", 0xFEEF04BD))
+    numbers = []
+    if fixed >= 0:
+        ms_ls = struct.unpack_from("<4I", data, fixed + 8)
+        for ms, ls in ((ms_ls[0], ms_ls[1]), (ms_ls[2], ms_ls[3])):
+            numbers.append((ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF))
+    strings = []
+    for key in ("FileVersion", "ProductVersion"):
+        found = re.search((key + "\0").encode("utf-16-le") + b"(?:\0\0)*((?:[^\0]\0)+)", data)
+        strings.append(found.group(1).decode("utf-16-le") if found else None)
+    manifest = re.search(rb'<assemblyIdentity[^>]*version="([^"]+)"', data)
+    return numbers, strings, manifest.group(1).decode() if manifest else None
+
+
+def check_versions(r, build):
+    for name in VERSIONED:
+        with open(os.path.join(build, name), "rb") as f:
+            numbers, strings, manifest = versions(f.read())
+        want = ".".join(map(str, VERSION_NUMBERS))
+        said = "%s: fixed %s, strings %s, manifest %s" % (
+            name, " and ".join(".".join(map(str, n)) for n in numbers) or "none",
+            " and ".join(map(str, strings)), manifest)
+        print(said)
+        if numbers != [VERSION_NUMBERS] * 2 or strings != [VERSION] * 2:
+            r.fail("%s: want fixed %s and strings %s" % (said, want, VERSION))
+        if name != "zentrello-1.01-setup.exe" and manifest != want:
+            r.fail("%s: want the manifest's version %s" % (said, want))
+    if not r.failures:
+        r.ok("one version in each of %s" % ", ".join(VERSIONED))
+
+
+ICON_SIDES = [16, 20, 24, 32, 40, 48, 64, 256]
+DRAWN_BELOW = 40
+# The sixteen colours as RGB, each channel 0x00, 0x55, 0xAA or 0xFF.
+CHANNELS = {0x00, 0x55, 0xAA, 0xFF}
+
+
+def icon_entries(path):
+    """The side and PNG bytes of each entry of an ICO made of PNGs."""
+    with open(path, "rb") as f:
+        data = f.read()
+    count = struct.unpack_from("<H", data, 4)[0]
+    entries = []
+    for i in range(count):
+        width, _, _, _, _, _, size, offset = struct.unpack_from("<BBBBHHII", data, 6 + 16 * i)
+        entries.append((width or 256, data[offset:offset + size]))
+    return entries
+
+
+def check_icon(r, build):
+    report.require("convert")
+    entries = icon_entries(os.path.join(build, "packaging", "windows", "zentrello.ico"))
+    sides = sorted(side for side, _ in entries)
+    if sides != ICON_SIDES:
+        r.fail("the icon's sizes are %s, want %s" % (sides, ICON_SIDES))
+    for side, png in entries:
+        if side >= DRAWN_BELOW:
+            continue
+        with tempfile.NamedTemporaryFile(suffix=".png") as f:
+            f.write(png)
+            f.flush()
+            counted = subprocess.run(["convert", f.name, "-format", "%c", "histogram:info:-"],
+                                     capture_output=True, text=True).stdout
+        colours = re.findall(r"^\s*\d+:\s*\(\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)\)", counted,
+                             re.M)
+        blended = [c for c in colours if int(c[3]) not in (0, 255) or
+                   (int(c[3]) == 255 and any(int(v) not in CHANNELS for v in c[:3]))]
+        if not colours or blended:
+            r.fail("the %d-pixel icon has blended pixels: %s" % (side, blended[:4] or counted))
+    if not r.failures:
+        r.ok("the icon has sizes %s, those below %d drawn in whole pixels" %
+             (" ".join(map(str, sides)), DRAWN_BELOW))
 
 
 def check(r, mode, build):
@@ -41,6 +159,10 @@ def check(r, mode, build):
                                               os.path.getsize(path) / 1024))
     if checking and size >= 1024 * 1024:
         r.fail("zentrello.exe is %d bytes, not under 1 MB" % size)
+    if checking:
+        check_notices(r, build, exe)
+        check_versions(r, build)
+        check_icon(r, build)
     if checking and not r.failures:
         r.ok("zentrello.exe: static, stripped, %d KB" % (size // 1024))
 

@@ -4,20 +4,28 @@
 // folders whose names are not in the ANSI code page.
 #include "files.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "buildmenu.h"
 #include "case.h"
 #include "expander.h"
+#include "graphics.h"
+#include "headless.h"
+#include "key_codes.h"
+#include "menugen.h"
 #include "outputfile.h"
 #include "screen_test.h"
 #include "scritem.h"
+#include "toolkit.h"
 
 using support::ReadFile;
 using support::WriteFile;
@@ -239,6 +247,102 @@ TEST_F(WindowsFilesTest, WorksInFoldersOfAnyName) {
     }
 }
 
+// Bytes of a file named in full, through the \\?\ form that takes any length.
+void PutLong(const std::wstring& name, const std::string& bytes) {
+    HANDLE file = CreateFileW((L"\\\\?\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD put = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+    CloseHandle(file);
+}
+
+// Names in a folder named in full, sorted, space separated (the C++
+// library's folder listing takes no \\?\ name).
+std::string ListLong(const std::wstring& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((L"\\\\?\\" + folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return "(no folder)";
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(std::filesystem::path(name).u8string());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (const std::string& name : names) out += (out.empty() ? "" : " ") + name;
+    return out;
+}
+
+std::string GetLong(const std::wstring& name) {
+    HANDLE file = CreateFileW((L"\\\\?\\" + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "(none)";
+    std::string bytes(1 << 16, '\0');
+    DWORD got = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(file);
+    bytes.resize(got);
+    return bytes;
+}
+
+// Names past MAX_PATH, named in full as a user's folder would be: the
+// template is read, the output written, the old one kept as the backup and
+// no temporary left, as in a short folder.
+TEST_F(WindowsFilesTest, WorksInFoldersPastMaxPath) {
+    const std::wstring here = std::filesystem::current_path().wstring();
+    const size_t lengths[] = {MAX_PATH - 20, MAX_PATH + 10, 400, 1000};
+    for (size_t length : lengths) {
+        // Folders of 100 characters each, the last one shortened to give
+        // the folder its length.
+        std::wstring folder = here;
+        int depth = 0;
+        while (folder.size() < length) {
+            const size_t part = std::min<size_t>(100, length - folder.size() - 1);
+            folder += L"\\" + std::wstring(part, static_cast<wchar_t>(L'a' + depth++));
+            ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr) ||
+                        GetLastError() == ERROR_ALREADY_EXISTS);
+        }
+        SCOPED_TRACE(support::Case("folder").With("characters", folder.size()));
+        PutLong(folder + L"\\cMenu.scr", kTemplate);
+        PutLong(folder + L"\\Menu.c", "old\r\n");
+        const std::string in = std::filesystem::path(folder + L"\\cMenu.scr").u8string();
+        const std::string out = std::filesystem::path(folder + L"\\Menu.c").u8string();
+        for (int run = 0; run < 2; ++run) {
+            const BuildOutcome outcome = buildMenu(in.c_str(), out.c_str(), Language::Verbatim);
+            EXPECT_EQ(outcome.status, BuildStatus::kWritten)
+                << "run " << run << ": " << buildReason(outcome);
+        }
+        EXPECT_EQ(GetLong(folder + L"\\Menu.c"), Expected());
+        EXPECT_EQ(GetLong(folder + L"\\Menu.c.bak"), "old\r\n");
+        EXPECT_EQ(ListLong(folder), "Menu.c Menu.c.bak cMenu.scr");
+    }
+}
+
+// A template not found: the generation run names the folder it looked in
+// as Windows names the current folder (from UTF-16), its end within the
+// line and characters outside ASCII as "?".
+TEST_F(WindowsFilesTest, NamesTheFolderOfAMissingTemplate) {
+    const std::filesystem::path here = std::filesystem::current_path();
+    const std::wstring name = L"Mein Ordner M\u00fcller \u00fc \u03b1\u03b2\u03b3 \u65e5\u672c";
+    ASSERT_TRUE(CreateDirectoryW(name.c_str(), nullptr));
+    ASSERT_TRUE(SetCurrentDirectoryW(name.c_str()));
+    const Rect line = {195, 260, 452, 272};  // the row under the completion line
+    for (int k = 1; k <= 3; ++k) headless::press(support::kEnter, 1000 * k);
+    headless::watch(2500);
+    MenuGenerator();
+    const headless::Picture seen = headless::picture_at(2500);
+    setfillstyle(SOLID_FILL, 8);
+    bar(line.left, line.top, line.right, line.bottom);
+    Shadow("in ...n Ordner M?ller ? ??? ??", 200, 262, 15);
+    const headless::Picture want = Snapshot();
+    for (int colour : {15, 0})
+        EXPECT_EQ(PixelsOf(seen, line, colour), PixelsOf(want, line, colour))
+            << "colour " << colour;
+    std::filesystem::current_path(here);
+}
+
 // Temporaries of the pattern that no run writes are removed once stale;
 // fresh ones and other names stay.
 TEST_F(WindowsFilesTest, RemovesOnlyStaleTemporaries) {
@@ -306,6 +410,42 @@ TEST_F(WindowsFilesTest, AnEndInMidRunLeavesTheOldFilesAndNoTemporary) {
     EXPECT_EQ(ReadFile("Menu.c"), "old\r\n");
     EXPECT_EQ(ReadFile("Menu.c.bak"), "older\r\n");
     _putenv_s("ZENTRELLO_TEST_FOLDER", "");
+}
+
+// A write the disk refuses reaches the message as the system's error.
+// Under Wine, the Linux device that is always full stands for a full disk
+// (every write to it fails with ERROR_DISK_FULL); a Windows without it
+// skips the case. A disk that takes part of a write first is the Windows
+// checks' full_disk.py.
+TEST_F(WindowsFilesTest, AFullDiskIsNamedAsSuch) {
+    struct Row {
+        size_t bytes;  // written before the end of the expansion
+        const char* reason;
+    };
+    // One byte, and more than a write block, so that both the last write
+    // and a write in mid-expansion meet the full disk.
+    const Row rows[] = {{1, "disk full"}, {3 * expander::kWriteBlock + 7, "disk full"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(support::Case("a full disk").With("bytes", row.bytes));
+        HANDLE full =
+            CreateFileW(L"Z:\\dev\\full", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, 0, nullptr);
+        if (full == INVALID_HANDLE_VALUE) GTEST_SKIP() << "no full device here (not Wine)";
+        const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(full), _O_WRONLY | _O_BINARY);
+        ASSERT_GE(fd, 0);
+        auto source = std::make_unique<expander::Source>();
+        auto sink = std::make_unique<expander::Sink>();
+        const std::string text(row.bytes, 'x');
+        source->data = reinterpret_cast<const unsigned char*>(text.data());
+        source->end = text.size();
+        sink->fd = fd;
+        EXPECT_EQ(expander::Expand(*source, *sink, Language::Verbatim), expander::End::kWriteError);
+        _close(fd);
+        EXPECT_EQ(sink->error, ENOSPC);
+        const BuildOutcome outcome = {BuildStatus::kOutputNotWritten, sink->error,
+                                      FailedFile::kOutput};
+        EXPECT_STREQ(buildReason(outcome), row.reason);
+    }
 }
 
 // Sizes past 4 GiB fit the file layer's types.
