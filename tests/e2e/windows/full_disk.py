@@ -55,6 +55,7 @@ def same_as_headless(r, window, checker, folder, pictures, name, keys):
     """Waits until the window shows what the headless program draws after
     `keys` in this folder."""
     shot = os.path.join(pictures, "full_disk_%s.png" % name)
+    compared = None
     deadline = time.monotonic() + xwindow.WINDOW_WAIT
     while time.monotonic() < deadline:
         time.sleep(0.25)
@@ -65,7 +66,8 @@ def same_as_headless(r, window, checker, folder, pictures, name, keys):
         if compared.returncode == 0:
             r.ok("%s: the window equals the desktop program's picture" % name)
             return
-    print(compared.stdout, end="")
+    if compared is not None:
+        print(compared.stdout, end="")
     r.stop("%s: the window differs from the desktop program's (screenshot %s)" % (name, shot))
 
 
