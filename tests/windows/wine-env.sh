@@ -2,7 +2,8 @@
 # environment every Wine run of the tests shares, set for the prefix in
 # $prefix, and the making of a prefix.
 #
-# Wine's own messages are silenced, and the .NET and HTML engines it would
+# Wine's own messages are silenced (ZENTRELLO_WINEDEBUG sets Wine's channels
+# instead), and the .NET and HTML engines it would
 # offer to download are turned off (nothing is fetched), as is its copying
 # of Start menu entries into the desktop's menus. Wine links the prefix's
 # Documents and Desktop to the home folder, so HOME is a folder beside the
@@ -14,7 +15,7 @@ if [ ! -x "$wine" ]; then
     exit 77
 fi
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEARCH=win64
+export WINEDEBUG=${ZENTRELLO_WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEARCH=win64
 export WINEPREFIX=$prefix HOME=$prefix-home
 # Wine names the files of Windows programs in the locale's character set:
 # in one without it (C or POSIX, what an environment with no LANG gets) a
