@@ -17,10 +17,10 @@
 #
 # With TEMPLATE, PREFIX is made afresh as a copy of the prefix TEMPLATE
 # (itself made once, wine-env.sh): its files are hard links, so a copy costs
-# neither disk nor time, the files Wine rewrites while it runs (the
-# registry's *.reg) are real copies, and its home folder is its own. Wine replaces the registry files by
-# renaming new ones over them and never writes into its DLLs, so the
-# template stays as it was made.
+# neither disk nor time; the files Wine rewrites while it runs (the
+# registry's *.reg) are real copies, and its home folder is its own. Wine
+# replaces the registry files by renaming new ones over them and never
+# writes into its DLLs, so the template stays as it was made.
 #
 # COMMAND finds the prefix in ZENTRELLO_WINE_PREFIX.
 set -euo pipefail
