@@ -432,8 +432,9 @@ TEST_F(MenuGeneratorTest, ShowsProgressOutcomesAndWipes) {
 // expander gives: each reason no longer than the room the build kept for it
 // (kLongestReason), so each line within the pop-up's 30 characters.
 TEST_F(MenuGeneratorTest, ErrorLinesFitTheirPopup) {
-    std::vector<int> errors = {kNotAFile,   kIsALink, kFolderGone,      kInUse,  kReadOnlyFile,
-                               kCannotLock, kAppendOnly, kGaveUp, kTemplateChanged, INT_MAX};
+    std::vector<int> errors = {kNotAFile,        kIsALink,    kFolderGone, kInUse,
+                               kReadOnlyFile,    kCannotLock, kAppendOnly, kGaveUp,
+                               kTemplateChanged, INT_MAX};
     for (int error = 1; error <= 200; ++error) errors.push_back(error);
     const struct {
         BuildStatus status;
