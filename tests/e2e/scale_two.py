@@ -36,31 +36,35 @@ def never_smaller(r, window, small, shot):
     shrink would centre it and cut it on every side). Either way the window
     shows the program's drawing (`small`, 640 x 480) where it lies."""
     subprocess.run(["xdotool", "windowsize", window, "400", "300"], check=True)
-    settled, last = None, None
-    for _ in range(40):
-        time.sleep(0.5)
-        now = geometry(window)
-        if now is not None and now == last:
-            settled = now
-            break
-        last = now
-    if settled is None:
-        return r.fail("the window's size did not settle after the resize: %s" % (last,))
-    time.sleep(0.5)
-    xwindow.screenshot(window, shot)
-    w, h = settled
-    if w >= 640 and h >= 480:
-        seen, left, top = (640, 480), (w - 640) // 2, (h - 480) // 2
-    else:
-        seen, left, top = (w, h), 0, 0
     mine = shot.replace(".png", "_seen.png")
     want = shot.replace(".png", "_want.png")
-    subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (seen[0], seen[1], left, top),
-                    "+repage", "-fill", "black", "-draw", MARKER, mine], check=True)
-    subprocess.run(["convert", small, "-crop", "%dx%d+0+0" % seen, "+repage", "-fill", "black",
-                    "-draw", MARKER, want], check=True)
-    differ = subprocess.run(["compare", "-metric", "AE", mine, want, "null:"],
-                            capture_output=True, text=True).stderr.strip()
+    w = h = 0
+    differ = ""
+
+    def shows_drawing():
+        """True once the window, at the size it has now, shows the drawing
+        where it lies: the resize and the redraw after it take their time."""
+        nonlocal w, h, differ, seen
+        size = geometry(window)
+        if size is None or not xwindow.screenshot(window, shot):
+            return False
+        w, h = size
+        if w >= 640 and h >= 480:
+            seen, left, top = (640, 480), (w - 640) // 2, (h - 480) // 2
+        else:
+            seen, left, top = (w, h), 0, 0
+        subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (seen[0], seen[1], left, top),
+                        "+repage", "-fill", "black", "-draw", MARKER, mine], check=True)
+        subprocess.run(["convert", small, "-crop", "%dx%d+0+0" % seen, "+repage", "-fill",
+                        "black", "-draw", MARKER, want], check=True)
+        differ = subprocess.run(["compare", "-metric", "AE", mine, want, "null:"],
+                                capture_output=True, text=True).stderr.strip()
+        return (w, h) != (1280, 960) and differ == "0"
+
+    seen = None
+    xwindow.wait_until(shows_drawing, xwindow.WINDOW_WAIT)
+    if (w, h) == (1280, 960):
+        return r.fail("the window kept its size of 1280 x 960 after the resize")
     if differ != "0":
         return r.fail("asked to be 400 x 300, the window (%d x %d) cuts the picture: %s pixels "
                       "differ from the program's drawing (%s)" % (w, h, differ, shot))
