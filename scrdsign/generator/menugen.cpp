@@ -11,6 +11,7 @@
 #include "graphics.h"
 #include "targets.h"
 #include "toolkit.h"
+#include "words.h"
 
 // The run's only globals: the progress row's state (menugen.h).
 int16_t dot = 1;
@@ -80,6 +81,7 @@ void ShowProgress(BuildProgress event) {
     }
     dotX = static_cast<int16_t>(dotX + 8);
     dot = 0;
+    words_step();
 }
 
 void MenuGenerator() {
@@ -87,6 +89,7 @@ void MenuGenerator() {
     Box3D(170, 195, 285, 80, 1);
     Box3D(172, 197, 281, 76, 0);
     Shadow("Generating Menu Soure code ", 200, 210, 15);
+    words_popup("Generating Menu Soure code ");
 
     BuildOutcome outcomes[kTargetCount];
     buildProgress = ShowProgress;
@@ -95,11 +98,15 @@ void MenuGenerator() {
             buildMenu(kTargets[i].templateName, kTargets[i].outputName, kTargets[i].language);
     buildProgress = nullptr;
     Shadow(" [ Done ]", dotX, 230, 15);
+    words_say("[ Done ]");
 
     for (size_t i = 0; i < kTargetCount; ++i)
         if (outcomes[i].status != BuildStatus::kWritten) ReportFailure(kTargets[i], outcomes[i]);
-    Shadow(CompletionMessage(outcomes).c_str(), 200, 250, 15);
+    const std::string completion = CompletionMessage(outcomes);
+    Shadow(completion.c_str(), 200, 250, 15);
+    words_say(completion.c_str());
 
     WaitToRead();
     ClrbyLine();
+    words_popup_end();
 }

@@ -86,3 +86,6 @@ void core_present_if_dirty();
 
 // Text rendering, in text.cpp.
 void core_reset_text_style();
+
+// The screen in words back to nothing said (words.cpp): at initgraph.
+void core_reset_words();

@@ -28,12 +28,18 @@ void MailICO(int x, int y);  // 16 x 10 pixels
 constexpr int kReadStrMax = 79;
 // Edits `initial` in place at (x, y) and writes the result, NUL-terminated,
 // into `result` (kReadStrMax + 1 bytes); after Esc that is `initial`.
-// `result` may be the same buffer as `initial`.
+// `result` may be the same buffer as `initial`. Says the text and its caret
+// in words as the focused control's edit (words.h), and the limit when the
+// field is full.
 void ReadSTR(int x, int y, const char* initial, int maxLength, char* result);
 
 // --- selectcolor.cpp: colour picker ----------------------------------------
 // Returns the picked colour index 0-15, or -1 when abandoned with Esc.
+// Says its colours, the highlighted one and the outcome in words (words.h).
 int SelectColor(int x, int y);
+// A colour index 0-15 in words, by its number and the palette's name:
+// "1, blue", "14, yellow".
+const char* ColorWords(int index);
 
 // --- controls.cpp: further controls ----------------------------------------
 void OptBox(int x, int y, int state);
@@ -45,5 +51,6 @@ constexpr int kComboTextMax = 79;
 // (empty for count 0) into `result` (kComboTextMax + 1 bytes).
 void ComboBox(int x, int y, int width, const char* const* items, int count, char* result);
 // `waitKey` is the key wait that closes it: getch, or one that lets only a
-// key pressed while the message shows close it (getch_fresh).
+// key pressed while the message shows close it (getch_fresh). Its lines are
+// said in words at once, assertively.
 void ErrMsg(const char* line1, const char* line2, int (*waitKey)() = getch);
