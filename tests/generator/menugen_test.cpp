@@ -433,3 +433,43 @@ TEST_F(MenuGeneratorTest, OnlyAKeyPressedAnewOnAShownMessageClosesIt) {
         LeaveCaseFolder();
     }
 }
+
+namespace {
+
+// The run in words: its pop-up, a step a dot, every message in the order
+// shown, an error pop-up's lines assertively, and the pop-up closed after
+// the wipe.
+TEST_F(MenuGeneratorTest, SaysItsMessagesInTheOrderShown) {
+    const std::string opens = "popup \"Generating Menu Soure code \"";
+    const std::string done = "say \"[ Done ]\"";
+    const struct {
+        const char* name;
+        int c, pascal;  // directives of each template, -1 for none
+        std::vector<std::string> said;
+    } cases[] = {
+        {"seven directives each",
+         7,
+         7,
+         {opens, "progress 1", "progress 2", "progress 3", "progress 4", "progress 5", "progress 6",
+          "progress 7", done, "say \"Menu.C & Menu.PAS generated !\"", "popup end"}},
+        {"only the Pascal template",
+         -1,
+         3,
+         {opens, "progress 1", "progress 2", done,
+          "say! \"cMenu.scr: not found Menu.c not written. Press anykey to continue\"",
+          "say \"Menu.PAS generated !\"", "popup end"}},
+    };
+    size_t index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(support::Case(c.name).With("C", c.c).With("Pascal", c.pascal));
+        EnterCaseFolder(100 + index++);
+        Templates(c.c, c.pascal)();
+        StartAfresh();
+        for (int k = 1; k <= 3; ++k) headless::press(kEnter, 1000 * k);
+        MenuGenerator();
+        EXPECT_EQ(headless::words(), c.said);
+        LeaveCaseFolder();
+    }
+}
+
+}  // namespace
