@@ -24,6 +24,8 @@ const hint = document.getElementById("focus-hint");
 const graphicsError = document.getElementById("graphics-error");
 const ended = document.getElementById("ended");
 const restart = document.getElementById("restart");
+const restartAsk = document.getElementById("restart-ask");
+const restartAnyway = document.getElementById("restart-anyway");
 
 // The runs: the current instance and when things happened
 // (performance.now() milliseconds). Also window.zentrello, for the checks
@@ -93,6 +95,29 @@ window.addEventListener("beforeunload", function (event) {
   if (!working && !(!page.running && outputs.unsaved().length)) return;
   event.preventDefault();
   event.returnValue = "";
+});
+
+// "Start again" throws the ended run's files away, so it asks first, as
+// leaving does, while one has been neither downloaded nor copied: the
+// question and its two answers show under the button, and "Keep them"
+// has the focus. Returns true when it asked.
+function askBeforeRestart() {
+  const unsaved = outputs.unsaved();
+  if (!unsaved.length) return false;
+  document.getElementById("restart-question").textContent =
+    unsaved.join(" and ") +
+    (unsaved.length > 1 ? " have" : " has") +
+    " been neither downloaded nor copied: starting again throws " +
+    (unsaved.length > 1 ? "them" : "it") +
+    " away.";
+  restartAsk.hidden = false;
+  document.getElementById("restart-keep").focus();
+  return true;
+}
+document.getElementById("restart-keep").addEventListener("click", function (event) {
+  if (outputs.stray(event)) return;
+  restartAsk.hidden = true;
+  restart.focus();
 });
 
 // --- The page's parts -----------------------------------------------------------
@@ -203,6 +228,7 @@ function print(line) {
 function start(createZentrello) {
   if (page.running) return;
   ended.hidden = true;
+  restartAsk.hidden = true;
   document.body.classList.remove("ended");
   outputs.clear();
   graphicsError.textContent = "";
@@ -270,7 +296,13 @@ if (typeof WebAssembly !== "object") {
       // A click, or Enter or Space on the button once the user has had
       // time to see what the run made (a stray key is ignored, outputs.js).
       restart.addEventListener("click", function (event) {
-        if (!outputs.stray(event)) start(program.default);
+        if (outputs.stray(event)) return;
+        if (!askBeforeRestart()) start(program.default);
+      });
+      restartAnyway.addEventListener("click", function (event) {
+        if (outputs.stray(event)) return;
+        restartAsk.hidden = true;
+        start(program.default);
       });
       start(program.default);
     },

@@ -3,7 +3,8 @@
 // Two rules for the size of the 640 x 480 screen, chosen with the size
 // control and remembered in localStorage:
 // - "fit" (the default): the largest 4:3 rectangle, in whole device pixels,
-//   that fits the room the page's own parts leave. From 1x up the canvas is
+//   that fits the room the page's own parts leave, or a whole scale where
+//   one is within 2 % smaller. From 1x up the canvas is
 //   drawn pixelated; below 1x it is scaled smoothly, so that no one-pixel
 //   line of the program vanishes.
 // - "sharp": the largest whole number of device pixels per program pixel
@@ -18,6 +19,7 @@
 const WIDTH = 640;
 const HEIGHT = 480;
 const STORAGE_KEY = "zentrello.size";
+const SNAP_SHARE = 0.02; // Fit takes a whole scale within this share of the fitted size
 
 const stage = document.getElementById("stage");
 const canvas = document.getElementById("screen");
@@ -38,7 +40,12 @@ function sizeFor(rule, w, h, ratio) {
   }
   const roomW = Math.floor(w * ratio + 1e-6);
   const roomH = Math.floor(h * ratio + 1e-6);
-  const width = Math.max(4, Math.min(roomW, Math.floor((roomH * WIDTH) / HEIGHT)));
+  let width = Math.max(4, Math.min(roomW, Math.floor((roomH * WIDTH) / HEIGHT)));
+  // A whole scale a little smaller than the fitted one is taken instead:
+  // every program pixel then covers the same device pixels (at 641 x 481
+  // one row and one column in 640 would be doubled).
+  const whole = Math.floor(width / WIDTH);
+  if (whole >= 1 && width - whole * WIDTH <= SNAP_SHARE * width) width = whole * WIDTH;
   const height = Math.min(roomH, Math.round((width * HEIGHT) / WIDTH));
   return { width: width, height: Math.max(3, height), scale: width / WIDTH };
 }

@@ -90,6 +90,7 @@ function webWords(canvas, prefix) {
       if (!layer.choices) {
         layer.choices = document.createElement("div");
         layer.choices.setAttribute("role", "listbox");
+        layer.choices.setAttribute("aria-label", layer.box.getAttribute("aria-label") || "Choices");
         layer.box.append(layer.choices);
       }
     } else {
