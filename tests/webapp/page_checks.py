@@ -633,6 +633,13 @@ class PageChecks(web_checks.Checks):
             else:
                 self.ok("Start again with nothing saved asks: %r" % asked[1])
             driver.save_screenshot(os.path.join(self.args.pictures, "edges_light_ended.png"))
+            tall = driver.execute_script(
+                "return Array.from(document.querySelectorAll('#outputs a[download]'))"
+                ".map(function (a) { return a.getBoundingClientRect().height; })")
+            if len(tall) != 2 or min(tall) < 24:
+                self.fail("the download links are %r px tall, want two of at least 24" % tall)
+            else:
+                self.ok("the download links are %r px tall" % tall)
             driver.find_element("id", "restart-keep").click()
             kept = driver.execute_script(
                 "return [document.getElementById('restart-ask').hidden,"

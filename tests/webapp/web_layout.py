@@ -79,6 +79,11 @@ MEASURE = """
             touchRows: new Set(Array.from(document.querySelectorAll('#touch-keys button'))
                 .filter(function (b) { return b.offsetParent; })
                 .map(function (b) { return Math.round(b.getBoundingClientRect().top); })).size,
+            touchLeast: Math.min.apply(null, Array.from(
+                document.querySelectorAll('#touch-keys button'))
+                .filter(function (b) { return b.offsetParent; })
+                .map(function (b) { var r = b.getBoundingClientRect();
+                                    return Math.min(r.width, r.height); }).concat([1e9])),
             folded: !document.getElementById('templates').offsetParent &&
                 !!document.getElementById('templates-toggle').offsetParent,
             checked: document.querySelector('#size input:checked').value};
@@ -205,6 +210,9 @@ class Checks(report.Report):
                               (what, canvas[3], m["vh"]))
                 # On a phone the touch keys take one or two rows, and held
                 # upright the templates wait behind their button.
+                if mobile and m["touchLeast"] < 44 - 1e-6:
+                    self.fail("%s: a touch key is %.1f px on a side, want at least 44" %
+                              (what, m["touchLeast"]))
                 if mobile and not 1 <= m["touchRows"] <= 2:
                     self.fail("%s: the touch keys take %d rows, want one or two" %
                               (what, m["touchRows"]))
