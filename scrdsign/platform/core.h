@@ -1,6 +1,6 @@
 // The platform core's own state, shared by its source files, the backends
 // and the tests. The program itself sees only the public headers in
-// include/: graphics.h, console.h and keycodes.h.
+// include/: graphics.h, console.h, keycodes.h and words.h.
 #pragma once
 
 #include <cstdint>
