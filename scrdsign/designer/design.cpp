@@ -107,6 +107,18 @@ void SayField(int field) {
     }
 }
 
+// Where the marked field lies: from the marker to the text field's end, or
+// to where the colour's picker opens.
+void SayFieldArea(int field) {
+    if (field < 3) {
+        const TextField& f = kTextFields[field];
+        words_area(kMarkerX, f.boxY, f.boxX + f.boxWidth, f.boxY + kTextBoxHeight);
+    } else {
+        const ColorField& f = kColorFields[field - 3];
+        words_area(kMarkerX, f.swatchY, f.pickerX, f.swatchY + 8);
+    }
+}
+
 void SayForm() {
     words_screen("Main Menu Design");
     words_say("<Arrow Keys> Move Option, <Spacebar> Change, <Alt>+<N> Proceed Next");
@@ -184,6 +196,7 @@ int ScrDesign() {
     for (;;) {
         // An edit of the previous pass may have left the preview's style.
         settextstyle(DEFAULT_FONT, HORIZ_DIR, 0);
+        SayFieldArea(g_design.field);
         words_focus(g_design.field);
         BlinkMarkerUntilKey(MarkerY(g_design.field));
         const int key = getch();

@@ -55,6 +55,11 @@ std::string CompletionMessage(const BuildOutcome (&outcomes)[kTargetCount]) {
     return names.empty() ? "No source generated !" : names + " generated !";
 }
 
+// The pop-up and its shadow, where the focus is while the run shows.
+void SayPopupArea() {
+    words_area(170, 195, 465, 285);
+}
+
 }  // namespace
 
 // A dot at every other directive, and the window kept alive while bytes
@@ -90,6 +95,7 @@ void MenuGenerator() {
     Box3D(172, 197, 281, 76, 0);
     Shadow("Generating Menu Soure code ", 200, 210, 15);
     words_popup("Generating Menu Soure code ");
+    SayPopupArea();
 
     BuildOutcome outcomes[kTargetCount];
     buildProgress = ShowProgress;
@@ -101,7 +107,10 @@ void MenuGenerator() {
     words_say("[ Done ]");
 
     for (size_t i = 0; i < kTargetCount; ++i)
-        if (outcomes[i].status != BuildStatus::kWritten) ReportFailure(kTargets[i], outcomes[i]);
+        if (outcomes[i].status != BuildStatus::kWritten) {
+            ReportFailure(kTargets[i], outcomes[i]);
+            SayPopupArea();
+        }
     const std::string completion = CompletionMessage(outcomes);
     Shadow(completion.c_str(), 200, 250, 15);
     words_say(completion.c_str());

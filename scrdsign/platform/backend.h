@@ -103,6 +103,7 @@ enum class WordsKind {
     kPopupEnd,  // it closed
     kSay,       // a message `text`, with `urgency`
     kProgress,  // the top layer's task has done `id` steps
+    kArea,      // the focus is on the screen's pixels `area`: left, top, right, bottom
 };
 struct WordsEvent {
     WordsKind kind;
@@ -112,6 +113,7 @@ struct WordsEvent {
     const char* label;  // "" where the kind has none
     const char* text;   // ""
     int caret, limit;
+    int area[4];  // kArea's rectangle, inclusive; zeros otherwise
 };
 
 // Must show the change to whoever reads the screen in words, or ignore it;

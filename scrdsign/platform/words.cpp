@@ -31,6 +31,7 @@ struct WordsState {
     std::string text;   // the edit's text so far, code page 437
     int caret, limit;   // the edit's caret and its most characters
     int progress;       // the pop-up's steps done, -1 before any
+    int area[4];        // where the focus is on the screen, all -1 before any
     std::string utf8a;  // the event's texts in UTF-8, kept until it returns
     std::string utf8b;
 };
@@ -63,9 +64,17 @@ void send(WordsKind kind, int id = -1, const std::string& label = "", const std:
     if (!g_platform.graphics_on) return;
     to_utf8(label, g_words.utf8a);
     to_utf8(text, g_words.utf8b);
-    const WordsEvent event = {
-        kind,          id,           role, urgency, g_words.utf8a.c_str(), g_words.utf8b.c_str(),
-        g_words.caret, g_words.limit};
+    WordsEvent event = {kind,
+                        id,
+                        role,
+                        urgency,
+                        g_words.utf8a.c_str(),
+                        g_words.utf8b.c_str(),
+                        g_words.caret,
+                        g_words.limit,
+                        {0, 0, 0, 0}};
+    if (kind == WordsKind::kArea)
+        for (int i = 0; i < 4; ++i) event.area[i] = g_words.area[i];
     backend_words(event);
 }
 
@@ -89,6 +98,7 @@ void core_reset_words() {
     g_words.text.clear();
     g_words.caret = g_words.limit = 0;
     g_words.progress = -1;
+    for (int& a : g_words.area) a = -1;
 }
 
 void words_screen(const char* title) {
@@ -156,4 +166,13 @@ void words_say(const char* text, WordsUrgency urgency) {
 void words_step() {
     g_words.progress = g_words.progress < 0 ? 1 : g_words.progress + 1;
     send(WordsKind::kProgress, g_words.progress);
+}
+
+void words_area(int left, int top, int right, int bottom) {
+    const int area[4] = {left, top, right, bottom};
+    bool same = true;
+    for (int i = 0; i < 4; ++i) same = same && g_words.area[i] == area[i];
+    if (same) return;
+    for (int i = 0; i < 4; ++i) g_words.area[i] = area[i];
+    send(WordsKind::kArea);
 }

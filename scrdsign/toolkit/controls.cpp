@@ -144,6 +144,7 @@ void ErrMsg(const char* line1, const char* line2, int (*waitKey)()) {
     outtextxy(220, 205, line1);
     outtextxy(220, 217, line2);
     const std::string said = std::string(line1) + " " + line2 + ". Press anykey to continue";
+    words_area(kErrLeft, kErrTop, kErrRight, kErrBottom);
     words_say(said.c_str(), kWordsAssertive);
 
     sound(100);

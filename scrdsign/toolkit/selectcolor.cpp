@@ -56,8 +56,9 @@ const char* const kColorWords[16] = {
 
 // The picker in words: a pop-up of sixteen choices, the highlighted one
 // focused. Said before the keys are read, so the words never lag the grid.
-void SayPicker() {
+void SayPicker(int left, int top, int right, int bottom) {
     words_popup("Colours");
+    words_area(left, top, right, bottom);
     for (int i = 0; i < 16; ++i) words_control(i, kWordsChoice, "Colour", kColorWords[i]);
     words_focus(0);
 }
@@ -91,7 +92,7 @@ int SelectColor(int x, int y) {
         }
     }
     BevelSwatch(x, y, 0, 1);
-    SayPicker();
+    SayPicker(left, top, right, bottom);
 
     int current = 0, highlighted = 0, picked = -1;
     for (;;) {

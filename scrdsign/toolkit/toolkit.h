@@ -52,5 +52,6 @@ constexpr int kComboTextMax = 79;
 void ComboBox(int x, int y, int width, const char* const* items, int count, char* result);
 // `waitKey` is the key wait that closes it: getch, or one that lets only a
 // key pressed while the message shows close it (getch_fresh). Its lines are
-// said in words at once, assertively.
+// said in words at once, assertively, and the focus's area becomes the
+// pop-up's; the caller says its own again afterwards.
 void ErrMsg(const char* line1, const char* line2, int (*waitKey)() = getch);

@@ -436,11 +436,13 @@ TEST_F(MenuGeneratorTest, OnlyAKeyPressedAnewOnAShownMessageClosesIt) {
 
 namespace {
 
-// The run in words: its pop-up, a step a dot, every message in the order
-// shown, an error pop-up's lines assertively, and the pop-up closed after
+// The run in words: its pop-up and where it lies, a step a dot, every
+// message in the order shown, an error pop-up's lines assertively (the focus
+// on it, then back on the run's), and the pop-up closed after
 // the wipe.
 TEST_F(MenuGeneratorTest, SaysItsMessagesInTheOrderShown) {
     const std::string opens = "popup \"Generating Menu Soure code \"";
+    const std::string popup = "area 170 195 465 285";  // the pop-up and its shadow
     const std::string done = "say \"[ Done ]\"";
     const struct {
         const char* name;
@@ -450,13 +452,13 @@ TEST_F(MenuGeneratorTest, SaysItsMessagesInTheOrderShown) {
         {"seven directives each",
          7,
          7,
-         {opens, "progress 1", "progress 2", "progress 3", "progress 4", "progress 5", "progress 6",
-          "progress 7", done, "say \"Menu.C & Menu.PAS generated !\"", "popup end"}},
+         {opens, popup, "progress 1", "progress 2", "progress 3", "progress 4", "progress 5",
+          "progress 6", "progress 7", done, "say \"Menu.C & Menu.PAS generated !\"", "popup end"}},
         {"only the Pascal template",
          -1,
          3,
-         {opens, "progress 1", "progress 2", done,
-          "say! \"cMenu.scr: not found Menu.c not written. Press anykey to continue\"",
+         {opens, popup, "progress 1", "progress 2", done, "area 175 195 475 255",
+          "say! \"cMenu.scr: not found Menu.c not written. Press anykey to continue\"", popup,
           "say \"Menu.PAS generated !\"", "popup end"}},
     };
     size_t index = 0;

@@ -84,6 +84,13 @@ TEST_F(WordsTest, OnlyChangesReachTheBackend) {
          },
          {"popup \"Work\"", "progress 1", "progress 2", "popup end", "popup \"More work\"",
           "progress 1"}},
+        {"an area said twice, then moved",
+         [] {
+             words_area(1, 2, 3, 4);
+             words_area(1, 2, 3, 4);
+             words_area(1, 2, 3, 5);
+         },
+         {"area 1 2 3 4", "area 1 2 3 5"}},
         {"a message is said every time, with its urgency",
          [] {
              words_say("Saved");

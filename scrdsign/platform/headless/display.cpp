@@ -78,6 +78,10 @@ void headless::internal::record_words(const WordsEvent& e) {
         case WordsKind::kProgress:
             line = "progress " + std::to_string(e.id);
             break;
+        case WordsKind::kArea:
+            line = "area " + std::to_string(e.area[0]) + " " + std::to_string(e.area[1]) + " " +
+                   std::to_string(e.area[2]) + " " + std::to_string(e.area[3]);
+            break;
     }
     g_display.words.push_back(line);
 }

@@ -80,6 +80,7 @@ const std::vector<Tone>& tones();
 //   control 3 field "BackGround Color" = "1, blue"        focus 3
 //   edit "Me" caret 2 of 33          edit end             progress 4
 //   say "..."                        say! "..." (assertive)
+//   area 95 143 508 155 (left, top, right, bottom)
 const std::vector<std::string>& words();
 
 // How many times the core presented a changed surface.

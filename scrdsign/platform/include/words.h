@@ -45,6 +45,10 @@ void words_edit_end();
 // and focus are the keys' again.
 void words_popup(const char* title);
 void words_popup_end();
+// Where on the screen the keys' focus is now: the pixels from (left, top)
+// to (right, bottom) inclusive, that a magnifier keeps in view (the marked
+// field, an open picker, a pop-up).
+void words_area(int left, int top, int right, int bottom);
 // A message on the screen, said once, after those before it.
 void words_say(const char* text, WordsUrgency urgency = kWordsPolite);
 // A long task in the topmost pop-up has done one more step (a progress

@@ -64,10 +64,11 @@ EM_JS(void, js_close_canvas, (), {
 // One change of the screen in words (words.js), its texts UTF-8 in the
 // program's memory, read before the call returns.
 EM_JS(void, js_words, (int kind, int id, int role, int urgency, const char* label,
-                       const char* text, int caret, int limit), {
+                       const char* text, int caret, int limit, const int* area), {
     var words = Module["web"].words;
+    var at = area >> 2;
     if (words) words.change(kind, id, role, urgency, UTF8ToString(label), UTF8ToString(text),
-                            caret, limit);
+                            caret, limit, HEAP32.subarray(at, at + 4));
 });
 
 // Tells the painter (painter.js) that the screen changed; it takes the rows
@@ -202,7 +203,8 @@ void web::request_frame() {
 // The Port's words: WordsKind's order is the words.js table's.
 void web::words(const WordsEvent& e) {
     if (!g_display.open) return;
-    js_words(static_cast<int>(e.kind), e.id, e.role, e.urgency, e.label, e.text, e.caret, e.limit);
+    js_words(static_cast<int>(e.kind), e.id, e.role, e.urgency, e.label, e.text, e.caret, e.limit,
+             e.area);
 }
 
 void web::toggle_full_screen() {

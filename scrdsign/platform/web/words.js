@@ -15,6 +15,8 @@
 //       <div aria-live="polite">  <p>...            messages, in order
 //       <div aria-live="assertive">  <p>...         errors
 //
+// Where the focus is on the screen (words_area) is no part of the tree: the
+// page hears of it through an event, for its zoom.
 // A field is an <input type="text">: read-only, its value the field's,
 // until it is edited; then editable, its value the text so far, its caret
 // the program's, and maxlength the field's limit. A character the edit
@@ -29,7 +31,7 @@
 
 // Kinds of a change, as display.cpp numbers WordsKind.
 var WEB_WORDS_KINDS = [
-  "screen", "control", "focus", "edit", "editEnd", "popup", "popupEnd", "say", "progress",
+  "screen", "control", "focus", "edit", "editEnd", "popup", "popupEnd", "say", "progress", "area",
 ];
 // Messages kept in a live region: older ones are taken out, which no
 // screen reader speaks.
@@ -183,8 +185,12 @@ function webWords(canvas, prefix) {
 
   return {
     root: root,
-    // One change, as display.cpp hands it over.
-    change: function (kind, id, role, urgency, label, text, caret, limit) {
+    // Where the focus is on the screen, {left, top, right, bottom} in the
+    // program's pixels, or null before it is said. A change is told to the
+    // page as a "zentrello-area" event on the canvas (a magnifier follows it).
+    area: null,
+    // One change, as display.cpp hands it over; `area` is read at once.
+    change: function (kind, id, role, urgency, label, text, caret, limit, area) {
       switch (WEB_WORDS_KINDS[kind]) {
         case "screen":
           endEdit();
@@ -230,6 +236,10 @@ function webWords(canvas, prefix) {
         case "progress":
           steps = id;
           if (!stepFrame) stepFrame = requestAnimationFrame(showSteps);
+          break;
+        case "area":
+          this.area = { left: area[0], top: area[1], right: area[2], bottom: area[3] };
+          canvas.dispatchEvent(new CustomEvent("zentrello-area", { detail: this.area }));
           break;
       }
     },
