@@ -47,7 +47,7 @@ const page = {
     return outputs.offeredTime();
   },
   touch: { shown: touch.shown },
-  scale: { rule: scale.currentRule, arrange: scale.arrange },
+  scale: { rule: scale.currentRule, arrange: scale.arrange, zoomed: scale.isZoomed },
 };
 window.zentrello = page;
 
@@ -150,7 +150,8 @@ touch.setUp(
     return page.running && page.module ? page.module.web : null;
   },
   showHint,
-  toggleFullScreen
+  toggleFullScreen,
+  scale
 );
 // Once the page has all its parts.
 scale.arrange();
