@@ -123,7 +123,7 @@ function show() {
 export function setUp(before, backend, shown, fullScreen, view) {
   web = backend;
   onShown = shown;
-  const zoomKey = keyButton("2x", "Zoom", function () {
+  const zoomKey = keyButton("2x", "2x zoom", function () {
     view.zoom();
   });
   zoomKey.setAttribute("aria-pressed", "false");

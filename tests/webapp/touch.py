@@ -102,7 +102,7 @@ class Touch:
     def zoomed(self):
         return self.driver.execute_script(
             "return [zentrello.scale.zoomed(), document.querySelector("
-            "'#touch-keys button[aria-label=Zoom]').getAttribute('aria-pressed')]")
+            "'#touch-keys button[aria-label=\"2x zoom\"]').getAttribute('aria-pressed')]")
 
     def zoomed_session(self, templates):
         """The Zoom key and a pinch turn the zoom on and off; a job made in
@@ -110,7 +110,8 @@ class Touch:
         checks, driver = self.checks, self.driver
         checks.restart(driver)
         seen = []
-        for what, act in [("Zoom", lambda: self.key("Zoom")), ("Zoom again", lambda: self.key("Zoom")),
+        for what, act in [("Zoom", lambda: self.key("2x")),
+                          ("Zoom again", lambda: self.key("2x")),
                           ("a pinch apart", lambda: self.pinch(True)),
                           ("a pinch together", lambda: self.pinch(False)),
                           ("a pinch apart again", lambda: self.pinch(True))]:
