@@ -11,6 +11,7 @@
 #include "preview.h"
 #include "scritem.h"
 #include "toolkit.h"
+#include "words.h"
 
 namespace {
 
@@ -93,6 +94,37 @@ void DrawPanelsLegendHeading() {
     Shadow("Main Menu Design", 195, 60, kOutlineColor);
 }
 
+// The form in words: its heading, the legend, and each field as a control,
+// id = field index, its value as the field shows it. Repeats of what holds
+// cost nothing (words.h), so a field is simply said again after an edit.
+void SayField(int field) {
+    if (field < 3) {
+        const TextField& f = kTextFields[field];
+        words_control(field, kWordsField, f.label, f.text());
+    } else {
+        const ColorField& f = kColorFields[field - 3];
+        words_control(field, kWordsField, f.label, ColorWords(ScrItem.*f.color));
+    }
+}
+
+// Where the marked field lies: from the marker to the text field's end, or
+// to where the colour's picker opens.
+void SayFieldArea(int field) {
+    if (field < 3) {
+        const TextField& f = kTextFields[field];
+        words_area(kMarkerX, f.boxY, f.boxX + f.boxWidth, f.boxY + kTextBoxHeight);
+    } else {
+        const ColorField& f = kColorFields[field - 3];
+        words_area(kMarkerX, f.swatchY, f.pickerX, f.swatchY + 8);
+    }
+}
+
+void SayForm() {
+    words_screen("Main Menu Design");
+    words_say("<Arrow Keys> Move Option, <Spacebar> Change, <Alt>+<N> Proceed Next");
+    for (int i = 0; i < kDesignFields; ++i) SayField(i);
+}
+
 void DrawForm() {
     InitDataStruc();
     DrawPanelsLegendHeading();
@@ -105,6 +137,7 @@ void DrawForm() {
     for (const ColorField& f : kColorFields) DrawSwatchFill(f);
     for (const ColorField& f : kColorFields) DrawSwatchOutline(f);
     DrawPreviewLower();
+    SayForm();
 }
 
 // Blinks the marker, yellow 200 ms and black 150 ms, until a key waits; a
@@ -152,6 +185,7 @@ void EditCurrentField() {
         EditText(kTextFields[g_design.field]);
     else
         EditColor(kColorFields[g_design.field - 3]);
+    SayField(g_design.field);
 }
 
 }  // namespace
@@ -162,6 +196,8 @@ int ScrDesign() {
     for (;;) {
         // An edit of the previous pass may have left the preview's style.
         settextstyle(DEFAULT_FONT, HORIZ_DIR, 0);
+        SayFieldArea(g_design.field);
+        words_focus(g_design.field);
         BlinkMarkerUntilKey(MarkerY(g_design.field));
         const int key = getch();
         if (key == kKeyExtendedFirst) {

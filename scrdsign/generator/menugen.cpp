@@ -21,6 +21,7 @@
 #include "graphics.h"
 #include "targets.h"
 #include "toolkit.h"
+#include "words.h"
 
 // The run's only globals: the progress row's state (menugen.h).
 int16_t dot = 1;
@@ -153,6 +154,11 @@ std::string FolderLine() {
     return in + shown;
 }
 
+// The pop-up and its shadow, where the focus is while the run shows.
+void SayPopupArea() {
+    words_area(170, 195, 465, 285);
+}
+
 }  // namespace
 
 FailureText FailureLines(const Target& target, const BuildOutcome& outcome) {
@@ -196,6 +202,7 @@ void ShowProgress(BuildProgress event) {
     }
     dotX = static_cast<int16_t>(dotX + 8);
     dot = 0;
+    words_step();
 }
 
 namespace {
@@ -241,6 +248,8 @@ void MenuGenerator() {
     Box3D(170, 195, 285, 80, 1);
     Box3D(172, 197, 281, 76, 0);
     Shadow("Generating Menu Soure code ", 200, 210, 15);
+    words_popup("Generating Menu Soure code ");
+    SayPopupArea();
 
     BuildOutcome outcomes[kTargetCount];
     buildProgress = ShowProgress;
@@ -251,20 +260,32 @@ void MenuGenerator() {
     buildProgress = nullptr;
     buildWait = nullptr;
     Shadow(" [ Done ]", dotX, 230, 15);
+    words_say("[ Done ]");
 
     for (size_t i = 0; i < kTargetCount; ++i)
-        if (outcomes[i].status != BuildStatus::kWritten) ReportFailure(kTargets[i], outcomes[i]);
+        if (outcomes[i].status != BuildStatus::kWritten) {
+            ReportFailure(kTargets[i], outcomes[i]);
+            SayPopupArea();
+        }
     const std::vector<std::string> lines = completion::Lines(WrittenNames(outcomes));
-    for (size_t k = 0; k < lines.size(); ++k)
+    std::string said;
+    for (size_t k = 0; k < lines.size(); ++k) {
         Shadow(lines[k].c_str(), completion::kLeft,
                completion::kTop + static_cast<int>(k) * completion::kLineStep, 15);
+        said += (k == 0 ? "" : " ") + lines[k];
+    }
+    words_say(said.c_str());
     // The folder's line 12 pixels below the last completion line (at 262
     // under the one line of the shipped table).
-    if (TemplateNotFound(outcomes))
-        Shadow(FolderLine().c_str(), completion::kLeft,
+    if (TemplateNotFound(outcomes)) {
+        const std::string folder = FolderLine();
+        Shadow(folder.c_str(), completion::kLeft,
                completion::kTop + static_cast<int>(lines.size() - 1) * completion::kLineStep + 12,
                15);
+        words_say(folder.c_str());
+    }
 
     WaitToRead();
     ClrbyLine();
+    words_popup_end();
 }

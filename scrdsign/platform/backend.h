@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "words.h"
+
 // A key as it crosses the contract: 1-255 is a character or control code as
 // getch gives it (code page 437); kKeyExtended + scan is a key that getch
 // reports as 0 followed by the scan code (arrows, F1-F10, Alt+letter, ...).
@@ -88,3 +90,33 @@ uint32_t backend_clock_ms();
 // lost; a deferred present is made in the meantime. kit::sleep_ms (kit.h)
 // does all this over the backend's clock and waits.
 void backend_sleep_ms(unsigned ms);
+
+// What the screen means changed (words.h): one change, its texts in UTF-8.
+// The core has dropped repeats of what holds, so every event is news.
+enum class WordsKind {
+    kScreen,    // a new screen: `text` its title; every layer is gone
+    kControl,   // control `id` of the top layer: `role`, `label`, value `text`
+    kFocus,     // the keys act on control `id` of the top layer (-1: none)
+    kEdit,      // the focused control edited: `text`, caret `caret`, at most `limit`
+    kEditEnd,   // that edit ended
+    kPopup,     // a pop-up named `text` opens over the screen
+    kPopupEnd,  // it closed
+    kSay,       // a message `text`, with `urgency`
+    kProgress,  // the top layer's task has done `id` steps
+    kArea,      // the focus is on the screen's pixels `area`: left, top, right, bottom
+};
+struct WordsEvent {
+    WordsKind kind;
+    int id;
+    WordsRole role;
+    WordsUrgency urgency;
+    const char* label;  // "" where the kind has none
+    const char* text;   // ""
+    int caret, limit;
+    int area[4];  // kArea's rectangle, inclusive; zeros otherwise
+};
+
+// Must show the change to whoever reads the screen in words, or ignore it;
+// must not block and take no key. May be called at any time. The kit
+// forwards it to the Port's words, and drops it where that is null.
+void backend_words(const WordsEvent& event);

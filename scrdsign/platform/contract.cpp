@@ -41,3 +41,7 @@ uint32_t backend_clock_ms() {
 void backend_sleep_ms(unsigned ms) {
     kit::sleep_ms(kit::kPort.waits, ms);
 }
+
+void backend_words(const WordsEvent& event) {
+    if (kit::kPort.words) kit::kPort.words(event);
+}

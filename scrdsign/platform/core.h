@@ -1,6 +1,6 @@
 // The platform core's own state, shared by its source files, the backends
 // and the tests. The program itself sees only the public headers in
-// include/: graphics.h, console.h and keycodes.h.
+// include/: graphics.h, console.h, keycodes.h and words.h.
 #pragma once
 
 #include <cstdint>
@@ -86,3 +86,6 @@ void core_present_if_dirty();
 
 // Text rendering, in text.cpp.
 void core_reset_text_style();
+
+// The screen in words back to nothing said (words.cpp): at initgraph.
+void core_reset_words();

@@ -73,6 +73,7 @@ void initgraph(int* graphdriver, int* graphmode, const char* pathtodriver) {
     g_platform.fill_pattern = SOLID_FILL;
     g_platform.fill_color = 15;
     core_reset_text_style();
+    core_reset_words();
     g_platform.result = grOk;
     if (graphdriver) *graphdriver = VGA;
     if (graphmode) *graphmode = VGAHI;

@@ -42,6 +42,8 @@
 #include <cstdint>
 #include <string>
 
+#include "backend.h"
+
 namespace kit {
 
 // A wait with no deadline: until input arrives.
@@ -93,6 +95,9 @@ struct Port {
     // returns it without echo, never waiting on a pipe or a file. Null where
     // there is no console: 0 at once.
     int (*text_getch)();
+    // The screen in words changed (backend_words in backend.h). Null: the
+    // backend says nothing, and the words cost only the core's comparison.
+    void (*words)(const WordsEvent& event);
 };
 
 // The backend's Port, defined by the backend (clock.cpp).

@@ -9,6 +9,7 @@
 #include "menugen.h"
 #include "shell.h"
 #include "toolkit.h"
+#include "words.h"
 
 void GDrv() {
     int driver = DETECT;
@@ -30,6 +31,11 @@ void DrawStartScreen() {
     Shadow("hello@zentrello.example", 430, 450, 10);
     settextstyle(DEFAULT_FONT, HORIZ_DIR, 0);
     Shadow("Zentrello v1.01 for Pascal & C", 20, 20, 10);
+    // In words, in the order drawn: the two lines at the bottom, then the
+    // banner, which names the start screen.
+    words_say("www.zentrello.example");
+    words_say("hello@zentrello.example");
+    words_screen("Zentrello v1.01 for Pascal & C");
 }
 
 int RunZentrello() {

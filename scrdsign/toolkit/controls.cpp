@@ -3,11 +3,13 @@
 // pop-up hold the keyboard until they are done.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "console.h"
 #include "graphics.h"
 #include "keycodes.h"
 #include "toolkit.h"
+#include "words.h"
 
 namespace {
 
@@ -141,6 +143,9 @@ void ErrMsg(const char* line1, const char* line2, int (*waitKey)()) {
     settextstyle(DEFAULT_FONT, HORIZ_DIR, 0);
     outtextxy(220, 205, line1);
     outtextxy(220, 217, line2);
+    const std::string said = std::string(line1) + " " + line2 + ". Press anykey to continue";
+    words_area(kErrLeft, kErrTop, kErrRight, kErrBottom);
+    words_say(said.c_str(), kWordsAssertive);
 
     sound(100);
     delay(100);

@@ -1,11 +1,13 @@
 // The line editor: append-and-erase editing of one line of text in place, in
 // cells 8 pixels wide (the default 8 x 8 font, which the caller sets).
 #include <cstring>
+#include <string>
 
 #include "console.h"
 #include "graphics.h"
 #include "keycodes.h"
 #include "toolkit.h"
+#include "words.h"
 
 namespace {
 
@@ -23,6 +25,13 @@ int CopyText(char* to, const char* from) {
     }
     to[length] = '\0';
     return length;
+}
+
+// Said when a character fills the field, and when one is refused because
+// it is full.
+void SayFull(int limit) {
+    const std::string said = "Full: " + std::to_string(limit) + " characters";
+    words_say(said.c_str());
 }
 
 }  // namespace
@@ -44,6 +53,9 @@ void ReadSTR(int x, int y, const char* initial, int maxLength, char* result) {
     const int foreground = background < 7 ? 15 : 0;
     setcolor(foreground);
     outtextxy(x, y, text);
+    // The caret stands after the last character: editing only appends and
+    // erases there.
+    words_edit(text, length, limit);
 
     for (;;) {
         const bool full = length >= limit;
@@ -81,19 +93,27 @@ void ReadSTR(int x, int y, const char* initial, int maxLength, char* result) {
                 text[--length] = '\0';
                 setcolor(foreground);
                 outtextxy(x, y, text);
+                words_edit(text, length, limit);
                 break;
             case kKeyEnter:
                 std::memcpy(result, text, static_cast<size_t>(length) + 1);
+                words_edit_end();
                 return;
             case kKeyEsc:
                 std::memcpy(result, original, sizeof original);
+                words_edit_end();
                 return;
             default:
-                if (length >= limit) break;
+                if (length >= limit) {
+                    SayFull(limit);
+                    break;
+                }
                 text[length++] = static_cast<char>(key);
                 text[length] = '\0';
                 setcolor(foreground);
                 outtextxy(x, y, text);
+                words_edit(text, length, limit);
+                if (length == limit) SayFull(limit);
                 break;
         }
     }

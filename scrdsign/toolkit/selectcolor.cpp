@@ -1,11 +1,13 @@
 // The colour picker: a 4 x 4 grid of the sixteen colours in a pop-up that
 // puts back the screen beneath it whichever way it closes.
 #include <cstdlib>
+#include <string>
 
 #include "console.h"
 #include "graphics.h"
 #include "keycodes.h"
 #include "toolkit.h"
+#include "words.h"
 
 namespace {
 
@@ -44,7 +46,28 @@ int Moved(int index, int scan) {
     }
 }
 
+// The palette's colours by number and name, as the picker says them.
+const char* const kColorWords[16] = {
+    "0, black",      "1, blue",           "2, green",        "3, cyan",
+    "4, red",        "5, magenta",        "6, brown",        "7, light grey",
+    "8, dark grey",  "9, light blue",     "10, light green", "11, light cyan",
+    "12, light red", "13, light magenta", "14, yellow",      "15, white",
+};
+
+// The picker in words: a pop-up of sixteen choices, the highlighted one
+// focused. Said before the keys are read, so the words never lag the grid.
+void SayPicker(int left, int top, int right, int bottom) {
+    words_popup("Colours");
+    words_area(left, top, right, bottom);
+    for (int i = 0; i < 16; ++i) words_control(i, kWordsChoice, "Colour", kColorWords[i]);
+    words_focus(0);
+}
+
 }  // namespace
+
+const char* ColorWords(int index) {
+    return index >= 0 && index < 16 ? kColorWords[index] : "no colour";
+}
 
 // Everything drawn lies in (x - 1, y - 1)-(x + 43, y + 43); the saved block
 // is one pixel larger each way. Without a save buffer the picker does not
@@ -69,6 +92,7 @@ int SelectColor(int x, int y) {
         }
     }
     BevelSwatch(x, y, 0, 1);
+    SayPicker(left, top, right, bottom);
 
     int current = 0, highlighted = 0, picked = -1;
     for (;;) {
@@ -86,8 +110,16 @@ int SelectColor(int x, int y) {
             FrameSwatch(x, y, highlighted);
             BevelSwatch(x, y, current, 0);
             highlighted = current;
+            words_focus(current);
         }
     }
+    if (picked >= 0) {
+        std::string said = std::string("Picked ") + kColorWords[picked];
+        words_say(said.c_str());
+    } else {
+        words_say("Nothing picked");
+    }
+    words_popup_end();
 
     putimage(left, top, saved, COPY_PUT);
     std::free(saved);

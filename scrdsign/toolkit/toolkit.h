@@ -28,12 +28,18 @@ void MailICO(int x, int y);  // 16 x 10 pixels
 constexpr int kReadStrMax = 79;
 // Edits `initial` in place at (x, y) and writes the result, NUL-terminated,
 // into `result` (kReadStrMax + 1 bytes); after Esc that is `initial`.
-// `result` may be the same buffer as `initial`.
+// `result` may be the same buffer as `initial`. Says the text and its caret
+// in words as the focused control's edit (words.h), and the limit when the
+// field is full.
 void ReadSTR(int x, int y, const char* initial, int maxLength, char* result);
 
 // --- selectcolor.cpp: colour picker ----------------------------------------
 // Returns the picked colour index 0-15, or -1 when abandoned with Esc.
+// Says its colours, the highlighted one and the outcome in words (words.h).
 int SelectColor(int x, int y);
+// A colour index 0-15 in words, by its number and the palette's name:
+// "1, blue", "14, yellow".
+const char* ColorWords(int index);
 
 // --- controls.cpp: further controls ----------------------------------------
 void OptBox(int x, int y, int state);
@@ -48,6 +54,8 @@ void ComboBox(int x, int y, int width, const char* const* items, int count, char
 // key pressed while the message shows close it (getch_fresh). Its two lines
 // are drawn in the 8 x 8 font from x 220 and are not clipped: the caller
 // keeps each within kErrMsgColumns characters, which end by x 459, inside
-// the frame at x 465.
+// the frame at x 465. Its lines are said in words at once, assertively, and
+// the focus's area becomes the pop-up's; the caller says its own again
+// afterwards.
 constexpr int kErrMsgColumns = 30;
 void ErrMsg(const char* line1, const char* line2, int (*waitKey)() = getch);

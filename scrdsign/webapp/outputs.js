@@ -122,21 +122,31 @@ async function textBlob(bytes) {
   return new Blob(parts, { type: "text/plain" });
 }
 
-// The button says what happened for a while, then "Copy NAME" again.
+// The button says what happened for a while, then "Copy NAME" again; the
+// file's status line (a live region) says it too, and keeps it until the
+// user's next action on the page.
 function say(button, file, text) {
   button.textContent = text;
+  button.status.textContent = text;
   clearTimeout(button.said);
   button.said = setTimeout(function () {
     button.textContent = "Copy " + file.name;
   }, SAID_MS);
 }
 
+// The next press of a key or a pointer is the next action: what the status
+// lines said is done with. It comes before the click it may start, which
+// then says its own.
+function clearSaid() {
+  outputs.querySelectorAll(".copy-said").forEach(function (status) {
+    status.textContent = "";
+  });
+}
+document.addEventListener("keydown", clearSaid, true);
+document.addEventListener("pointerdown", clearSaid, true);
+
 function copy(button, file) {
   const bytes = file.bytes;
-  if (bytes.length > COPY_LIMIT) {
-    say(button, file, file.name + " is too large to copy: use the download");
-    return;
-  }
   const clipboard = navigator.clipboard;
   if (!clipboard) return say(button, file, "Copy failed: no clipboard here");
   let written;
@@ -180,16 +190,26 @@ function fileBlock(file) {
   copyButton.type = "button";
   copyButton.className = "copy";
   copyButton.textContent = "Copy " + file.name;
+  copyButton.status = document.createElement("span");
+  copyButton.status.className = "copy-said";
+  copyButton.status.setAttribute("role", "status");
+  if (bytes.length > COPY_LIMIT) {
+    // It never could: it says so from the start.
+    copyButton.disabled = true;
+    copyButton.textContent = file.name + " is too large to copy: use the download";
+  }
   copyButton.addEventListener("click", function (event) {
     if (!stray(event)) copy(copyButton, file);
   });
   const pre = document.createElement("pre");
-  // It scrolls, so the keyboard reaches it too.
+  // It scrolls, so the keyboard reaches it too; as a region it may carry
+  // a name (a plain pre may not).
   pre.tabIndex = 0;
+  pre.setAttribute("role", "region");
   pre.setAttribute("aria-label", "The text of " + file.name);
   const end = shownEnd(bytes);
   pre.textContent = new TextDecoder().decode(utf8(bytes, 0, end));
-  block.append(link, " (" + bytes.length + " bytes) ", copyButton, pre);
+  block.append(link, " (" + bytes.length + " bytes) ", copyButton, " ", copyButton.status, pre);
   if (end < bytes.length) {
     const more = document.createElement("p");
     more.className = "more";

@@ -24,6 +24,8 @@ const hint = document.getElementById("focus-hint");
 const graphicsError = document.getElementById("graphics-error");
 const ended = document.getElementById("ended");
 const restart = document.getElementById("restart");
+const restartAsk = document.getElementById("restart-ask");
+const restartAnyway = document.getElementById("restart-anyway");
 
 // The runs: the current instance and when things happened
 // (performance.now() milliseconds). Also window.zentrello, for the checks
@@ -45,7 +47,7 @@ const page = {
     return outputs.offeredTime();
   },
   touch: { shown: touch.shown },
-  scale: { rule: scale.currentRule, arrange: scale.arrange },
+  scale: { rule: scale.currentRule, arrange: scale.arrange, zoomed: scale.isZoomed },
 };
 window.zentrello = page;
 
@@ -97,6 +99,29 @@ window.addEventListener("beforeunload", function (event) {
   event.returnValue = "";
 });
 
+// "Start again" throws the ended run's files away, so it asks first, as
+// leaving does, while one has been neither downloaded nor copied: the
+// question and its two answers show under the button, and "Keep them"
+// has the focus. Returns true when it asked.
+function askBeforeRestart() {
+  const unsaved = outputs.unsaved();
+  if (!unsaved.length) return false;
+  document.getElementById("restart-question").textContent =
+    unsaved.join(" and ") +
+    (unsaved.length > 1 ? " have" : " has") +
+    " been neither downloaded nor copied: starting again throws " +
+    (unsaved.length > 1 ? "them" : "it") +
+    " away.";
+  restartAsk.hidden = false;
+  document.getElementById("restart-keep").focus();
+  return true;
+}
+document.getElementById("restart-keep").addEventListener("click", function (event) {
+  if (outputs.stray(event)) return;
+  restartAsk.hidden = true;
+  restart.focus();
+});
+
 // --- The page's parts -----------------------------------------------------------
 
 // A template chosen during a run counts for it: the program reads its
@@ -127,7 +152,8 @@ touch.setUp(
     return page.running && page.module ? page.module.web : null;
   },
   showHint,
-  toggleFullScreen
+  toggleFullScreen,
+  scale
 );
 // Once the page has all its parts.
 scale.arrange();
@@ -205,6 +231,7 @@ function print(line) {
 function start(createZentrello) {
   if (page.running) return;
   ended.hidden = true;
+  restartAsk.hidden = true;
   document.body.classList.remove("ended");
   outputs.clear();
   graphicsError.textContent = "";
@@ -272,7 +299,13 @@ if (typeof WebAssembly !== "object") {
       // A click, or Enter or Space on the button once the user has had
       // time to see what the run made (a stray key is ignored, outputs.js).
       restart.addEventListener("click", function (event) {
-        if (!outputs.stray(event)) start(program.default);
+        if (outputs.stray(event)) return;
+        if (!askBeforeRestart()) start(program.default);
+      });
+      restartAnyway.addEventListener("click", function (event) {
+        if (outputs.stray(event)) return;
+        restartAsk.hidden = true;
+        start(program.default);
       });
       start(program.default);
     },

@@ -3,7 +3,8 @@
 // Two rules for the size of the 640 x 480 screen, chosen with the size
 // control and remembered in localStorage:
 // - "fit" (the default): the largest 4:3 rectangle, in whole device pixels,
-//   that fits the room the page's own parts leave. From 1x up the canvas is
+//   that fits the room the page's own parts leave, or a whole scale where
+//   one is within 2 % smaller. From 1x up the canvas is
 //   drawn pixelated; below 1x it is scaled smoothly, so that no one-pixel
 //   line of the program vanishes.
 // - "sharp": the largest whole number of device pixels per program pixel
@@ -18,6 +19,7 @@
 const WIDTH = 640;
 const HEIGHT = 480;
 const STORAGE_KEY = "zentrello.size";
+const SNAP_SHARE = 0.02; // Fit takes a whole scale within this share of the fitted size
 
 const stage = document.getElementById("stage");
 const canvas = document.getElementById("screen");
@@ -38,7 +40,12 @@ function sizeFor(rule, w, h, ratio) {
   }
   const roomW = Math.floor(w * ratio + 1e-6);
   const roomH = Math.floor(h * ratio + 1e-6);
-  const width = Math.max(4, Math.min(roomW, Math.floor((roomH * WIDTH) / HEIGHT)));
+  let width = Math.max(4, Math.min(roomW, Math.floor((roomH * WIDTH) / HEIGHT)));
+  // A whole scale a little smaller than the fitted one is taken instead:
+  // every program pixel then covers the same device pixels (at 641 x 481
+  // one row and one column in 640 would be doubled).
+  const whole = Math.floor(width / WIDTH);
+  if (whole >= 1 && width - whole * WIDTH <= SNAP_SHARE * width) width = whole * WIDTH;
   const height = Math.min(roomH, Math.round((width * HEIGHT) / WIDTH));
   return { width: width, height: Math.max(3, height), scale: width / WIDTH };
 }
@@ -107,6 +114,7 @@ function arrange() {
   stage.style.height = !full && !beside ? Math.min(cssHeight, room.h) + "px" : "";
   // The Sharp choice says which scale it gives here, in device pixels.
   sharpLabel.textContent = "Sharp " + sizeFor("sharp", room.w, room.h, ratio).scale + "x";
+  if (zoomed) applyZoom();
 }
 
 // Layout changes come in bursts (a resize, a font loading); one
@@ -139,6 +147,84 @@ document.addEventListener("fullscreenchange", arrange);
 // The page's own parts change height as they wrap or gain lines.
 new ResizeObserver(schedule).observe(intro);
 new ResizeObserver(schedule).observe(controls);
+
+// --- The zoom ----------------------------------------------------------------
+// On a phone the program's 8 x 8 text is some 5 CSS px high. The zoom shows
+// the screen at twice its size, clipped to its place on the page, and keeps
+// in view where the program says its focus is (the marked field, an open
+// picker, a pop-up: the "zentrello-area" events the web backend sends on
+// the canvas). The touch keys' Zoom key and a pinch turn it on and off; off,
+// the whole screen shows again.
+const ZOOM = 2;
+const PINCH = 1.25; // fingers this much further apart zoom in, this much closer zoom out
+const first = document.getElementById("screen-first");
+let zoomed = false;
+let area = null; // the focus's {left, top, right, bottom} in program pixels, null: none yet
+let onZoom = function () {};
+
+function applyZoom() {
+  stage.classList.toggle("zoomed", zoomed);
+  [canvas, first].forEach(function (element) {
+    if (!zoomed) {
+      element.style.transform = element.style.transformOrigin = "";
+      return;
+    }
+    // Scaled about the origin o, a point p of the canvas lands at
+    // ZOOM * p - (ZOOM - 1) * o: the area's centre is put at the screen's
+    // centre, as far as the screen's edges allow.
+    const w = canvas.clientWidth, h = canvas.clientHeight;
+    const cx = area ? ((area.left + area.right + 1) / 2) * (w / WIDTH) : w / 2;
+    const cy = area ? ((area.top + area.bottom + 1) / 2) * (h / HEIGHT) : h / 2;
+    const ox = Math.min(w, Math.max(0, (ZOOM * cx - w / 2) / (ZOOM - 1)));
+    const oy = Math.min(h, Math.max(0, (ZOOM * cy - h / 2) / (ZOOM - 1)));
+    element.style.transformOrigin = ox + "px " + oy + "px";
+    element.style.transform = "scale(" + ZOOM + ")";
+  });
+}
+
+// Turns the zoom on or off; toggles it without an argument.
+export function zoom(on) {
+  zoomed = on === undefined ? !zoomed : !!on;
+  applyZoom();
+  onZoom(zoomed);
+}
+export function isZoomed() {
+  return zoomed;
+}
+// `listener(zoomed)` hears of every change, for the key that shows it.
+export function onZoomChange(listener) {
+  onZoom = listener;
+}
+
+canvas.addEventListener("zentrello-area", function (event) {
+  area = event.detail;
+  if (zoomed) applyZoom();
+});
+
+// A pinch on the screen: two fingers apart zoom in, together zoom out.
+let pinchFrom = 0;
+function spread(touches) {
+  return Math.hypot(touches[0].clientX - touches[1].clientX, touches[0].clientY - touches[1].clientY);
+}
+canvas.addEventListener(
+  "touchstart",
+  function (event) {
+    pinchFrom = event.touches.length === 2 ? spread(event.touches) : 0;
+  },
+  { passive: true }
+);
+canvas.addEventListener(
+  "touchmove",
+  function (event) {
+    if (!pinchFrom || event.touches.length !== 2) return;
+    const ratio = spread(event.touches) / pinchFrom;
+    if (ratio >= PINCH || ratio <= 1 / PINCH) {
+      if (ratio >= PINCH !== zoomed) zoom(ratio >= PINCH);
+      pinchFrom = 0;
+    }
+  },
+  { passive: true }
+);
 
 // The rule in use, "fit" or "sharp".
 export function currentRule() {

@@ -119,10 +119,20 @@ function show() {
 
 // Puts the row before `before`. `backend` gives the contract object of the
 // run in progress, or null; `shown` is called once the keys show;
-// `fullScreen` toggles full screen, for the row's own key.
-export function setUp(before, backend, shown, fullScreen) {
+// `fullScreen` toggles full screen, for the row's own key; `view` is the
+// zoom ({zoom, isZoomed, onZoomChange}, scale.js), for the Zoom key, which
+// says whether it is on.
+export function setUp(before, backend, shown, fullScreen, view) {
   web = backend;
   onShown = shown;
+  const zoomKey = keyButton("2x", "2x zoom", function () {
+    view.zoom();
+  });
+  zoomKey.setAttribute("aria-pressed", "false");
+  view.onZoomChange(function (on) {
+    zoomKey.setAttribute("aria-pressed", on ? "true" : "false");
+  });
+  row.insertBefore(zoomKey, text);
   row.insertBefore(keyButton("Full", "Full screen", fullScreen), text);
   before.parentNode.insertBefore(row, before);
   if (window.matchMedia && matchMedia("(pointer: coarse)").matches) show();

@@ -753,3 +753,78 @@ TEST_F(MenuGeneratorTest, WaitingForAnotherProgramIsSaidAndEscGivesUp) {
     }
     alarm(0);
 }
+
+namespace {
+
+// The run in words: its pop-up and where it lies, a step a dot, every
+// message in the order shown, an error pop-up's lines assertively (the focus
+// on it, then back on the run's), and the pop-up closed after
+// the wipe.
+TEST_F(MenuGeneratorTest, SaysItsMessagesInTheOrderShown) {
+    const std::string opens = "popup \"Generating Menu Soure code \"";
+    const std::string popup = "area 170 195 465 285";  // the pop-up and its shadow
+    const std::string done = "say \"[ Done ]\"";
+    // Targets after the shipped two have a template of one directive each;
+    // the toggle runs on across templates, so D directives in all draw
+    // (D + 1) / 2 dots, one step each.
+    ASSERT_TRUE(ShippedRowsFirst());
+    const int further = static_cast<int>(kTargetCount) - 2;
+    auto progress = [](int directives) {
+        std::vector<std::string> steps;
+        for (int k = 1; k <= (directives + 1) / 2; ++k)
+            steps.push_back("progress " + std::to_string(k));
+        return steps;
+    };
+    // The completion message as said: its lines joined by a space.
+    auto completed = [](std::vector<const char*> names) {
+        for (size_t t = 2; t < kTargetCount; ++t) names.push_back(kTargets[t].shownName);
+        std::string said;
+        for (const std::string& line : completion::Lines(names))
+            said += (said.empty() ? "" : " ") + line;
+        return "say \"" + said + "\"";
+    };
+    // An entry that ends in '*' stands for any text after what it holds
+    // (the folder the run looked in).
+    const std::string folder = "say \"in *";
+    struct WordsCase {
+        const char* name;
+        int c, pascal;  // directives of each template, -1 for none
+        std::vector<std::string> said;
+    };
+    std::vector<WordsCase> cases = {
+        {"seven directives each", 7, 7, {opens, popup}},
+        {"only the Pascal template", -1, 3, {opens, popup}},
+    };
+    for (const std::string& step : progress(14 + further)) cases[0].said.push_back(step);
+    for (const std::string& step :
+         std::vector<std::string>{done, completed({"Menu.C", "Menu.PAS"}), "popup end"})
+        cases[0].said.push_back(step);
+    for (const std::string& step : progress(3 + further)) cases[1].said.push_back(step);
+    for (const std::string& step : std::vector<std::string>{
+             done, "area 175 195 475 255",
+             "say! \"cMenu.scr: not found Menu.c not written. Press anykey to continue\"", popup,
+             completed({"Menu.PAS"}), folder, "popup end"})
+        cases[1].said.push_back(step);
+    size_t index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(support::Case(c.name).With("C", c.c).With("Pascal", c.pascal));
+        EnterCaseFolder(100 + index++);
+        Templates(c.c, c.pascal)();
+        for (size_t t = 2; t < kTargetCount; ++t) WriteFile(kTargets[t].templateName, "\x02#");
+        StartAfresh();
+        for (int k = 1; k <= 3; ++k) headless::press(kEnter, 1000 * k);
+        MenuGenerator();
+        const std::vector<std::string> said = headless::words();
+        ASSERT_EQ(said.size(), c.said.size()) << testing::PrintToString(said);
+        for (size_t k = 0; k < said.size(); ++k) {
+            const std::string& want = c.said[k];
+            if (!want.empty() && want.back() == '*')
+                EXPECT_EQ(said[k].substr(0, want.size() - 1), want.substr(0, want.size() - 1));
+            else
+                EXPECT_EQ(said[k], want);
+        }
+        LeaveCaseFolder();
+    }
+}
+
+}  // namespace

@@ -3,11 +3,14 @@
 
 #include <cstdio>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "case.h"
 #include "files.h"
 #include "graphics.h"
+#include "headless.h"
 #include "screen_test.h"
 #include "shell.h"
 
@@ -98,4 +101,16 @@ TEST(GraphicsError, PrintsTheLineAndExitsWithOne) {
         ::testing::ExitedWithCode(1), "");
     EXPECT_EQ(support::ReadFile(path), "Graphics error: Graphics hardware not detected\n");
     headless::reset();
+}
+
+// The start screen in words, in the order it is drawn: the two lines at the
+// bottom, then the banner, which names it.
+TEST_F(StartScreenTest, SaysItsLinesInTheOrderDrawn) {
+    DrawStartScreen();
+    const std::vector<std::string> want = {
+        "say \"www.zentrello.example\"",
+        "say \"hello@zentrello.example\"",
+        "screen \"Zentrello v1.01 for Pascal & C\"",
+    };
+    EXPECT_EQ(headless::words(), want);
 }

@@ -7,7 +7,7 @@ what the desktop program writes for the same keys.
 
 Usage: page_checks.py CASE --site DIR --tools DIR --templates DIR --pictures DIR
   CASE: keyboard | ended | any-bytes | odd-templates | touch | console |
-        large-template
+        accessibility | edges | large-template
   large-template is a measurement: it prints the longest main-thread block
   outside the generation run and fails only when the page is wrong.
 Exit 0 when every check of the case holds, 1 when one fails, 77 (skipped)
@@ -29,7 +29,7 @@ except ImportError as missing:  # selenium not installed
 from touch import Touch
 
 # The cases, for the command line and for CMake, which makes a test of each.
-CASES = ["keyboard", "ended", "any-bytes", "odd-templates", "touch", "console", "accessibility", "large-template"]  # noqa: E501 (one line, which CMake reads)
+CASES = ["keyboard", "ended", "any-bytes", "odd-templates", "touch", "console", "accessibility", "edges", "large-template"]  # noqa: E501 (one line, which CMake reads)
 MEASURES = ["large-template"]
 
 # The page's controls in their Tab order, by accessible name, while the
@@ -103,7 +103,11 @@ AXE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "buil
 AXE_RUN = """
     var done = arguments[0];
     axe.run(document).then(function (results) {
-        done(results.violations.map(function (v) {
+        // What axe-core cannot decide on the named rules counts too.
+        var undecided = results.incomplete.filter(function (v) {
+            return ['aria-prohibited-attr'].indexOf(v.id) >= 0;
+        });
+        done(results.violations.concat(undecided).map(function (v) {
             return [v.id, v.impact, v.nodes.map(function (n) { return n.target.join(' '); })];
         }));
     }, function (error) { done('failed: ' + error); });"""
@@ -580,6 +584,106 @@ class PageChecks(web_checks.Checks):
                         self.fail("axe-core %s: %s" % (what, found))
                 else:
                     self.ok("axe-core %s finds nothing %s" % (version, what))
+
+    def edges(self):
+        """The page's own edges, as a new user meets them: Start again asks
+        while a file is neither downloaded nor copied; the screen focused by
+        the keyboard shows a ring; Copy's word stays until the next action;
+        the light theme leaves the screen's colours as they are."""
+        with browser.serve(self.args.site) as url, \
+                browser.chromium(self.downloads) as driver:
+            driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+                "features": [{"name": "prefers-color-scheme", "value": "dark"}]})
+            browser.open_page(driver, url)
+            # The painter's stand-in lies over the canvas, ring and all,
+            # until its worker has drawn.
+            browser.wait_for(driver, "!zentrello.module.web.painter.standing", browser.HANG_S,
+                             "the painter's worker drawing")
+            ring = driver.execute_script(
+                "var c = document.getElementById('screen'), s = getComputedStyle(c);"
+                "return [c.matches(':focus-visible'), s.outlineStyle, s.outlineWidth];")
+            if ring[:2] != [True, "solid"]:
+                self.fail("the screen focused at the start shows the ring %r, want a solid "
+                          "outline under :focus-visible" % ring)
+            else:
+                self.ok("the focused screen shows a %s %s ring" % (ring[2], ring[1]))
+            driver.save_screenshot(os.path.join(self.args.pictures, "edges_focus_ring.png"))
+
+            # The light theme: the page light, the screen's pixels the same.
+            driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+                "features": [{"name": "prefers-color-scheme", "value": "light"}]})
+            time.sleep(0.5)
+            colours = driver.execute_script(
+                "return [getComputedStyle(document.body).backgroundColor,"
+                " getComputedStyle(document.body).color]")
+            driver.save_screenshot(os.path.join(self.args.pictures, "edges_light.png"))
+            if colours != ["rgb(244, 244, 244)", "rgb(34, 34, 34)"]:
+                self.fail("in the light theme the page is %r" % colours)
+            else:
+                self.ok("in the light theme the page is %r" % colours)
+            # The screen keeps its colours: it is what the program draws.
+            self.screen_matches(driver, "edges_light_screen", "")
+
+            # Start again with neither file saved asks; Keep them keeps them.
+            self.send(driver, "alt+n")
+            browser.wait_completion(driver)
+            browser.let_read()
+            self.send(driver, "t:x")
+            self.wait_end(driver, "after the job")
+            browser.wait_for(driver, "performance.now() - zentrello.endedAt > %d" %
+                             (GUARD_MS + 100), browser.HANG_S, "the guard's end")
+            runs = driver.execute_script("return zentrello.runs")
+            driver.find_element("id", "restart").click()
+            asked = driver.execute_script(
+                "return [!document.getElementById('restart-ask').hidden,"
+                " document.getElementById('restart-question').textContent,"
+                " document.activeElement.id, zentrello.runs]")
+            want = [True, "Menu.c and Menu.pas have been neither downloaded nor copied: "
+                    "starting again throws them away.", "restart-keep", runs]
+            if asked != want:
+                self.fail("Start again with nothing saved: %r, want %r" % (asked, want))
+            else:
+                self.ok("Start again with nothing saved asks: %r" % asked[1])
+            driver.save_screenshot(os.path.join(self.args.pictures, "edges_light_ended.png"))
+            tall = driver.execute_script(
+                "return Array.from(document.querySelectorAll('#outputs a[download]'))"
+                ".map(function (a) { return a.getBoundingClientRect().height; })")
+            if len(tall) != 2 or min(tall) < 24:
+                self.fail("the download links are %r px tall, want two of at least 24" % tall)
+            else:
+                self.ok("the download links are %r px tall" % tall)
+            driver.find_element("id", "restart-keep").click()
+            kept = driver.execute_script(
+                "return [document.getElementById('restart-ask').hidden,"
+                " document.activeElement.id, zentrello.runs, zentrello.running]")
+            if kept != [True, "restart", runs, False]:
+                self.fail("Keep them: %r, want the question gone, the focus on Start again and "
+                          "no new run" % kept)
+            else:
+                self.ok("Keep them keeps the files and hands the focus back to Start again")
+
+            # Copy's word stays past the button's own 2.5 s, until a key.
+            self.copy_button(driver, url, self.reference(self.shipped(), "alt+n,Return"))
+            time.sleep(3)
+            status = ("document.querySelector('#outputs a[download=\"Menu.pas\"]').parentNode"
+                      ".querySelector('.copy-said')")
+            said = driver.execute_script("var s = %s; return [s.getAttribute('role'),"
+                                         " s.textContent]" % status)
+            browser.ActionChains(driver).send_keys(browser.Keys.SHIFT).perform()
+            after = driver.execute_script("return %s.textContent" % status)
+            if said != ["status", "Copied Menu.pas"] or after != "":
+                self.fail("Copy's status line says %r 3 s on and %r after a key; want "
+                          "'Copied Menu.pas' in a status, then nothing" % (said, after))
+            else:
+                self.ok("Copy's status line keeps 'Copied Menu.pas' until the next key")
+
+            # Once both are saved, Start again starts at once.
+            self.download_all(driver)
+            driver.find_element("id", "restart").click()
+            browser.wait_for(driver, "zentrello.runs == %d && zentrello.firstFrameAt() > 0" %
+                             (runs + 1), browser.HANG_S, "a new run without a question")
+            self.ok("with both files saved Start again starts at once")
+            self.no_console_errors(driver)
 
     def console(self):
         """A session that starts with Alt+N logs nothing at all, and makes no

@@ -88,4 +88,76 @@ class Touch:
                                  "a session by touch")
             if len(got) == len(job.OUTPUTS):
                 checks.ok("a whole session by touch gives the desktop's files")
+            self.zoomed_session(templates)
             checks.no_console_errors(driver)
+
+    def pinch(self, apart):
+        """Two fingers on the screen moving apart (or together)."""
+        x, y = self.driver.execute_script(
+            "var r = document.getElementById('screen').getBoundingClientRect();"
+            "return [r.left + r.width / 2, r.top + r.height / 2]")
+        near, far = (20, 80) if apart else (80, 20)
+        self.cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [
+            {"x": x - near, "y": y, "id": 1}, {"x": x + near, "y": y, "id": 2}]})
+        self.cdp("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [
+            {"x": x - far, "y": y, "id": 1}, {"x": x + far, "y": y, "id": 2}]})
+        self.cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def zoomed(self):
+        return self.driver.execute_script(
+            "return [zentrello.scale.zoomed(), document.querySelector("
+            "'#touch-keys button[aria-label=\"2x zoom\"]').getAttribute('aria-pressed')]")
+
+    def zoomed_session(self, templates):
+        """The Zoom key and a pinch turn the zoom on and off; a job made in
+        the zoomed view, which keeps the open picker in sight."""
+        checks, driver = self.checks, self.driver
+        checks.restart(driver)
+        seen = []
+        for what, act in [("Zoom", lambda: self.key("2x")),
+                          ("Zoom again", lambda: self.key("2x")),
+                          ("a pinch apart", lambda: self.pinch(True)),
+                          ("a pinch together", lambda: self.pinch(False)),
+                          ("a pinch apart again", lambda: self.pinch(True))]:
+            act()
+            seen.append((what, self.zoomed()))
+        want = [("Zoom", [True, "true"]), ("Zoom again", [False, "false"]),
+                ("a pinch apart", [True, "true"]), ("a pinch together", [False, "false"]),
+                ("a pinch apart again", [True, "true"])]
+        if seen != want:
+            checks.fail("the zoom after each gesture: %r, want %r" % (seen, want))
+        else:
+            checks.ok("the Zoom key and pinches turn the zoom on and off")
+        for name in ("Down", "Down", "Down", "Enter"):
+            self.key(name)
+        checks.screen_matches(driver, "touch_zoomed_picker", "Down,Down,Down,Return")
+        # The picker opens at (275, 214), 46 px square: its centre must be in
+        # the stage's view, on a screen shown at twice its size.
+        where = driver.execute_script("""
+            var c = document.getElementById('screen').getBoundingClientRect();
+            var s = document.getElementById('stage').getBoundingClientRect();
+            var x = c.left + (275 + 22) / 640 * c.width, y = c.top + (214 + 22) / 480 * c.height;
+            return [c.width / s.width, x >= s.left && x <= s.right && y >= s.top && y <= s.bottom];
+            """)
+        driver.save_screenshot(os.path.join(checks.args.pictures, "web_touch_390_zoomed.png"))
+        if abs(where[0] - 2) > 0.01 or not where[1]:
+            checks.fail("zoomed with the picker open: the screen is %.2fx the stage, the picker "
+                        "%s" % (where[0], "in view" if where[1] else "out of view"))
+        else:
+            checks.ok("zoomed, the screen is twice the stage and the open picker in view")
+        for name in ("Right", "Enter", "Alt+N"):
+            self.key(name)
+        keys = "Down,Down,Down,Return,Right,Return,alt+n"
+        checks.screen_matches(driver, "touch_zoomed_generated", keys,
+                              folder=checks.folder_with(templates))
+        browser.let_read()
+        self.key("Space")
+        checks.wait_end(driver, "after the zoomed touch job")
+        checks.clear_downloads()
+        got = checks.downloaded(
+            ["Menu.c", "Menu.pas"],
+            lambda name: self.tap('#outputs a[download="%s"]' % name))
+        checks.compare_files(got, checks.reference(templates, keys + ",space"),
+                             "a session by touch in the zoomed view")
+        if len(got) == 2:
+            checks.ok("a whole session by touch in the zoomed view gives the desktop's files")

@@ -33,8 +33,13 @@ TEXTS = job.HOSTILE
 
 def fills(width, height, room_w, room_h, ratio):
     """Whether a screen of width x height CSS px is, to a device pixel, the
-    largest 4:3 that fits room_w x room_h."""
+    largest 4:3 that fits room_w x room_h, or the whole scale within 2 %
+    under it."""
     want = min(room_w, room_h * 4 / 3)
+    # Fit takes a whole scale within 2 % under the largest.
+    whole = int(want * ratio // 640)
+    if whole >= 1 and want * ratio - 640 * whole <= 0.02 * want * ratio:
+        want = 640 * whole / ratio
     return abs(width - want) * ratio <= 1 and abs(height - width * 3 / 4) * ratio <= 1
 
 
@@ -205,8 +210,13 @@ class Checks(report.Report):
         programs.compile_and_run(self.folder_with(files), TEXTS.title.encode("cp437"), self)
 
     def restart(self, driver):
+        """Starts again, throwing away what the run wrote: where a file has
+        been neither downloaded nor copied the page asks first, and is told
+        to go on."""
         runs = driver.execute_script("return zentrello.runs")
         driver.find_element("id", "restart").click()
+        if driver.execute_script("return !document.getElementById('restart-ask').hidden"):
+            driver.find_element("id", "restart-anyway").click()
         browser.wait_for(driver, "zentrello.runs == %d && zentrello.firstFrameAt() > 0" %
                          (runs + 1), browser.HANG_S, "the new run's first frame")
         browser.wait_for(driver, "document.activeElement.id == 'screen'", browser.HANG_S,

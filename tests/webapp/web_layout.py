@@ -33,7 +33,8 @@ CASES = ["layout", "page"]
 # Viewports (CSS pixels, device pixels per CSS pixel, mobile: a phone with
 # a touch screen) and the least height the Fit rule must give the screen
 # there: 1x wherever the page's own parts leave room for it, the full width
-# on a phone held upright, the full height on one held sideways.
+# on a phone held upright, the full height on one held sideways (or, where
+# a whole scale is within 2 % under those, that scale).
 FIT_CASES = [
     # name       width height ratio mobile  least canvas height
     ("1920x937", 1920, 937, 1, False, 900),
@@ -43,7 +44,7 @@ FIT_CASES = [
     ("700x500", 700, 500, 1, False, 330),
     ("320x568@2", 320, 568, 2, True, 240),
     ("390x844@3", 390, 844, 3, True, 292),
-    ("430x932@3", 430, 932, 3, True, 322),
+    ("430x932@3", 430, 932, 3, True, 320),  # 2x: 1280 of 1290 device px
     ("844x390@3", 844, 390, 3, True, 390),
 ]
 
@@ -78,6 +79,11 @@ MEASURE = """
             touchRows: new Set(Array.from(document.querySelectorAll('#touch-keys button'))
                 .filter(function (b) { return b.offsetParent; })
                 .map(function (b) { return Math.round(b.getBoundingClientRect().top); })).size,
+            touchLeast: Math.min.apply(null, Array.from(
+                document.querySelectorAll('#touch-keys button'))
+                .filter(function (b) { return b.offsetParent; })
+                .map(function (b) { var r = b.getBoundingClientRect();
+                                    return Math.min(r.width, r.height); }).concat([1e9])),
             folded: !document.getElementById('templates').offsetParent &&
                 !!document.getElementById('templates-toggle').offsetParent,
             checked: document.querySelector('#size input:checked').value};
@@ -186,14 +192,27 @@ class Checks(report.Report):
                     self.fail("%s: the screen is %.1f px tall, want at least %d" %
                               (what, canvas[3], least))
                 upright = mobile and height > width
-                if upright and abs(canvas[2] - m["vw"]) > dev:
+                # The largest 4:3 in the screen's room, or a whole scale
+                # within 2 % under it.
+                if m["beside"]:
+                    room = (m["vw"] - m["aside"], m["vh"])
+                else:
+                    room = (m["vw"], m["vh"] - m["intro"][3] - m["controls"][3])
+                largest = min(room[0], room[1] * 4 / 3) * m["ratio"]
+                whole = round(canvas[2] * m["ratio"] / 640)
+                snapped = whole >= 1 and abs(canvas[2] * m["ratio"] - 640 * whole) <= 1 and \
+                    largest - 640 * whole <= 0.02 * largest + 1
+                if upright and abs(canvas[2] - m["vw"]) > dev and not snapped:
                     self.fail("%s: the screen is %.2f px wide, want the full width %d" %
                               (what, canvas[2], m["vw"]))
-                if mobile and not upright and abs(canvas[3] - m["vh"]) > dev:
+                if mobile and not upright and abs(canvas[3] - m["vh"]) > dev and not snapped:
                     self.fail("%s: the screen is %.2f px tall, want the full height %d" %
                               (what, canvas[3], m["vh"]))
                 # On a phone the touch keys take one or two rows, and held
                 # upright the templates wait behind their button.
+                if mobile and m["touchLeast"] < 44 - 1e-6:
+                    self.fail("%s: a touch key is %.1f px on a side, want at least 44" %
+                              (what, m["touchLeast"]))
                 if mobile and not 1 <= m["touchRows"] <= 2:
                     self.fail("%s: the touch keys take %d rows, want one or two" %
                               (what, m["touchRows"]))
@@ -204,19 +223,23 @@ class Checks(report.Report):
                     self.fail("%s: the template rows are %s, want them %s" % (
                         what, "folded away" if m["folded"] else "shown",
                         "folded away" if folded else "shown"))
-                # The largest that fits: it meets the edge of its room in
-                # one direction. Beside the column (at least --aside wide)
-                # the room is the window's height and what the column
-                # leaves; under the heading, the window's width and the
-                # height that heading and controls leave.
-                if m["beside"]:
-                    room = (m["vw"] - m["aside"], m["vh"])
-                else:
-                    room = (m["vw"], m["vh"] - m["intro"][3] - m["controls"][3])
+                # The largest that fits (room, above): it meets the edge of
+                # its room in one direction. Beside the column (at least
+                # --aside wide) the room is the window's height and what the
+                # column leaves; under the heading, the window's width and
+                # the height that heading and controls leave.
                 if canvas[2] > room[0] + dev or canvas[3] > room[1] + dev or (
-                        room[0] - canvas[2] > dev and room[1] - canvas[3] > dev):
+                        room[0] - canvas[2] > dev and room[1] - canvas[3] > dev and
+                        not snapped):
                     self.fail("%s: the screen %.1f x %.1f is not the largest 4:3 in its "
-                              "room %.1f x %.1f" % (what, canvas[2], canvas[3], *room))
+                              "room %.1f x %.1f, nor a whole scale within 2 %% under it" %
+                              (what, canvas[2], canvas[3], *room))
+                # A room within 2 % of a whole scale gets that scale.
+                below = int(largest // 640)
+                if below >= 1 and largest - 640 * below <= 0.02 * largest and not snapped:
+                    self.fail("%s: the screen is %.1f px wide, want the whole scale %dx "
+                              "(%d device px), within 2 %% of the room's %.0f" %
+                              (what, canvas[2], below, 640 * below, largest))
                 if self.failures == failures:
                     self.ok("%s: screen %.1f x %.1f at (%.1f, %.1f), %.2fx, %s, the text %s "
                           "(%s)" % (what, canvas[2], canvas[3], canvas[0], canvas[1], scale,

@@ -414,6 +414,8 @@ def measure(r, args):
         for run in range(3):
             if run:
                 driver.find_element("id", "restart").click()
+                # The files were neither downloaded nor copied: the page asks.
+                driver.find_element("id", "restart-anyway").click()
                 browser.wait_for(driver, "zentrello.runs == %d && zentrello.firstFrameAt() > 0"
                                  % (run + 1), 20, "the new run")
             browser.press(driver, "alt+n")

@@ -50,7 +50,8 @@ void wait_until(uint64_t deadline) {
 const kit::Port kit::kPort = {{now_us, headless::internal::take_pressed_keys, wait_until},
                               headless::internal::count_present,
                               headless::internal::count_service,
-                              nullptr};
+                              nullptr,
+                              headless::internal::record_words};
 
 namespace headless {
 

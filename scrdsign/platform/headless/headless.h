@@ -1,7 +1,7 @@
 // PLATFORM      headless: what the backend's own files share, and the test
 //               controls: the script of keys, the virtual clock, pictures
-//               of the surface at chosen virtual times and the record of
-//               tones.
+//               of the surface at chosen virtual times, the record of
+//               tones and the record of the screen in words.
 // LIMITATIONS   only the backend's files, tests and build tools (the icon)
 //               include this header.
 // CONFIGURATION none.
@@ -74,6 +74,15 @@ const Picture& picture_at(uint32_t at_ms);
 // Every tone change since reset(), in order.
 const std::vector<Tone>& tones();
 
+// Every change of the screen in words since reset() (words.h), in order,
+// one line each, as the backend got it:
+//   screen "Main Menu Design"        popup "Colours"      popup end
+//   control 3 field "BackGround Color" = "1, blue"        focus 3
+//   edit "Me" caret 2 of 33          edit end             progress 4
+//   say "..."                        say! "..." (assertive)
+//   area 95 143 508 155 (left, top, right, bottom)
+const std::vector<std::string>& words();
+
 // How many times the core presented a changed surface.
 int present_count();
 // How many times keepalive() serviced the backend (backend_service).
@@ -92,6 +101,8 @@ namespace headless::internal {
 // The Port's present and service: they only count (display.cpp, input.cpp).
 void count_present();
 void count_service();
+// The Port's words: records the change (display.cpp).
+void record_words(const WordsEvent& event);
 // Queues, in the kit, the scripted keys whose press time has come, in order.
 void take_pressed_keys();
 // Moves the clock to the next scripted key's press time; throws

@@ -62,4 +62,5 @@ uint64_t sdl2::now_us() {
 
 // Pictures reach the window in the poll and the waits; a busy program's
 // turn is one poll.
-const kit::Port kit::kPort = {{sdl2::now_us, poll, wait_until}, nullptr, nullptr, sdl2::text_getch};
+const kit::Port kit::kPort = {
+    {sdl2::now_us, poll, wait_until}, nullptr, nullptr, sdl2::text_getch, nullptr};

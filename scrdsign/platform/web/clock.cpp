@@ -62,4 +62,4 @@ void wait_until(uint64_t deadline) {
 // turn: nothing to poll. A page has no text console: the graphics error
 // stands on the page (page.js) and the program ends at once.
 const kit::Port kit::kPort = {
-    {now_us, nullptr, wait_until}, web::request_frame, web::yield_turn, nullptr};
+    {now_us, nullptr, wait_until}, web::request_frame, web::yield_turn, nullptr, web::words};

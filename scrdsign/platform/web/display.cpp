@@ -1,5 +1,7 @@
 // PLATFORM      web: the 640 x 480 surface on the page's canvas, whose
 //               backing store is exactly 640 x 480; the page scales it.
+//               The screen in words (words.js) is the canvas's fallback
+//               content: its accessibility tree and live regions.
 // LIMITATIONS   the canvas is drawn only while the program waits (getch and
 //               delay), at most once per animation frame, and only when the
 //               surface changed. In a hidden tab the page's own frames stop
@@ -42,6 +44,9 @@ EM_JS(int, js_open_canvas, (), {
     if (!painter) return 0;
     painter.clear();
     web.painter = painter;
+    var canvas = Module["canvas"];
+    canvas.zentrelloRuns = (canvas.zentrelloRuns || 0) + 1;
+    web.words = webWords(canvas, "zw" + canvas.zentrelloRuns);
     web.open = true;
     return 1;
 });
@@ -52,6 +57,18 @@ EM_JS(void, js_close_canvas, (), {
     if (!web.open) return;
     web.open = false;
     web.painter.clear();
+    web.words.close();
+    web.words = null;
+});
+
+// One change of the screen in words (words.js), its texts UTF-8 in the
+// program's memory, read before the call returns.
+EM_JS(void, js_words, (int kind, int id, int role, int urgency, const char* label,
+                       const char* text, int caret, int limit, const int* area), {
+    var words = Module["web"].words;
+    var at = area >> 2;
+    if (words) words.change(kind, id, role, urgency, UTF8ToString(label), UTF8ToString(text),
+                            caret, limit, HEAP32.subarray(at, at + 4));
 });
 
 // Tells the painter (painter.js) that the screen changed; it takes the rows
@@ -181,6 +198,13 @@ void backend_close() {
 
 void web::request_frame() {
     if (g_display.open) js_request_frame();
+}
+
+// The Port's words: WordsKind's order is the words.js table's.
+void web::words(const WordsEvent& e) {
+    if (!g_display.open) return;
+    js_words(static_cast<int>(e.kind), e.id, e.role, e.urgency, e.label, e.text, e.caret, e.limit,
+             e.area);
 }
 
 void web::toggle_full_screen() {

@@ -16,6 +16,7 @@ Module["web"] = {
   firstFrameAt: 0, // performance.now() when the first picture was on the canvas, 0 before
   firstTimed: false, // the painter will say when the picture that may be the first is drawn
   onFirstFrame: null, // the page's, called once the first picture is on the canvas
+  words: null, // the screen in words (words.js) in the canvas, from backend_open to backend_close
 
   // --- Keys (input.cpp, clock.cpp) -----------------------------------------
   listeners: [], // [target, type, function] the backend attached, removed at close

@@ -57,6 +57,9 @@ void toggle_full_screen();
 // Asks for the animation frame that draws the deferred picture: the Port's
 // present.
 void request_frame();
+// The screen in words changed: the Port's words, shown in the canvas's
+// fallback content (words.js).
+void words(const WordsEvent& event);
 
 // The busy program's turn (input.cpp): gives the browser its turn, as briefly
 // as it can. The Port's service.

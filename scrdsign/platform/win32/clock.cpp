@@ -99,4 +99,4 @@ void win32::pump_messages() {
 // Pictures reach the window in the poll and the waits; a busy program's
 // turn is one poll.
 const kit::Port kit::kPort = {
-    {win32::now_us, poll, wait_until}, nullptr, nullptr, win32::text_getch};
+    {win32::now_us, poll, wait_until}, nullptr, nullptr, win32::text_getch, nullptr};

@@ -1,0 +1,56 @@
+// The screen in words: what the screen means, told by the program from its
+// own state (never read off the pixels), for a user who cannot see it. A
+// backend with a screen reader's means (the browser's accessibility tree)
+// shows it there and speaks the messages; the others ignore it.
+//
+// The words are kept in layers: the screen, and over it at most one pop-up
+// at a time (a picker, a run's progress). Controls belong to the topmost
+// layer. Each call states what holds now; one that repeats what already
+// holds is dropped here, so nothing reaches the backend while nothing
+// changes. Texts are code page 437, as drawn.
+#pragma once
+
+// Controls a layer holds, ids 0 to kWordsControls - 1.
+constexpr int kWordsControls = 16;
+
+// What kind of thing a control is.
+enum WordsRole {
+    kWordsField = 0,   // a setting with a value, which Enter changes (a form's field)
+    kWordsChoice = 1,  // one option of a set, the keys' one is the choice (a colour)
+};
+
+// How a message interrupts: polite waits for what is being said, assertive
+// (an error) goes first.
+enum WordsUrgency {
+    kWordsPolite = 0,
+    kWordsAssertive = 1,
+};
+
+// A new screen named `title`: the title is said once, and the previous
+// screen's controls, focus and any pop-up are gone.
+void words_screen(const char* title);
+// Control `id` of the topmost layer and its value now: `label` names it,
+// `value` is what it holds ("1, blue"). Ends an edit of that control.
+void words_control(int id, WordsRole role, const char* label, const char* value);
+// The control of the topmost layer that the keys act on now; -1 for none.
+void words_focus(int id);
+// The focused control is being edited as one line of text: `text` so far,
+// the caret `caret` characters from its start, at most `limit` characters.
+void words_edit(const char* text, int caret, int limit);
+// The edit of the focused control has ended; its value is as the control
+// last said, until the caller says another.
+void words_edit_end();
+// A pop-up named `title` opens over the screen (its title said once), with
+// controls of its own; words_popup_end closes it, and the screen's controls
+// and focus are the keys' again.
+void words_popup(const char* title);
+void words_popup_end();
+// Where on the screen the keys' focus is now: the pixels from (left, top)
+// to (right, bottom) inclusive, that a magnifier keeps in view (the marked
+// field, an open picker, a pop-up).
+void words_area(int left, int top, int right, int bottom);
+// A message on the screen, said once, after those before it.
+void words_say(const char* text, WordsUrgency urgency = kWordsPolite);
+// A long task in the topmost pop-up has done one more step (a progress
+// dot); the steps are counted from the pop-up's opening.
+void words_step();
