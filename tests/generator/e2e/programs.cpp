@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -253,6 +254,109 @@ void CheckSameLines(const std::vector<Runnable>& programs, const std::filesystem
                      Visible(out) + "\n--- against:\n" + Visible(first));
             }
         }
+    }
+}
+
+namespace {
+
+struct StudentReads {
+    const char* name;
+    const char* c;       // AddRecord's first lines in Menu.c
+    const char* pascal;  // its declarations, "begin" and first lines in Menu.pas
+    const char* lines;
+    const char* outcome;
+};
+
+// clang-format off
+const StudentReads kReads[] = {
+    {"fgets a name, scanf an age",
+     "    char name[40];\n    int age;\n\n    printf(\"Name: \");\n"
+     "    if (fgets(name, sizeof name, stdin) != NULL) {\n"
+     "        name[strcspn(name, \"\\n\")] = '\\0';\n        printf(\"Age: \");\n"
+     "        if (scanf(\"%d\", &age) != 1) age = 0;\n"
+     "        printf(\"%s is %d.\\n\", name, age);\n    }\n",
+     "var\n  Name: String;\n  Age: Integer;\nbegin\n  Write('Name: ');\n  ReadLn(Name);\n"
+     "  Write('Age: ');\n  Read(Age);\n  WriteLn(Name, ' is ', Age, '.');\n",
+     "1\nAnn Lee\n42\n2\nabc\n99\n7\n3\n5\n9\n6\n", "AM???D"},
+    {"a number and more on its line",
+     "    int n;\n\n    printf(\"How many? \");\n    if (scanf(\"%d\", &n) != 1) n = 0;\n"
+     "    printf(\"Twice that is %d.\\n\", 2 * n);\n",
+     "var\n  N: Integer;\nbegin\n  Write('How many? ');\n  Read(N);\n"
+     "  WriteLn('Twice that is ', 2 * N, '.');\n",
+     "1\n21 and more\n1\n4\n3\n5\n", "AAD"},
+    {"one letter of a line",
+     "    int c;\n\n    printf(\"Sure? \");\n    c = getchar();\n"
+     "    printf(c == 'y' ? \"Yes.\\n\" : \"No.\\n\");\n",
+     "var\n  C: Char;\nbegin\n  Write('Sure? ');\n  Read(C);\n"
+     "  if C = 'y' then\n    WriteLn('Yes.')\n  else\n    WriteLn('No.');\n",
+     "1\nyes please\n1\n\n4\n5\n", "AAV"},
+    {"the end of input at a student's prompt",
+     "    char name[40];\n\n    printf(\"Name: \");\n"
+     "    if (fgets(name, sizeof name, stdin) == NULL) printf(\"No name.\\n\");\n",
+     "var\n  Name: String;\nbegin\n  Write('Name: ');\n  ReadLn(Name);\n"
+     "  if Name = '' then\n    WriteLn('No name.');\n",
+     "2\n1\n", "MA"},
+};
+// clang-format on
+
+// `text` with each LF as CR LF, as the generated programs have it.
+std::string CrLf(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+}  // namespace
+
+void CheckSameReads(const std::filesystem::path& generated, const std::filesystem::path& work,
+                    const std::vector<std::string>& compilers, const std::string& runner,
+                    bool pipes) {
+    for (const StudentReads& r : kReads) {
+        std::string slug;
+        for (const char* c = r.name; *c != '\0'; ++c)
+            slug += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '-';
+        const std::filesystem::path folder = work / ("reads-" + slug);
+        if (!EditProgram(generated, folder, "Menu.c", "static void AddRecord(void)\r\n{\r\n",
+                         "static void AddRecord(void)\r\n{\r\n" + CrLf(r.c)) ||
+            !EditProgram(folder, folder, "Menu.pas", "procedure AddRecord;\r\nbegin\r\n",
+                         "procedure AddRecord;\r\n" + CrLf(r.pascal)))
+            continue;
+        const int before = report::Failures();
+        std::string first, firstLabel;
+        for (const std::string& compiler : compilers) {
+            const std::string label = std::string("\"") + r.name + "\" built by " + compiler;
+            const std::filesystem::path program = Compile(compiler, folder, label);
+            if (program.empty()) continue;
+            const bool windows = !Runs(compiler);
+            const std::string command = (windows ? runner + " " : "") + program.string();
+            for (const bool piped : {false, true}) {
+                if (piped && !pipes) continue;
+                const std::string what = label +
+                                         (piped ? ", lines from a pipe" : ", lines from a file") +
+                                         " (" + Visible(r.lines) + ")";
+                WriteAll(folder / "input.txt", r.lines);
+                const std::string in = (folder / "input.txt").string();
+                const std::string out = (folder / "output.txt").string();
+                const int code = Run(piped ? "cat " + in + " | timeout 20 " + command + " > " + out
+                                           : "timeout 20 " + command + " < " + in + " > " + out);
+                std::string bytes = ReadAll(out);
+                if (windows) bytes = WithLf(bytes);
+                if (code != 0) Fail(what + ": exit code " + std::to_string(code));
+                if (Outcome(bytes) != r.outcome)
+                    Fail(what + ": outcome \"" + Outcome(bytes) + "\", not \"" + r.outcome +
+                         "\":\n" + bytes);
+                if (firstLabel.empty()) {
+                    first = bytes;
+                    firstLabel = what;
+                } else if (bytes != first) {
+                    Fail(what + ": prints other bytes than " + firstLabel + ":\n" + Visible(bytes) +
+                         "\n--- against:\n" + Visible(first));
+                }
+            }
+        }
+        if (!firstLabel.empty() && report::Failures() == before)
+            report::Ok(std::string("\"") + r.name +
+                       "\": the same bytes and outcome from every program");
     }
 }
 

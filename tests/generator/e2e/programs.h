@@ -103,4 +103,18 @@ struct Runnable {
 // bytes are not compared.
 void CheckSameLines(const std::vector<Runnable>& programs, const std::filesystem::path& folder);
 
+// The table of a student's first reads: AddRecord edited alike in Menu.c
+// and Menu.pas to read as a first lab does (fgets, scanf, getchar; ReadLn,
+// Read), and lines that answer it, some of them leaving part of a line
+// unread. Each edit is made in the programs of `generated` and built by
+// each of `compilers` in a folder under `work`; each program reads the
+// lines from a file and, with `pipes`, from a pipe, and must print the
+// same bytes as the first (CR LF read as LF from a Windows program, which
+// runs with `runner` before its path), with the outcome given: what a
+// procedure leaves unread never becomes a choice, and an end of input
+// that it meets ends the program.
+void CheckSameReads(const std::filesystem::path& generated, const std::filesystem::path& work,
+                    const std::vector<std::string>& compilers, const std::string& runner,
+                    bool pipes);
+
 }  // namespace e2e

@@ -123,6 +123,10 @@ int main(int argc, char** argv) {
                 "Menu.c and Menu.pas for Windows, under wine, take the table of lines as "
                 "the Linux program does, byte for byte");
     }
+    // A student's first reads, from a file and from a pipe, against the
+    // Linux program's bytes.
+    if (programs.size() == 3)
+        CheckSameReads(folder, work, {"gcc", "mingw", "fpc-win64"}, wine, true);
     // Wine's server for this prefix, which the runs started, ends with them.
     setenv("WINEPREFIX", prefix.c_str(), 1);
     Run("wineserver -k > /dev/null 2>&1 || /usr/lib/wine/wineserver -k > /dev/null 2>&1");
