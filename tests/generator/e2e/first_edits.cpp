@@ -31,13 +31,16 @@ const char kPause[] = "Press Enter to return to the menu.";
 
 // What must show after a step.
 enum class Want {
-    kOrdinary,  // the ordinary screen, with every text of the step on it
-    kMenu,      // the menu, with the step's one text as its message
-    kEnded,     // the program ended, the terminal as it was, the exit line shown
+    kOrdinary,     // the ordinary screen, with every text of the step on it
+    kMenu,         // the menu, with the step's one text as its message
+    kEnded,        // the program ended, the terminal as it was, the exit line shown
+    kEndedAtOnce,  // ended as kEnded, without asking for Enter first
 };
 
 struct Step {
-    const char* typed;  // typed, then Enter
+    // Typed, then Enter; a key alone as tmux names it, in <> ("<C-d>");
+    // nullptr, as the first step: nothing, the program stops as it starts.
+    const char* typed;
     Want want;
     std::vector<std::string> texts;
 };
@@ -51,10 +54,53 @@ struct Edit {
     const char* refused;             // the compiler must refuse, saying this; nullptr: it builds
     std::vector<std::string> items;  // the menu's items after the edit; {}: kItems
     std::vector<Step> steps;
+    const char* title = nullptr;  // the title shown, UTF-8; nullptr: the design's
 };
 
 const std::vector<std::string> kSixItems = {"1. Add New", "2. Modify", "3. Delete",
                                             "4. View",    "5. Print",  "6. Quit"};
+const std::vector<std::string> kLongestItem = {"1. Add New", "2. Modify", "3. Delete",
+                                               "4. View all of records", "5. Quit"};
+
+// A title a teacher writes into the file, as a UTF-8 editor saves it.
+#define TITLE "Caf\xc3\xa9 Manager \xe2\x80\x93 Lab 1"
+
+// Helpers a student writes, named as first labs name them, beside the
+// menu's machinery; AddRecord uses every one of them.
+const char kOwnNamesC[] =
+    "struct Record {\n    char name[40];\n    int age;\n};\n"
+    "static struct Record Records[10];\nstatic int Count, Screen, Key;\n"
+    "static char message[80] = \"hello\", Line[80] = \"a line\";\n\n"
+    "static void ClearScreen(void) { printf(\"ClearScreen \"); }\n"
+    "static void Send(void) { printf(\"Send \"); }\n"
+    "static void Pause(void) { printf(\"Pause \"); }\n"
+    "static void Show(void) { printf(\"Show \"); }\n"
+    "static void Print(void) { printf(\"Print \"); }\n"
+    "static void Menu(void) { printf(\"Menu \"); }\n"
+    "static void Item(void) { printf(\"Item \"); }\n"
+    "static int ReadNumber(void) { return 42; }\n\n"
+    "static void AddRecord(void)\n{\n"
+    "    ClearScreen(); Send(); Pause(); Show(); Print(); Menu(); Item();\n"
+    "    Records[0].age = ReadNumber();\n    Count = Screen = Key = 1;\n"
+    "    printf(\"%d %d %s %s.\\n\", Records[0].age, Count + Screen + Key, message, Line);\n";
+const char kOwnNamesPascal[] =
+    "type\n  TRecord = record\n    Name: String;\n    Age: Integer;\n  end;\n\n"
+    "var\n  Records: array[1..10] of TRecord;\n  Count, Screen, Key: Integer;\n"
+    "  Message, Line: String;\n\n"
+    "procedure ClearScreen; begin Write('ClearScreen '); end;\n"
+    "procedure Send; begin Write('Send '); end;\n"
+    "procedure Pause; begin Write('Pause '); end;\n"
+    "procedure Show; begin Write('Show '); end;\n"
+    "procedure Print; begin Write('Print '); end;\n"
+    "procedure Menu; begin Write('Menu '); end;\n"
+    "procedure Item; begin Write('Item '); end;\n"
+    "function ReadNumber: Integer; begin ReadNumber := 42; end;\n\n"
+    "procedure AddRecord;\nbegin\n"
+    "  ClearScreen; Send; Pause; Show; Print; Menu; Item;\n"
+    "  Records[1].Age := ReadNumber;\n  Count := 1; Screen := 1; Key := 1;\n"
+    "  Message := 'hello'; Line := 'a line';\n"
+    "  WriteLn(Records[1].Age, ' ', Count + Screen + Key, ' ', Message, ' ', Line, '.');\n";
+const char kOwnNamesShown[] = "ClearScreen Send Pause Show Print Menu Item 42 3 hello a line.";
 
 // clang-format off
 const std::vector<Edit> kEdits = {
@@ -94,15 +140,45 @@ const std::vector<Edit> kEdits = {
      {{"/* ---- The menu's items",
        "static void PrintRecords(void)\n{\n    printf(\"Printing.\\n\");\n}\n\n"
        "/* ---- The menu's items"},
-      {"    {\"Quit\", NULL}", "    {\"Print\", PrintRecords},\n    {\"Quit\", NULL}"}},
+      {"    MENU_ITEM(\"Quit\", NULL)",
+       "    MENU_ITEM(\"Print\", PrintRecords),\n    MENU_ITEM(\"Quit\", NULL)"}},
      nullptr, kSixItems,
      {{"7", Want::kMenu, {"Please choose 1, 2, 3, 4, 5 or 6."}},
       {"5", Want::kOrdinary, {"Printing.", kPause}},
       {"", Want::kMenu, {""}},
       {"6", Want::kEnded, {"[exit 0]"}}}},
     {"a seventh item", "Menu.c",
-     {{"    {\"Quit\", NULL}", "    {\"Print\", NULL},\n    {\"Sort\", NULL},\n    {\"Quit\", NULL}"}},
+     {{"    MENU_ITEM(\"Quit\", NULL)",
+       "    MENU_ITEM(\"Print\", NULL),\n    MENU_ITEM(\"Sort\", NULL),\n    MENU_ITEM(\"Quit\", NULL)"}},
      "menu_has_room_for_6_items_at_most", {}, {}},
+    {"an item text longer than the panel", "Menu.c",
+     {{"MENU_ITEM(\"View\",", "MENU_ITEM(\"View all the records in the big list\","}},
+     "item_text_has_19_bytes_at_most", {}, {}},
+    {"an item text of 19 bytes", "Menu.c",
+     {{"MENU_ITEM(\"View\",", "MENU_ITEM(\"View all of records\","}},
+     nullptr, kLongestItem,
+     {{"4", Want::kOrdinary, {"View: write", kPause}},
+      {"", Want::kMenu, {""}},
+      {"5", Want::kEnded, {"[exit 0]"}}}},
+    // The end of input at a student's prompt ends the program at once.
+    {"Ctrl+D at fgets", "Menu.c",
+     {{"static void AddRecord(void)\n{\n",
+       "static void AddRecord(void)\n{\n    char name[40];\n\n    printf(\"Name: \");\n"
+       "    if (fgets(name, sizeof name, stdin) == NULL) {\n"
+       "        printf(\"No name.\\n\");\n    }\n"}},
+     nullptr, {},
+     {{"1", Want::kOrdinary, {"Name: "}},
+      {"<C-d>", Want::kEndedAtOnce, {"No name.\nAdd New: write", "[exit 0]"}}}},
+    {"a student's own names", "Menu.c",
+     {{"static void AddRecord(void)\n{\n", kOwnNamesC}},
+     nullptr, {},
+     {{"1", Want::kOrdinary, {kOwnNamesShown, kPause}},
+      {"", Want::kMenu, {""}},
+      {"5", Want::kEnded, {"[exit 0]"}}}},
+    {"a title of one's own in UTF-8", "Menu.c",
+     {{"programTitle[] = \"A Skeleton Program\";", "programTitle[] = \"" TITLE "\";"}},
+     nullptr, {},
+     {{"5", Want::kEnded, {"[exit 0]"}}}, TITLE},
     {"a null pointer write", "Menu.c",
      {{"static void AddRecord(void)\n{\n",
        "static void AddRecord(void)\n{\n    int *record = NULL;\n\n    *record = 1;\n"}},
@@ -156,7 +232,6 @@ const std::vector<Edit> kEdits = {
      {{"{ ---- The menu's items ---- }",
        "procedure PrintRecords;\nbegin\n  WriteLn('Printing.');\nend;\n\n"
        "{ ---- The menu's items ---- }"},
-      {"ItemCount = 5;", "ItemCount = 6;"},
       {"    (Text: 'Quit'; Run: nil));",
        "    (Text: 'Print'; Run: @PrintRecords),\n    (Text: 'Quit'; Run: nil));"}},
      nullptr, kSixItems,
@@ -165,11 +240,38 @@ const std::vector<Edit> kEdits = {
       {"", Want::kMenu, {""}},
       {"6", Want::kEnded, {"[exit 0]"}}}},
     {"a seventh item", "Menu.pas",
-     {{"ItemCount = 5;", "ItemCount = 7;"},
-      {"    (Text: 'Quit'; Run: nil));",
+     {{"    (Text: 'Quit'; Run: nil));",
        "    (Text: 'Print'; Run: nil),\n    (Text: 'Sort'; Run: nil),\n"
        "    (Text: 'Quit'; Run: nil));"}},
-     "room for 6 items", {}, {}},
+     nullptr, {},
+     {{nullptr, Want::kEnded,
+       {"The menu's panel has room for 6 items at most; MenuItems has 7.", "[exit 1]"}}}},
+    {"an item text longer than the panel", "Menu.pas",
+     {{"(Text: 'View';", "(Text: 'View all the records in the big list';"}},
+     "is longer than \"19\"", {}, {}},
+    {"an item text of 19 bytes", "Menu.pas",
+     {{"(Text: 'View';", "(Text: 'View all of records';"}},
+     nullptr, kLongestItem,
+     {{"4", Want::kOrdinary, {"View: write", kPause}},
+      {"", Want::kMenu, {""}},
+      {"5", Want::kEnded, {"[exit 0]"}}}},
+    {"Ctrl+D at ReadLn", "Menu.pas",
+     {{"procedure AddRecord;\nbegin\n",
+       "procedure AddRecord;\nvar\n  Name: String;\nbegin\n  Write('Name: ');\n"
+       "  ReadLn(Name);\n  if Name = '' then\n    WriteLn('No name.');\n"}},
+     nullptr, {},
+     {{"1", Want::kOrdinary, {"Name: "}},
+      {"<C-d>", Want::kEndedAtOnce, {"No name.\nAdd New: write", "[exit 0]"}}}},
+    {"a student's own names", "Menu.pas",
+     {{"procedure AddRecord;\nbegin\n", kOwnNamesPascal}},
+     nullptr, {},
+     {{"1", Want::kOrdinary, {kOwnNamesShown, kPause}},
+      {"", Want::kMenu, {""}},
+      {"5", Want::kEnded, {"[exit 0]"}}}},
+    {"a title of one's own in UTF-8", "Menu.pas",
+     {{"ProgramTitle  = 'A Skeleton Program';", "ProgramTitle  = '" TITLE "';"}},
+     nullptr, {},
+     {{"5", Want::kEnded, {"[exit 0]"}}}, TITLE},
     {"a nil pointer write", "Menu.pas",
      {{"procedure AddRecord;\nbegin\n",
        "procedure AddRecord;\nvar\n  Rec: ^Integer;\nbegin\n  Rec := nil;\n  Rec^ := 1;\n"}},
@@ -223,23 +325,34 @@ void CheckEdit(const Edit& e, const std::string& compiler, const std::filesystem
     const std::vector<std::string>& items = e.items.empty() ? kItems : e.items;
     const Terminal t(socket, folder, program.string(), p);
     if (!t.started) return Fail(label + ": tmux does not start");
-    if (!CheckMenu(kRecords[0], label + ", at the start", t, p, "", items)) return;
+    Record design = kRecords[0];
+    design.titleShown = e.title;
+    const bool starts = e.steps.empty() || e.steps[0].typed != nullptr;
+    if (starts && !CheckMenu(design, label + ", at the start", t, p, "", items)) return;
     for (size_t i = 0; i < e.steps.size(); ++i) {
         const Step& step = e.steps[i];
+        const std::string typed = step.typed == nullptr ? "" : step.typed;
         const std::string what =
-            label + ", step " + std::to_string(i + 1) + " (typed \"" + Visible(step.typed) + "\")";
-        t.Type(step.typed);
+            label + ", step " + std::to_string(i + 1) + " (typed \"" + Visible(typed) + "\")";
+        if (typed.size() > 2 && typed.front() == '<' && typed.back() == '>')
+            t.Keys(typed.substr(1, typed.size() - 2));
+        else if (step.typed != nullptr)
+            t.Type(typed);
         bool held = true;
         switch (step.want) {
             case Want::kOrdinary:
                 held = CheckOrdinary(what, t, step.texts);
                 break;
             case Want::kMenu:
-                held = CheckMenu(kRecords[0], what, t, p, step.texts[0], items);
+                held = CheckMenu(design, what, t, p, step.texts[0], items);
                 break;
             case Want::kEnded:
+            case Want::kEndedAtOnce:
                 if (step.texts.size() > 1) held = CheckOrdinary(what, t, step.texts);
                 if (held) CheckRestored(what, t, "", step.texts.back());
+                if (held && step.want == Want::kEndedAtOnce &&
+                    t.Plain().find(kPause) != std::string::npos)
+                    return Fail(what + ": asks for Enter before it ends:\n" + t.Plain());
                 break;
         }
         if (!held) return;

@@ -265,6 +265,7 @@ struct StudentReads {
     const char* pascal;  // its declarations, "begin" and first lines in Menu.pas
     const char* lines;
     const char* outcome;
+    const char* last;  // the output's last line, or nullptr
 };
 
 // clang-format off
@@ -277,25 +278,27 @@ const StudentReads kReads[] = {
      "        printf(\"%s is %d.\\n\", name, age);\n    }\n",
      "var\n  Name: String;\n  Age: Integer;\nbegin\n  Write('Name: ');\n  ReadLn(Name);\n"
      "  Write('Age: ');\n  Read(Age);\n  WriteLn(Name, ' is ', Age, '.');\n",
-     "1\nAnn Lee\n42\n2\nabc\n99\n7\n3\n5\n9\n6\n", "AM???D"},
+     "1\nAnn Lee\n42\n2\nabc\n99\n7\n3\n5\n9\n6\n", "AM???D", nullptr},
     {"a number and more on its line",
      "    int n;\n\n    printf(\"How many? \");\n    if (scanf(\"%d\", &n) != 1) n = 0;\n"
      "    printf(\"Twice that is %d.\\n\", 2 * n);\n",
      "var\n  N: Integer;\nbegin\n  Write('How many? ');\n  Read(N);\n"
      "  WriteLn('Twice that is ', 2 * N, '.');\n",
-     "1\n21 and more\n1\n4\n3\n5\n", "AAD"},
+     "1\n21 and more\n1\n4\n3\n5\n", "AAD", nullptr},
     {"one letter of a line",
      "    int c;\n\n    printf(\"Sure? \");\n    c = getchar();\n"
      "    printf(c == 'y' ? \"Yes.\\n\" : \"No.\\n\");\n",
      "var\n  C: Char;\nbegin\n  Write('Sure? ');\n  Read(C);\n"
      "  if C = 'y' then\n    WriteLn('Yes.')\n  else\n    WriteLn('No.');\n",
-     "1\nyes please\n1\n\n4\n5\n", "AAV"},
+     "1\nyes please\n1\n\n4\n5\n", "AAV", nullptr},
+    // The end of input in a procedure ends the program: the menu does not
+    // come back to find it again.
     {"the end of input at a student's prompt",
      "    char name[40];\n\n    printf(\"Name: \");\n"
      "    if (fgets(name, sizeof name, stdin) == NULL) printf(\"No name.\\n\");\n",
      "var\n  Name: String;\nbegin\n  Write('Name: ');\n  ReadLn(Name);\n"
      "  if Name = '' then\n    WriteLn('No name.');\n",
-     "2\n1\n", "MA"},
+     "2\n1\n", "MA", "Add New: write the code that adds a record in AddRecord."},
 };
 // clang-format on
 
@@ -345,6 +348,10 @@ void CheckSameReads(const std::filesystem::path& generated, const std::filesyste
                 if (Outcome(bytes) != r.outcome)
                     Fail(what + ": outcome \"" + Outcome(bytes) + "\", not \"" + r.outcome +
                          "\":\n" + bytes);
+                const size_t end = bytes.rfind('\n', bytes.size() >= 2 ? bytes.size() - 2 : 0);
+                if (r.last != nullptr && bytes.substr(end == std::string::npos ? 0 : end + 1) !=
+                                             std::string(r.last) + "\n")
+                    Fail(what + ": the output does not end with \"" + r.last + "\":\n" + bytes);
                 if (firstLabel.empty()) {
                     first = bytes;
                     firstLabel = what;
