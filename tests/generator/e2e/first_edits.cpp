@@ -62,46 +62,6 @@ const std::vector<std::string> kSixItems = {"1. Add New", "2. Modify", "3. Delet
 const std::vector<std::string> kLongestItem = {"1. Add New", "2. Modify", "3. Delete",
                                                "4. View all of records", "5. Quit"};
 
-// A title a teacher writes into the file, as a UTF-8 editor saves it.
-#define TITLE "Caf\xc3\xa9 Manager \xe2\x80\x93 Lab 1"
-
-// Helpers a student writes, named as first labs name them, beside the
-// menu's machinery; AddRecord uses every one of them.
-const char kOwnNamesC[] =
-    "struct Record {\n    char name[40];\n    int age;\n};\n"
-    "static struct Record Records[10];\nstatic int Count, Screen, Key;\n"
-    "static char message[80] = \"hello\", Line[80] = \"a line\";\n\n"
-    "static void ClearScreen(void) { printf(\"ClearScreen \"); }\n"
-    "static void Send(void) { printf(\"Send \"); }\n"
-    "static void Pause(void) { printf(\"Pause \"); }\n"
-    "static void Show(void) { printf(\"Show \"); }\n"
-    "static void Print(void) { printf(\"Print \"); }\n"
-    "static void Menu(void) { printf(\"Menu \"); }\n"
-    "static void Item(void) { printf(\"Item \"); }\n"
-    "static int ReadNumber(void) { return 42; }\n\n"
-    "static void AddRecord(void)\n{\n"
-    "    ClearScreen(); Send(); Pause(); Show(); Print(); Menu(); Item();\n"
-    "    Records[0].age = ReadNumber();\n    Count = Screen = Key = 1;\n"
-    "    printf(\"%d %d %s %s.\\n\", Records[0].age, Count + Screen + Key, message, Line);\n";
-const char kOwnNamesPascal[] =
-    "type\n  TRecord = record\n    Name: String;\n    Age: Integer;\n  end;\n\n"
-    "var\n  Records: array[1..10] of TRecord;\n  Count, Screen, Key: Integer;\n"
-    "  Message, Line: String;\n\n"
-    "procedure ClearScreen; begin Write('ClearScreen '); end;\n"
-    "procedure Send; begin Write('Send '); end;\n"
-    "procedure Pause; begin Write('Pause '); end;\n"
-    "procedure Show; begin Write('Show '); end;\n"
-    "procedure Print; begin Write('Print '); end;\n"
-    "procedure Menu; begin Write('Menu '); end;\n"
-    "procedure Item; begin Write('Item '); end;\n"
-    "function ReadNumber: Integer; begin ReadNumber := 42; end;\n\n"
-    "procedure AddRecord;\nbegin\n"
-    "  ClearScreen; Send; Pause; Show; Print; Menu; Item;\n"
-    "  Records[1].Age := ReadNumber;\n  Count := 1; Screen := 1; Key := 1;\n"
-    "  Message := 'hello'; Line := 'a line';\n"
-    "  WriteLn(Records[1].Age, ' ', Count + Screen + Key, ' ', Message, ' ', Line, '.');\n";
-const char kOwnNamesShown[] = "ClearScreen Send Pause Show Print Menu Item 42 3 hello a line.";
-
 // clang-format off
 const std::vector<Edit> kEdits = {
     {"printf and fgets in AddRecord", "Menu.c",

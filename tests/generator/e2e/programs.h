@@ -31,6 +31,18 @@ struct Record {
 // literal, a format or a terminal, and texts of the longest lengths.
 extern const std::vector<Record> kRecords;
 
+// A title a teacher writes into a generated program, as a UTF-8 editor
+// saves it.
+#define TITLE "Caf\xc3\xa9 Manager \xe2\x80\x93 Lab 1"
+
+// Helpers a student writes above AddRecord, named as first labs name them
+// and so as the menu's machinery might; each text ends with AddRecord's
+// first lines, which use every one of them and print kOwnNamesShown. LF
+// line ends.
+extern const char kOwnNamesC[];
+extern const char kOwnNamesPascal[];
+extern const char kOwnNamesShown[];
+
 // One text of the record as Generate left it (0 title, 1 author, 2 prompt),
 // and what a terminal must show for it.
 const char* Bytes(int text);
