@@ -57,6 +57,10 @@ struct Edit {
     const char* title = nullptr;  // the title shown, UTF-8; nullptr: the design's
 };
 
+// The sixth items' lines as "Start here" gives them.
+const char kSixthItemC[] = "MENU_ITEM(\"Print\", PrintRecords),";
+const char kSixthItemPascal[] = "(Text: 'Print'; Run: @PrintRecords),";
+
 const std::vector<std::string> kSixItems = {"1. Add New", "2. Modify", "3. Delete",
                                             "4. View",    "5. Print",  "6. Quit"};
 const std::vector<std::string> kLongestItem = {"1. Add New", "2. Modify", "3. Delete",
@@ -101,7 +105,7 @@ const std::vector<Edit> kEdits = {
        "static void PrintRecords(void)\n{\n    printf(\"Printing.\\n\");\n}\n\n"
        "/* ---- The menu's items"},
       {"    MENU_ITEM(\"Quit\", NULL)",
-       "    MENU_ITEM(\"Print\", PrintRecords),\n    MENU_ITEM(\"Quit\", NULL)"}},
+       std::string("    ") + kSixthItemC + "\n    MENU_ITEM(\"Quit\", NULL)"}},
      nullptr, kSixItems,
      {{"7", Want::kMenu, {"Please choose 1, 2, 3, 4, 5 or 6."}},
       {"5", Want::kOrdinary, {"Printing.", kPause}},
@@ -193,7 +197,7 @@ const std::vector<Edit> kEdits = {
        "procedure PrintRecords;\nbegin\n  WriteLn('Printing.');\nend;\n\n"
        "{ ---- The menu's items ---- }"},
       {"    (Text: 'Quit'; Run: nil));",
-       "    (Text: 'Print'; Run: @PrintRecords),\n    (Text: 'Quit'; Run: nil));"}},
+       std::string("    ") + kSixthItemPascal + "\n    (Text: 'Quit'; Run: nil));"}},
      nullptr, kSixItems,
      {{"7", Want::kMenu, {"Please choose 1, 2, 3, 4, 5 or 6."}},
       {"5", Want::kOrdinary, {"Printing.", kPause}},
@@ -247,6 +251,73 @@ const std::vector<Edit> kEdits = {
       {"5", Want::kEnded, {"[exit 0]"}}}},
 };
 // clang-format on
+
+// What "Start here" says that rows of kEdits (and of the table of a
+// student's reads, programs.cpp) show of a built program: each statement
+// must stand in the generated file's opening comment, word for word.
+const struct {
+    const char* file;
+    const char* says;
+} kPromises[] = {
+    {"Menu.c", "printf, puts, scanf, getchar and fgets all work"},
+    {"Menu.pas", "Write, WriteLn, Read and ReadLn all work"},
+    // "a UTF-8 message", "a title of one's own in UTF-8"
+    {"Menu.c", "text you write in this file (saved as UTF-8) shows as typed"},
+    {"Menu.pas", "text you write in this file (saved as UTF-8) shows as typed"},
+    {"Menu.c", "write a text of your own in place of one and it shows as typed"},
+    {"Menu.pas", "write a text of your own in place of one and it shows as typed"},
+    {"Menu.c", kPause},
+    {"Menu.pas", kPause},
+    // the table of reads, typed here and from a file and a pipe there
+    {"Menu.c", "is thrown away when it returns, so it never becomes a choice"},
+    {"Menu.pas", "is thrown away when it returns, so it never becomes a choice"},
+    // "Ctrl+D at fgets", "Ctrl+D at ReadLn"
+    {"Menu.c", "(Ctrl+D at a terminal), the program ends as soon as the procedure returns"},
+    {"Menu.pas", "(Ctrl+D at a terminal), the program ends as soon as the procedure returns"},
+    // "a sixth item", "a seventh item", the item texts
+    {"Menu.c", kSixthItemC},
+    {"Menu.pas", "A sixth item is one line"},
+    {"Menu.pas", kSixthItemPascal},
+    {"Menu.c", "room for six items of 19 bytes each"},
+    {"Menu.pas", "room for six items of 19 bytes each"},
+    {"Menu.c", "the compiler refuses a seventh item, or a longer text"},
+    {"Menu.pas",
+     "the compiler refuses a longer text, and a seventh item stops the program as it starts"},
+    // "a student's own names"
+    {"Menu.c", "its names begin with menu_ or MENU_, so that none of yours clashes with them"},
+    {"Menu.pas", "its names begin with Menu_, so that none of yours clashes with them"},
+};
+
+// The opening comment of a generated program, its lines joined by single
+// blanks without the C comment's " * " margin.
+std::string StartHere(const std::string& program) {
+    const size_t end = program.find(program.rfind("/*", 0) == 0 ? "*/" : "}");
+    std::string words;
+    bool blank = false;
+    for (size_t i = 0; i < end && i < program.size(); ++i) {
+        const char c = program[i];
+        const bool space = c == ' ' || c == '\r' || c == '\n' || c == '\t' ||
+                           (c == '*' && i > 0 && program[i - 1] == ' ' && i + 1 < program.size() &&
+                            program[i + 1] == ' ');
+        if (space) {
+            blank = true;
+            continue;
+        }
+        if (blank && !words.empty()) words += ' ';
+        blank = false;
+        words += c;
+    }
+    return words;
+}
+
+void CheckPromises(const std::filesystem::path& generated) {
+    for (const auto& promise : kPromises) {
+        const std::string words = StartHere(ReadAll(generated / promise.file));
+        if (words.find(promise.says) == std::string::npos)
+            Fail(std::string(promise.file) + ": \"Start here\" does not say \"" + promise.says +
+                 "\":\n" + words);
+    }
+}
 
 std::string WithCrLf(const std::string& text) {
     std::string out;
@@ -334,6 +405,7 @@ int main(int argc, char** argv) {
     const bool ready = Generate(kRecords[0], templates, generated);
     StopGraphics();
     if (!ready) return Finish("every first edit did what a student expects");
+    CheckPromises(generated);
 
     // One job a row and a compiler for its language, run a few at a time.
     struct Job {
