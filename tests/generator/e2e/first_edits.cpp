@@ -391,6 +391,61 @@ void CheckEdit(const Edit& e, const std::string& compiler, const std::filesystem
     report::Ok(label + ": " + std::to_string(e.steps.size()) + " steps as a student expects");
 }
 
+// Typed at a terminal with the output to a file: the answers of the
+// table of a student's reads, typed ahead, must make what they make from a
+// file, and every program the same bytes. Nothing echoes the answers into
+// the file, so a message follows the prompt on its line.
+void CheckTypedReads(const std::filesystem::path& generated, const std::filesystem::path& work,
+                     const std::vector<std::string>& compilers,
+                     const std::filesystem::path& socket) {
+    const std::string prompt = "Enter your choice : ";
+    for (const StudentReads& r : kStudentReads) {
+        const std::filesystem::path folder = work / ("typed-" + Slug(r.name));
+        if (!EditReads(r, generated, folder)) continue;
+        std::string first, firstLabel;
+        for (const std::string& compiler : compilers) {
+            if (!Runs(compiler) || compiler.rfind("fpc-", 0) == 0) continue;
+            const std::string label = std::string("\"") + r.name + "\" built by " + compiler +
+                                      ", typed with the output to a file (" + Visible(r.lines) +
+                                      ")";
+            const std::filesystem::path program = Compile(compiler, folder, label);
+            if (program.empty()) continue;
+            const std::filesystem::path out = folder / ("typed-" + compiler + ".txt");
+            {
+                const Terminal t(socket, folder, program.string() + " > " + out.string(),
+                                 PlaceIn(kWidth, kHeight));
+                if (!t.started) {
+                    Fail(label + ": tmux does not start");
+                    continue;
+                }
+                std::string lines = r.lines;
+                for (size_t end; (end = lines.find('\n')) != std::string::npos;
+                     lines.erase(0, end + 1))
+                    t.Type(lines.substr(0, end));
+                if (r.last != nullptr) t.Keys("C-d");  // no Quit: the input ends
+                if (!WaitFor([&] { return t.Plain().find("[exit 0]") != std::string::npos; })) {
+                    Fail(label + ": does not end with exit code 0:\n" + t.Plain());
+                    continue;
+                }
+            }
+            const std::string bytes = ReadAll(out);
+            std::string lined = bytes;
+            for (size_t at = 0; (at = lined.find(prompt, at)) != std::string::npos;)
+                lined.insert(at += prompt.size(), "\n");
+            if (Outcome(lined) != r.outcome)
+                Fail(label + ": outcome \"" + Outcome(lined) + "\", not \"" + r.outcome + "\":\n" +
+                     bytes);
+            else if (firstLabel.empty())
+                first = bytes, firstLabel = label, report::Ok(label + ": as from a file");
+            else if (bytes != first)
+                Fail(label + ": prints other bytes than " + firstLabel + ":\n" + Visible(bytes) +
+                     "\n--- against:\n" + Visible(first));
+            else
+                report::Ok(label + ": as from a file, and the same bytes as " + firstLabel);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -435,5 +490,6 @@ int main(int argc, char** argv) {
         });
     }
     for (std::thread& w : workers) w.join();
+    CheckTypedReads(generated, work, std::vector<std::string>(argv + 3, argv + argc), socket);
     return Finish("every first edit did what a student expects");
 }

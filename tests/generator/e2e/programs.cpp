@@ -240,6 +240,8 @@ const std::vector<Lines> kLines = {
 };
 // clang-format on
 
+}  // namespace
+
 // The outcome letters of a plain menu's output.
 std::string Outcome(const std::string& out) {
     static const struct {
@@ -259,6 +261,8 @@ std::string Outcome(const std::string& out) {
     }
     return outcome;
 }
+
+namespace {
 
 // `text` with each CR LF as LF.
 std::string WithLf(const std::string& text) {
@@ -298,17 +302,17 @@ void CheckSameLines(const std::vector<Runnable>& programs, const std::filesystem
 
 namespace {
 
-struct StudentReads {
-    const char* name;
-    const char* c;       // AddRecord's first lines in Menu.c
-    const char* pascal;  // its declarations, "begin" and first lines in Menu.pas
-    const char* lines;
-    const char* outcome;
-    const char* last;  // the output's last line, or nullptr
-};
+// `text` with each LF as CR LF, as the generated programs have it.
+std::string CrLf(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+}  // namespace
 
 // clang-format off
-const StudentReads kReads[] = {
+const std::vector<StudentReads> kStudentReads = {
     {"fgets a name, scanf an age",
      "    char name[40];\n    int age;\n\n    printf(\"Name: \");\n"
      "    if (fgets(name, sizeof name, stdin) != NULL) {\n"
@@ -341,28 +345,23 @@ const StudentReads kReads[] = {
 };
 // clang-format on
 
-// `text` with each LF as CR LF, as the generated programs have it.
-std::string CrLf(const std::string& text) {
-    std::string out;
-    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return out;
+bool EditReads(const StudentReads& r, const std::filesystem::path& generated,
+               const std::filesystem::path& folder) {
+    return EditProgram(generated, folder, "Menu.c", "static void AddRecord(void)\r\n{\r\n",
+                       "static void AddRecord(void)\r\n{\r\n" + CrLf(r.c)) &&
+           EditProgram(folder, folder, "Menu.pas", "procedure AddRecord;\r\nbegin\r\n",
+                       "procedure AddRecord;\r\n" + CrLf(r.pascal));
 }
-
-}  // namespace
 
 void CheckSameReads(const std::filesystem::path& generated, const std::filesystem::path& work,
                     const std::vector<std::string>& compilers, const std::string& runner,
                     bool pipes) {
-    for (const StudentReads& r : kReads) {
+    for (const StudentReads& r : kStudentReads) {
         std::string slug;
         for (const char* c = r.name; *c != '\0'; ++c)
             slug += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '-';
         const std::filesystem::path folder = work / ("reads-" + slug);
-        if (!EditProgram(generated, folder, "Menu.c", "static void AddRecord(void)\r\n{\r\n",
-                         "static void AddRecord(void)\r\n{\r\n" + CrLf(r.c)) ||
-            !EditProgram(folder, folder, "Menu.pas", "procedure AddRecord;\r\nbegin\r\n",
-                         "procedure AddRecord;\r\n" + CrLf(r.pascal)))
-            continue;
+        if (!EditReads(r, generated, folder)) continue;
         const int before = report::Failures();
         std::string first, firstLabel;
         for (const std::string& compiler : compilers) {

@@ -115,6 +115,27 @@ struct Runnable {
 // bytes are not compared.
 void CheckSameLines(const std::vector<Runnable>& programs, const std::filesystem::path& folder);
 
+// The outcome letters of a plain menu's output: A, M, D, V for the four
+// procedures' messages, ? for a refused line, in order.
+std::string Outcome(const std::string& out);
+
+// A student's first reads in AddRecord, written alike in C and in Pascal,
+// with lines that answer them and what the menu must make of those.
+struct StudentReads {
+    const char* name;
+    const char* c;       // AddRecord's first lines in Menu.c, LF line ends
+    const char* pascal;  // its declarations, "begin" and first lines in Menu.pas
+    const char* lines;
+    const char* outcome;  // as Outcome gives it
+    const char* last;     // the output's last line, or nullptr
+};
+extern const std::vector<StudentReads> kStudentReads;
+
+// Copies the programs of `generated` into `folder` with AddRecord edited
+// as `r` says; false (reported) when the edit cannot be made.
+bool EditReads(const StudentReads& r, const std::filesystem::path& generated,
+               const std::filesystem::path& folder);
+
 // The table of a student's first reads: AddRecord edited alike in Menu.c
 // and Menu.pas to read as a first lab does (fgets, scanf, getchar; ReadLn,
 // Read), and lines that answer it, some of them leaving part of a line
