@@ -31,13 +31,16 @@ const char kPause[] = "Press Enter to return to the menu.";
 
 // What must show after a step.
 enum class Want {
-    kOrdinary,  // the ordinary screen, with every text of the step on it
-    kMenu,      // the menu, with the step's one text as its message
-    kEnded,     // the program ended, the terminal as it was, the exit line shown
+    kOrdinary,     // the ordinary screen, with every text of the step on it
+    kMenu,         // the menu, with the step's one text as its message
+    kEnded,        // the program ended, the terminal as it was, the exit line shown
+    kEndedAtOnce,  // ended as kEnded, without asking for Enter first
 };
 
 struct Step {
-    const char* typed;  // typed, then Enter
+    // Typed, then Enter; a key alone as tmux names it, in <> ("<C-d>");
+    // nullptr, as the first step: nothing, the program stops as it starts.
+    const char* typed;
     Want want;
     std::vector<std::string> texts;
 };
@@ -51,10 +54,17 @@ struct Edit {
     const char* refused;             // the compiler must refuse, saying this; nullptr: it builds
     std::vector<std::string> items;  // the menu's items after the edit; {}: kItems
     std::vector<Step> steps;
+    const char* title = nullptr;  // the title shown, UTF-8; nullptr: the design's
 };
+
+// The sixth items' lines as "Start here" gives them.
+const char kSixthItemC[] = "MENU_ITEM(\"Print\", PrintRecords),";
+const char kSixthItemPascal[] = "(Text: 'Print'; Run: @PrintRecords),";
 
 const std::vector<std::string> kSixItems = {"1. Add New", "2. Modify", "3. Delete",
                                             "4. View",    "5. Print",  "6. Quit"};
+const std::vector<std::string> kLongestItem = {"1. Add New", "2. Modify", "3. Delete",
+                                               "4. View all of records", "5. Quit"};
 
 // clang-format off
 const std::vector<Edit> kEdits = {
@@ -94,15 +104,45 @@ const std::vector<Edit> kEdits = {
      {{"/* ---- The menu's items",
        "static void PrintRecords(void)\n{\n    printf(\"Printing.\\n\");\n}\n\n"
        "/* ---- The menu's items"},
-      {"    {\"Quit\", NULL}", "    {\"Print\", PrintRecords},\n    {\"Quit\", NULL}"}},
+      {"    MENU_ITEM(\"Quit\", NULL)",
+       std::string("    ") + kSixthItemC + "\n    MENU_ITEM(\"Quit\", NULL)"}},
      nullptr, kSixItems,
      {{"7", Want::kMenu, {"Please choose 1, 2, 3, 4, 5 or 6."}},
       {"5", Want::kOrdinary, {"Printing.", kPause}},
       {"", Want::kMenu, {""}},
       {"6", Want::kEnded, {"[exit 0]"}}}},
     {"a seventh item", "Menu.c",
-     {{"    {\"Quit\", NULL}", "    {\"Print\", NULL},\n    {\"Sort\", NULL},\n    {\"Quit\", NULL}"}},
+     {{"    MENU_ITEM(\"Quit\", NULL)",
+       "    MENU_ITEM(\"Print\", NULL),\n    MENU_ITEM(\"Sort\", NULL),\n    MENU_ITEM(\"Quit\", NULL)"}},
      "menu_has_room_for_6_items_at_most", {}, {}},
+    {"an item text longer than the panel", "Menu.c",
+     {{"MENU_ITEM(\"View\",", "MENU_ITEM(\"View all the records in the big list\","}},
+     "item_text_has_19_bytes_at_most", {}, {}},
+    {"an item text of 19 bytes", "Menu.c",
+     {{"MENU_ITEM(\"View\",", "MENU_ITEM(\"View all of records\","}},
+     nullptr, kLongestItem,
+     {{"4", Want::kOrdinary, {"View: write", kPause}},
+      {"", Want::kMenu, {""}},
+      {"5", Want::kEnded, {"[exit 0]"}}}},
+    // The end of input at a student's prompt ends the program at once.
+    {"Ctrl+D at fgets", "Menu.c",
+     {{"static void AddRecord(void)\n{\n",
+       "static void AddRecord(void)\n{\n    char name[40];\n\n    printf(\"Name: \");\n"
+       "    if (fgets(name, sizeof name, stdin) == NULL) {\n"
+       "        printf(\"No name.\\n\");\n    }\n"}},
+     nullptr, {},
+     {{"1", Want::kOrdinary, {"Name: "}},
+      {"<C-d>", Want::kEndedAtOnce, {"No name.\nAdd New: write", "[exit 0]"}}}},
+    {"a student's own names", "Menu.c",
+     {{"static void AddRecord(void)\n{\n", kOwnNamesC}},
+     nullptr, {},
+     {{"1", Want::kOrdinary, {kOwnNamesShown, kPause}},
+      {"", Want::kMenu, {""}},
+      {"5", Want::kEnded, {"[exit 0]"}}}},
+    {"a title of one's own in UTF-8", "Menu.c",
+     {{"programTitle[] = \"A Skeleton Program\";", "programTitle[] = \"" TITLE "\";"}},
+     nullptr, {},
+     {{"5", Want::kEnded, {"[exit 0]"}}}, TITLE},
     {"a null pointer write", "Menu.c",
      {{"static void AddRecord(void)\n{\n",
        "static void AddRecord(void)\n{\n    int *record = NULL;\n\n    *record = 1;\n"}},
@@ -156,20 +196,46 @@ const std::vector<Edit> kEdits = {
      {{"{ ---- The menu's items ---- }",
        "procedure PrintRecords;\nbegin\n  WriteLn('Printing.');\nend;\n\n"
        "{ ---- The menu's items ---- }"},
-      {"ItemCount = 5;", "ItemCount = 6;"},
       {"    (Text: 'Quit'; Run: nil));",
-       "    (Text: 'Print'; Run: @PrintRecords),\n    (Text: 'Quit'; Run: nil));"}},
+       std::string("    ") + kSixthItemPascal + "\n    (Text: 'Quit'; Run: nil));"}},
      nullptr, kSixItems,
      {{"7", Want::kMenu, {"Please choose 1, 2, 3, 4, 5 or 6."}},
       {"5", Want::kOrdinary, {"Printing.", kPause}},
       {"", Want::kMenu, {""}},
       {"6", Want::kEnded, {"[exit 0]"}}}},
     {"a seventh item", "Menu.pas",
-     {{"ItemCount = 5;", "ItemCount = 7;"},
-      {"    (Text: 'Quit'; Run: nil));",
+     {{"    (Text: 'Quit'; Run: nil));",
        "    (Text: 'Print'; Run: nil),\n    (Text: 'Sort'; Run: nil),\n"
        "    (Text: 'Quit'; Run: nil));"}},
-     "room for 6 items", {}, {}},
+     nullptr, {},
+     {{nullptr, Want::kEnded,
+       {"The menu's panel has room for 6 items at most; MenuItems has 7.", "[exit 1]"}}}},
+    {"an item text longer than the panel", "Menu.pas",
+     {{"(Text: 'View';", "(Text: 'View all the records in the big list';"}},
+     "is longer than \"19\"", {}, {}},
+    {"an item text of 19 bytes", "Menu.pas",
+     {{"(Text: 'View';", "(Text: 'View all of records';"}},
+     nullptr, kLongestItem,
+     {{"4", Want::kOrdinary, {"View: write", kPause}},
+      {"", Want::kMenu, {""}},
+      {"5", Want::kEnded, {"[exit 0]"}}}},
+    {"Ctrl+D at ReadLn", "Menu.pas",
+     {{"procedure AddRecord;\nbegin\n",
+       "procedure AddRecord;\nvar\n  Name: String;\nbegin\n  Write('Name: ');\n"
+       "  ReadLn(Name);\n  if Name = '' then\n    WriteLn('No name.');\n"}},
+     nullptr, {},
+     {{"1", Want::kOrdinary, {"Name: "}},
+      {"<C-d>", Want::kEndedAtOnce, {"No name.\nAdd New: write", "[exit 0]"}}}},
+    {"a student's own names", "Menu.pas",
+     {{"procedure AddRecord;\nbegin\n", kOwnNamesPascal}},
+     nullptr, {},
+     {{"1", Want::kOrdinary, {kOwnNamesShown, kPause}},
+      {"", Want::kMenu, {""}},
+      {"5", Want::kEnded, {"[exit 0]"}}}},
+    {"a title of one's own in UTF-8", "Menu.pas",
+     {{"ProgramTitle  = 'A Skeleton Program';", "ProgramTitle  = '" TITLE "';"}},
+     nullptr, {},
+     {{"5", Want::kEnded, {"[exit 0]"}}}, TITLE},
     {"a nil pointer write", "Menu.pas",
      {{"procedure AddRecord;\nbegin\n",
        "procedure AddRecord;\nvar\n  Rec: ^Integer;\nbegin\n  Rec := nil;\n  Rec^ := 1;\n"}},
@@ -185,6 +251,73 @@ const std::vector<Edit> kEdits = {
       {"5", Want::kEnded, {"[exit 0]"}}}},
 };
 // clang-format on
+
+// What "Start here" says that rows of kEdits (and of the table of a
+// student's reads, programs.cpp) show of a built program: each statement
+// must stand in the generated file's opening comment, word for word.
+const struct {
+    const char* file;
+    const char* says;
+} kPromises[] = {
+    {"Menu.c", "printf, puts, scanf, getchar and fgets all work"},
+    {"Menu.pas", "Write, WriteLn, Read and ReadLn all work"},
+    // "a UTF-8 message", "a title of one's own in UTF-8"
+    {"Menu.c", "text you write in this file (saved as UTF-8) shows as typed"},
+    {"Menu.pas", "text you write in this file (saved as UTF-8) shows as typed"},
+    {"Menu.c", "write a text of your own in place of one and it shows as typed"},
+    {"Menu.pas", "write a text of your own in place of one and it shows as typed"},
+    {"Menu.c", kPause},
+    {"Menu.pas", kPause},
+    // the table of reads, typed here and from a file and a pipe there
+    {"Menu.c", "is thrown away when it returns, so it never becomes a choice"},
+    {"Menu.pas", "is thrown away when it returns, so it never becomes a choice"},
+    // "Ctrl+D at fgets", "Ctrl+D at ReadLn"
+    {"Menu.c", "(Ctrl+D at a terminal), the program ends as soon as the procedure returns"},
+    {"Menu.pas", "(Ctrl+D at a terminal), the program ends as soon as the procedure returns"},
+    // "a sixth item", "a seventh item", the item texts
+    {"Menu.c", kSixthItemC},
+    {"Menu.pas", "A sixth item is one line"},
+    {"Menu.pas", kSixthItemPascal},
+    {"Menu.c", "room for six items of 19 bytes each"},
+    {"Menu.pas", "room for six items of 19 bytes each"},
+    {"Menu.c", "the compiler refuses a seventh item, or a longer text"},
+    {"Menu.pas",
+     "the compiler refuses a longer text, and a seventh item stops the program as it starts"},
+    // "a student's own names"
+    {"Menu.c", "its names begin with menu_ or MENU_, so that none of yours clashes with them"},
+    {"Menu.pas", "its names begin with Menu_, so that none of yours clashes with them"},
+};
+
+// The opening comment of a generated program, its lines joined by single
+// blanks without the C comment's " * " margin.
+std::string StartHere(const std::string& program) {
+    const size_t end = program.find(program.rfind("/*", 0) == 0 ? "*/" : "}");
+    std::string words;
+    bool blank = false;
+    for (size_t i = 0; i < end && i < program.size(); ++i) {
+        const char c = program[i];
+        const bool space = c == ' ' || c == '\r' || c == '\n' || c == '\t' ||
+                           (c == '*' && i > 0 && program[i - 1] == ' ' && i + 1 < program.size() &&
+                            program[i + 1] == ' ');
+        if (space) {
+            blank = true;
+            continue;
+        }
+        if (blank && !words.empty()) words += ' ';
+        blank = false;
+        words += c;
+    }
+    return words;
+}
+
+void CheckPromises(const std::filesystem::path& generated) {
+    for (const auto& promise : kPromises) {
+        const std::string words = StartHere(ReadAll(generated / promise.file));
+        if (words.find(promise.says) == std::string::npos)
+            Fail(std::string(promise.file) + ": \"Start here\" does not say \"" + promise.says +
+                 "\":\n" + words);
+    }
+}
 
 std::string WithCrLf(const std::string& text) {
     std::string out;
@@ -223,28 +356,94 @@ void CheckEdit(const Edit& e, const std::string& compiler, const std::filesystem
     const std::vector<std::string>& items = e.items.empty() ? kItems : e.items;
     const Terminal t(socket, folder, program.string(), p);
     if (!t.started) return Fail(label + ": tmux does not start");
-    if (!CheckMenu(kRecords[0], label + ", at the start", t, p, "", items)) return;
+    Record design = kRecords[0];
+    design.titleShown = e.title;
+    const bool starts = e.steps.empty() || e.steps[0].typed != nullptr;
+    if (starts && !CheckMenu(design, label + ", at the start", t, p, "", items)) return;
     for (size_t i = 0; i < e.steps.size(); ++i) {
         const Step& step = e.steps[i];
+        const std::string typed = step.typed == nullptr ? "" : step.typed;
         const std::string what =
-            label + ", step " + std::to_string(i + 1) + " (typed \"" + Visible(step.typed) + "\")";
-        t.Type(step.typed);
+            label + ", step " + std::to_string(i + 1) + " (typed \"" + Visible(typed) + "\")";
+        if (typed.size() > 2 && typed.front() == '<' && typed.back() == '>')
+            t.Keys(typed.substr(1, typed.size() - 2));
+        else if (step.typed != nullptr)
+            t.Type(typed);
         bool held = true;
         switch (step.want) {
             case Want::kOrdinary:
                 held = CheckOrdinary(what, t, step.texts);
                 break;
             case Want::kMenu:
-                held = CheckMenu(kRecords[0], what, t, p, step.texts[0], items);
+                held = CheckMenu(design, what, t, p, step.texts[0], items);
                 break;
             case Want::kEnded:
+            case Want::kEndedAtOnce:
                 if (step.texts.size() > 1) held = CheckOrdinary(what, t, step.texts);
                 if (held) CheckRestored(what, t, "", step.texts.back());
+                if (held && step.want == Want::kEndedAtOnce &&
+                    t.Plain().find(kPause) != std::string::npos)
+                    return Fail(what + ": asks for Enter before it ends:\n" + t.Plain());
                 break;
         }
         if (!held) return;
     }
     report::Ok(label + ": " + std::to_string(e.steps.size()) + " steps as a student expects");
+}
+
+// Typed at a terminal with the output to a file: the answers of the
+// table of a student's reads, typed ahead, must make what they make from a
+// file, and every program the same bytes. Nothing echoes the answers into
+// the file, so a message follows the prompt on its line.
+void CheckTypedReads(const std::filesystem::path& generated, const std::filesystem::path& work,
+                     const std::vector<std::string>& compilers,
+                     const std::filesystem::path& socket) {
+    const std::string prompt = "Enter your choice : ";
+    for (const StudentReads& r : kStudentReads) {
+        const std::filesystem::path folder = work / ("typed-" + Slug(r.name));
+        if (!EditReads(r, generated, folder)) continue;
+        std::string first, firstLabel;
+        for (const std::string& compiler : compilers) {
+            if (!Runs(compiler) || compiler.rfind("fpc-", 0) == 0) continue;
+            const std::string label = std::string("\"") + r.name + "\" built by " + compiler +
+                                      ", typed with the output to a file (" + Visible(r.lines) +
+                                      ")";
+            const std::filesystem::path program = Compile(compiler, folder, label);
+            if (program.empty()) continue;
+            const std::filesystem::path out = folder / ("typed-" + compiler + ".txt");
+            {
+                const Terminal t(socket, folder, program.string() + " > " + out.string(),
+                                 PlaceIn(kWidth, kHeight));
+                if (!t.started) {
+                    Fail(label + ": tmux does not start");
+                    continue;
+                }
+                std::string lines = r.lines;
+                for (size_t end; (end = lines.find('\n')) != std::string::npos;
+                     lines.erase(0, end + 1))
+                    t.Type(lines.substr(0, end));
+                if (r.last != nullptr) t.Keys("C-d");  // no Quit: the input ends
+                if (!WaitFor([&] { return t.Plain().find("[exit 0]") != std::string::npos; })) {
+                    Fail(label + ": does not end with exit code 0:\n" + t.Plain());
+                    continue;
+                }
+            }
+            const std::string bytes = ReadAll(out);
+            std::string lined = bytes;
+            for (size_t at = 0; (at = lined.find(prompt, at)) != std::string::npos;)
+                lined.insert(at += prompt.size(), "\n");
+            if (Outcome(lined) != r.outcome)
+                Fail(label + ": outcome \"" + Outcome(lined) + "\", not \"" + r.outcome + "\":\n" +
+                     bytes);
+            else if (firstLabel.empty())
+                first = bytes, firstLabel = label, report::Ok(label + ": as from a file");
+            else if (bytes != first)
+                Fail(label + ": prints other bytes than " + firstLabel + ":\n" + Visible(bytes) +
+                     "\n--- against:\n" + Visible(first));
+            else
+                report::Ok(label + ": as from a file, and the same bytes as " + firstLabel);
+        }
+    }
 }
 
 }  // namespace
@@ -261,6 +460,7 @@ int main(int argc, char** argv) {
     const bool ready = Generate(kRecords[0], templates, generated);
     StopGraphics();
     if (!ready) return Finish("every first edit did what a student expects");
+    CheckPromises(generated);
 
     // One job a row and a compiler for its language, run a few at a time.
     struct Job {
@@ -290,5 +490,6 @@ int main(int argc, char** argv) {
         });
     }
     for (std::thread& w : workers) w.join();
+    CheckTypedReads(generated, work, std::vector<std::string>(argv + 3, argv + argc), socket);
     return Finish("every first edit did what a student expects");
 }

@@ -203,7 +203,13 @@ void CheckCase(const Record& r, const std::filesystem::path& templates,
             CheckFirstEdit(compiler, folder);
         }
     }
-    if (r.title == nullptr) CheckSameLines(programs, folder);
+    if (r.title == nullptr) {
+        CheckSameLines(programs, folder);
+        std::vector<std::string> running;
+        for (const std::string& compiler : compilers)
+            if (Runs(compiler) && compiler.rfind("fpc-", 0) != 0) running.push_back(compiler);
+        CheckSameReads(folder, work, running, "", true);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +54,45 @@ const std::vector<Record> kRecords = {
      "▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ",
      "\xfd\xfe\xff", "²■\u00a0", 4, 12, 15, 8, 14},
 };
+// clang-format on
+
+// clang-format off
+// Helpers a student writes, named as first labs name them, beside the
+// menu's machinery; AddRecord uses every one of them.
+const char kOwnNamesC[] =
+    "struct Record {\n    char name[40];\n    int age;\n};\n"
+    "static struct Record Records[10];\nstatic int Count, Screen, Key;\n"
+    "static char message[80] = \"hello\", Line[80] = \"a line\";\n\n"
+    "static void ClearScreen(void) { printf(\"ClearScreen \"); }\n"
+    "static void Send(void) { printf(\"Send \"); }\n"
+    "static void Pause(void) { printf(\"Pause \"); }\n"
+    "static void Show(void) { printf(\"Show \"); }\n"
+    "static void Print(void) { printf(\"Print \"); }\n"
+    "static void Menu(void) { printf(\"Menu \"); }\n"
+    "static void Item(void) { printf(\"Item \"); }\n"
+    "static int ReadNumber(void) { return 42; }\n\n"
+    "static void AddRecord(void)\n{\n"
+    "    ClearScreen(); Send(); Pause(); Show(); Print(); Menu(); Item();\n"
+    "    Records[0].age = ReadNumber();\n    Count = Screen = Key = 1;\n"
+    "    printf(\"%d %d %s %s.\\n\", Records[0].age, Count + Screen + Key, message, Line);\n";
+const char kOwnNamesPascal[] =
+    "type\n  TRecord = record\n    Name: String;\n    Age: Integer;\n  end;\n\n"
+    "var\n  Records: array[1..10] of TRecord;\n  Count, Screen, Key: Integer;\n"
+    "  Message, Line: String;\n\n"
+    "procedure ClearScreen; begin Write('ClearScreen '); end;\n"
+    "procedure Send; begin Write('Send '); end;\n"
+    "procedure Pause; begin Write('Pause '); end;\n"
+    "procedure Show; begin Write('Show '); end;\n"
+    "procedure Print; begin Write('Print '); end;\n"
+    "procedure Menu; begin Write('Menu '); end;\n"
+    "procedure Item; begin Write('Item '); end;\n"
+    "function ReadNumber: Integer; begin ReadNumber := 42; end;\n\n"
+    "procedure AddRecord;\nbegin\n"
+    "  ClearScreen; Send; Pause; Show; Print; Menu; Item;\n"
+    "  Records[1].Age := ReadNumber;\n  Count := 1; Screen := 1; Key := 1;\n"
+    "  Message := 'hello'; Line := 'a line';\n"
+    "  WriteLn(Records[1].Age, ' ', Count + Screen + Key, ' ', Message, ' ', Line, '.');\n";
+const char kOwnNamesShown[] = "ClearScreen Send Pause Show Print Menu Item 42 3 hello a line.";
 // clang-format on
 
 const char* Bytes(int text) {
@@ -200,6 +240,8 @@ const std::vector<Lines> kLines = {
 };
 // clang-format on
 
+}  // namespace
+
 // The outcome letters of a plain menu's output.
 std::string Outcome(const std::string& out) {
     static const struct {
@@ -219,6 +261,8 @@ std::string Outcome(const std::string& out) {
     }
     return outcome;
 }
+
+namespace {
 
 // `text` with each CR LF as LF.
 std::string WithLf(const std::string& text) {
@@ -253,6 +297,111 @@ void CheckSameLines(const std::vector<Runnable>& programs, const std::filesystem
                      Visible(out) + "\n--- against:\n" + Visible(first));
             }
         }
+    }
+}
+
+namespace {
+
+// `text` with each LF as CR LF, as the generated programs have it.
+std::string CrLf(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+}  // namespace
+
+// clang-format off
+const std::vector<StudentReads> kStudentReads = {
+    {"fgets a name, scanf an age",
+     "    char name[40];\n    int age;\n\n    printf(\"Name: \");\n"
+     "    if (fgets(name, sizeof name, stdin) != NULL) {\n"
+     "        name[strcspn(name, \"\\n\")] = '\\0';\n        printf(\"Age: \");\n"
+     "        if (scanf(\"%d\", &age) != 1) age = 0;\n"
+     "        printf(\"%s is %d.\\n\", name, age);\n    }\n",
+     "var\n  Name: String;\n  Age: Integer;\nbegin\n  Write('Name: ');\n  ReadLn(Name);\n"
+     "  Write('Age: ');\n  Read(Age);\n  WriteLn(Name, ' is ', Age, '.');\n",
+     "1\nAnn Lee\n42\n2\nabc\n99\n7\n3\n5\n9\n6\n", "AM???D", nullptr},
+    {"a number and more on its line",
+     "    int n;\n\n    printf(\"How many? \");\n    if (scanf(\"%d\", &n) != 1) n = 0;\n"
+     "    printf(\"Twice that is %d.\\n\", 2 * n);\n",
+     "var\n  N: Integer;\nbegin\n  Write('How many? ');\n  Read(N);\n"
+     "  WriteLn('Twice that is ', 2 * N, '.');\n",
+     "1\n21 and more\n1\n4\n3\n5\n", "AAD", nullptr},
+    {"one letter of a line",
+     "    int c;\n\n    printf(\"Sure? \");\n    c = getchar();\n"
+     "    printf(c == 'y' ? \"Yes.\\n\" : \"No.\\n\");\n",
+     "var\n  C: Char;\nbegin\n  Write('Sure? ');\n  Read(C);\n"
+     "  if C = 'y' then\n    WriteLn('Yes.')\n  else\n    WriteLn('No.');\n",
+     "1\nyes please\n1\n\n4\n5\n", "AAV", nullptr},
+    // The end of input in a procedure ends the program: the menu does not
+    // come back to find it again.
+    {"the end of input at a student's prompt",
+     "    char name[40];\n\n    printf(\"Name: \");\n"
+     "    if (fgets(name, sizeof name, stdin) == NULL) printf(\"No name.\\n\");\n",
+     "var\n  Name: String;\nbegin\n  Write('Name: ');\n  ReadLn(Name);\n"
+     "  if Name = '' then\n    WriteLn('No name.');\n",
+     "2\n1\n", "MA", "Add New: write the code that adds a record in AddRecord."},
+};
+// clang-format on
+
+bool EditReads(const StudentReads& r, const std::filesystem::path& generated,
+               const std::filesystem::path& folder) {
+    return EditProgram(generated, folder, "Menu.c", "static void AddRecord(void)\r\n{\r\n",
+                       "static void AddRecord(void)\r\n{\r\n" + CrLf(r.c)) &&
+           EditProgram(folder, folder, "Menu.pas", "procedure AddRecord;\r\nbegin\r\n",
+                       "procedure AddRecord;\r\n" + CrLf(r.pascal));
+}
+
+void CheckSameReads(const std::filesystem::path& generated, const std::filesystem::path& work,
+                    const std::vector<std::string>& compilers, const std::string& runner,
+                    bool pipes) {
+    for (const StudentReads& r : kStudentReads) {
+        std::string slug;
+        for (const char* c = r.name; *c != '\0'; ++c)
+            slug += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '-';
+        const std::filesystem::path folder = work / ("reads-" + slug);
+        if (!EditReads(r, generated, folder)) continue;
+        const int before = report::Failures();
+        std::string first, firstLabel;
+        for (const std::string& compiler : compilers) {
+            const std::string label = std::string("\"") + r.name + "\" built by " + compiler;
+            const std::filesystem::path program = Compile(compiler, folder, label);
+            if (program.empty()) continue;
+            const bool windows = !Runs(compiler);
+            const std::string command = (windows ? runner + " " : "") + program.string();
+            for (const bool piped : {false, true}) {
+                if (piped && !pipes) continue;
+                const std::string what = label +
+                                         (piped ? ", lines from a pipe" : ", lines from a file") +
+                                         " (" + Visible(r.lines) + ")";
+                WriteAll(folder / "input.txt", r.lines);
+                const std::string in = (folder / "input.txt").string();
+                const std::string out = (folder / "output.txt").string();
+                const int code = Run(piped ? "cat " + in + " | timeout 20 " + command + " > " + out
+                                           : "timeout 20 " + command + " < " + in + " > " + out);
+                std::string bytes = ReadAll(out);
+                if (windows) bytes = WithLf(bytes);
+                if (code != 0) Fail(what + ": exit code " + std::to_string(code));
+                if (Outcome(bytes) != r.outcome)
+                    Fail(what + ": outcome \"" + Outcome(bytes) + "\", not \"" + r.outcome +
+                         "\":\n" + bytes);
+                const size_t end = bytes.rfind('\n', bytes.size() >= 2 ? bytes.size() - 2 : 0);
+                if (r.last != nullptr && bytes.substr(end == std::string::npos ? 0 : end + 1) !=
+                                             std::string(r.last) + "\n")
+                    Fail(what + ": the output does not end with \"" + r.last + "\":\n" + bytes);
+                if (firstLabel.empty()) {
+                    first = bytes;
+                    firstLabel = what;
+                } else if (bytes != first) {
+                    Fail(what + ": prints other bytes than " + firstLabel + ":\n" + Visible(bytes) +
+                         "\n--- against:\n" + Visible(first));
+                }
+            }
+        }
+        if (!firstLabel.empty() && report::Failures() == before)
+            report::Ok(std::string("\"") + r.name +
+                       "\": the same bytes and outcome from every program");
     }
 }
 

@@ -31,6 +31,18 @@ struct Record {
 // literal, a format or a terminal, and texts of the longest lengths.
 extern const std::vector<Record> kRecords;
 
+// A title a teacher writes into a generated program, as a UTF-8 editor
+// saves it.
+#define TITLE "Caf\xc3\xa9 Manager \xe2\x80\x93 Lab 1"
+
+// Helpers a student writes above AddRecord, named as first labs name them
+// and so as the menu's machinery might; each text ends with AddRecord's
+// first lines, which use every one of them and print kOwnNamesShown. LF
+// line ends.
+extern const char kOwnNamesC[];
+extern const char kOwnNamesPascal[];
+extern const char kOwnNamesShown[];
+
 // One text of the record as Generate left it (0 title, 1 author, 2 prompt),
 // and what a terminal must show for it.
 const char* Bytes(int text);
@@ -102,5 +114,40 @@ struct Runnable {
 // (a byte 0x1A ends the input there), its own outcome is given, and its
 // bytes are not compared.
 void CheckSameLines(const std::vector<Runnable>& programs, const std::filesystem::path& folder);
+
+// The outcome letters of a plain menu's output: A, M, D, V for the four
+// procedures' messages, ? for a refused line, in order.
+std::string Outcome(const std::string& out);
+
+// A student's first reads in AddRecord, written alike in C and in Pascal,
+// with lines that answer them and what the menu must make of those.
+struct StudentReads {
+    const char* name;
+    const char* c;       // AddRecord's first lines in Menu.c, LF line ends
+    const char* pascal;  // its declarations, "begin" and first lines in Menu.pas
+    const char* lines;
+    const char* outcome;  // as Outcome gives it
+    const char* last;     // the output's last line, or nullptr
+};
+extern const std::vector<StudentReads> kStudentReads;
+
+// Copies the programs of `generated` into `folder` with AddRecord edited
+// as `r` says; false (reported) when the edit cannot be made.
+bool EditReads(const StudentReads& r, const std::filesystem::path& generated,
+               const std::filesystem::path& folder);
+
+// The table of a student's first reads: AddRecord edited alike in Menu.c
+// and Menu.pas to read as a first lab does (fgets, scanf, getchar; ReadLn,
+// Read), and lines that answer it, some of them leaving part of a line
+// unread. Each edit is made in the programs of `generated` and built by
+// each of `compilers` in a folder under `work`; each program reads the
+// lines from a file and, with `pipes`, from a pipe, and must print the
+// same bytes as the first (CR LF read as LF from a Windows program, which
+// runs with `runner` before its path), with the outcome given: what a
+// procedure leaves unread never becomes a choice, and an end of input
+// that it meets ends the program.
+void CheckSameReads(const std::filesystem::path& generated, const std::filesystem::path& work,
+                    const std::vector<std::string>& compilers, const std::string& runner,
+                    bool pipes);
 
 }  // namespace e2e

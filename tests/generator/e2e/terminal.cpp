@@ -75,7 +75,9 @@ Screen Expected(const Record& r, const Place& p, const std::string& message,
     Screen s(static_cast<size_t>(p.rows),
              std::vector<Cell>(static_cast<size_t>(p.columns), Cell{" ", 39, back}));
     for (int row : {1, p.height}) Paint(s, p, 1, row, "", kWidth, -1, border);
-    const auto length = [](int text) { return static_cast<int>(std::strlen(Bytes(text))); };
+    // A text's cells: one a byte of the design's code page 437, one a
+    // letter of a text written into the program in UTF-8.
+    const auto length = [&r](int text) { return static_cast<int>(Cells(Shown(r, text)).size()); };
     if (length(0) > 0)
         Paint(s, p, Centred(1, kWidth, length(0)), 1, Shown(r, 0), 0, borderText, -1);
     if (length(1) > 0)

@@ -15,6 +15,7 @@
 //
 // Usage: windows_programs <templates folder> <work folder> <fpc sources' rtl folder>
 //                         <tests/windows/wine-run.sh>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -76,6 +77,62 @@ bool BuildUnits(const std::filesystem::path& rtl, const std::filesystem::path& u
     return true;
 }
 
+// `text` with each LF as CR LF, as the generated programs have it.
+std::string CrLf(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+// A student's edits that the Windows builds take as the Linux ones do: each
+// is made in the generated program, built for Windows and run under wine
+// with `lines` from a file; the output must hold `shown`.
+struct WindowsEdit {
+    const char* name;
+    const char* compiler;
+    const char* file;
+    const char* from;  // LF line ends here, CR LF in the file
+    std::string to;
+    const char* lines;
+    const char* shown;
+};
+
+void CheckEdits(const std::filesystem::path& generated, const std::filesystem::path& work,
+                const std::string& wine) {
+    // clang-format off
+    const WindowsEdit kEdits[] = {
+        // windows.h comes after a student's code, and only its console part.
+        {"a student's own names", "mingw", "Menu.c", "static void AddRecord(void)\n{\n",
+         kOwnNamesC, "1\n5\n", kOwnNamesShown},
+        {"a student's own names", "fpc-win64", "Menu.pas", "procedure AddRecord;\nbegin\n",
+         kOwnNamesPascal, "1\n5\n", kOwnNamesShown},
+        {"a title of one's own in UTF-8", "mingw", "Menu.c",
+         "programTitle[] = \"A Skeleton Program\";", "programTitle[] = \"" TITLE "\";", "5\n",
+         "\n" TITLE "\n"},
+        {"a title of one's own in UTF-8", "fpc-win64", "Menu.pas",
+         "ProgramTitle  = 'A Skeleton Program';", "ProgramTitle  = '" TITLE "';", "5\n",
+         "\n" TITLE "\n"},
+    };
+    // clang-format on
+    for (const WindowsEdit& e : kEdits) {
+        const std::string label = std::string("\"") + e.name + "\" built by " + e.compiler;
+        std::string folderName = std::string("edit-") + e.compiler + "-";
+        for (const char* c = e.name; *c != '\0'; ++c)
+            folderName += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '-';
+        const std::filesystem::path folder = work / folderName;
+        if (!EditProgram(generated, folder, e.file, CrLf(e.from), CrLf(e.to))) continue;
+        const std::filesystem::path program = Compile(e.compiler, folder, label);
+        if (program.empty()) continue;
+        std::string out;
+        const int code = RunWith(wine + " " + program.string(), folder, e.lines, out);
+        if (code != 0) Fail(label + ": exit code " + std::to_string(code));
+        if (out.find(CrLf(e.shown)) == std::string::npos)
+            Fail(label + ": does not show \"" + Visible(e.shown) + "\":\n" + out);
+        else
+            report::Ok(label + ": shows \"" + Visible(e.shown) + "\"");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,5 +181,10 @@ int main(int argc, char** argv) {
                 "Menu.c and Menu.pas for Windows, under wine, take the table of lines as "
                 "the Linux program does, byte for byte");
     }
+    // A student's first reads, from a file and from a pipe, against the
+    // Linux program's bytes.
+    if (programs.size() == 3) CheckEdits(folder, work, wine);
+    if (programs.size() == 3)
+        CheckSameReads(folder, work, {"gcc", "mingw", "fpc-win64"}, wine, true);
     return Finish("the Windows programs ran under wine as on Linux");
 }
