@@ -26,6 +26,11 @@
 // The run's only globals: the progress row's state (menugen.h).
 int16_t dot = 1;
 int16_t dotX = 230;
+#ifdef __EMSCRIPTEN__
+bool namesFolder = false;
+#else
+bool namesFolder = true;
+#endif
 
 namespace {
 
@@ -277,8 +282,8 @@ void MenuGenerator() {
     words_say(said.c_str());
     // The folder's line 12 pixels below the last completion line (at 262
     // under the one line of the shipped table).
-    if (TemplateNotFound(outcomes)) {
-        const std::string folder = FolderLine();
+    const std::string folder = namesFolder && TemplateNotFound(outcomes) ? FolderLine() : "";
+    if (!folder.empty()) {
         Shadow(folder.c_str(), completion::kLeft,
                completion::kTop + static_cast<int>(lines.size() - 1) * completion::kLineStep + 12,
                15);

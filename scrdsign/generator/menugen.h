@@ -13,6 +13,11 @@
 // row 230. Starts at 1 and 230.
 extern int16_t dot;
 extern int16_t dotX;
+// Whether a run that finds a template missing names the folder it looked
+// in, under its completion message. The browser edition's files live in its
+// page, in a folder of the page's making that is nothing to its user: there
+// it is false. The checkers that draw what the page shows set it so too.
+extern bool namesFolder;
 
 // Expands each target's template into its output (targets.h: "cMenu.scr"
 // into "Menu.c", then "pasMenu.scr" into "Menu.pas") in the current

@@ -5,9 +5,10 @@
 // Prints what differs; exit 0 when nothing does, 1 when anything does, 2 on
 // bad arguments or an unreadable screenshot.
 //
-// Usage: design_check SCREENSHOT.png KEYS [X,Y,COLOUR ...]
+// Usage: design_check [--page] SCREENSHOT.png KEYS [X,Y,COLOUR ...]
 //   KEYS is a key script (keyscript.h). The program runs in the current
-//   folder, so a generation run reads the templates found there.
+//   folder, so a generation run reads the templates found there. With
+//   --page it draws as the browser edition does, which names no folder.
 #include <cstdio>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "graphics.h"
 #include "headless.h"
 #include "keyscript.h"
+#include "menugen.h"
 #include "screenshot.h"
 
 namespace {
@@ -37,8 +39,13 @@ bool InMarkerColumn(int x, int y) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--page") {
+        namesFolder = false;
+        ++argv;
+        --argc;
+    }
     if (argc < 3) {
-        std::printf("usage: %s SCREENSHOT.png KEYS [X,Y,COLOUR ...]\n", argv[0]);
+        std::printf("usage: %s [--page] SCREENSHOT.png KEYS [X,Y,COLOUR ...]\n", argv[0]);
         return 2;
     }
     Rgb shot;

@@ -83,7 +83,8 @@ class Checks(report.Report):
         deadline = time.monotonic() + timeout
         while True:
             browser.write_png(picture, browser.canvas_rgb(driver))
-            check = subprocess.run([self.tool("design_check"), picture, keys] + list(pixels),
+            check = subprocess.run([self.tool("design_check"), "--page", picture, keys] +
+                                   list(pixels),
                                    cwd=folder or self.work, capture_output=True, text=True)
             if check.returncode == 0:
                 self.ok("%s" % name)
