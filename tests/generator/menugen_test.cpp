@@ -428,38 +428,46 @@ TEST_F(MenuGeneratorTest, ShowsProgressOutcomesAndWipes) {
     std::signal(SIGXFSZ, oldXfsz);
 }
 
-// The failures of every target of the table, with every reason the
-// expander gives: each reason no longer than the room the build kept for it
-// (kLongestReason), so each line within the pop-up's 30 characters.
-TEST_F(MenuGeneratorTest, ErrorLinesFitTheirPopup) {
+namespace {
+
+// Every failure a run can report for a target: each of its files with each
+// reason the run has words for, the system's errors 1 to 200 among them, and
+// a number past them all.
+std::vector<BuildOutcome> EveryFailure() {
     std::vector<int> errors = {kNotAFile,        kIsALink,    kFolderGone, kInUse,
                                kReadOnlyFile,    kCannotLock, kAppendOnly, kGaveUp,
                                kTemplateChanged, INT_MAX};
     for (int error = 1; error <= 200; ++error) errors.push_back(error);
-    const struct {
-        BuildStatus status;
-        FailedFile file;
-    } files[] = {
+    const std::pair<BuildStatus, FailedFile> files[] = {
         {BuildStatus::kTemplateMissing, FailedFile::kTemplate},
         {BuildStatus::kOutputNotWritten, FailedFile::kOutput},
         {BuildStatus::kOutputNotWritten, FailedFile::kBackup},
     };
+    std::vector<BuildOutcome> failures;
+    for (const auto& [status, file] : files)
+        for (int error : errors) failures.push_back({status, error, file});
+    return failures;
+}
+
+}  // namespace
+
+// The failures of every target of the table, with every reason the
+// expander gives: each reason no longer than the room the build kept for it
+// (kLongestReason), so each line within the pop-up's 30 characters.
+TEST_F(MenuGeneratorTest, ErrorLinesFitTheirPopup) {
     for (const Target& target : kTargets) {
-        for (const auto& f : files) {
-            for (int error : errors) {
-                const BuildOutcome outcome = {f.status, error, f.file};
-                const std::string reason = buildReason(outcome);
-                const FailureText text = FailureLines(target, outcome);
-                const auto inputs = support::Case()
-                                        .With("target", target.templateName)
-                                        .With("file", static_cast<int>(f.file))
-                                        .With("error", error)
-                                        .With("first", text.first)
-                                        .With("second", text.second);
-                EXPECT_LE(reason.size(), kLongestReason[static_cast<int>(f.file)]) << inputs;
-                EXPECT_LE(std::strlen(text.first), static_cast<size_t>(kErrMsgColumns)) << inputs;
-                EXPECT_LE(std::strlen(text.second), static_cast<size_t>(kErrMsgColumns)) << inputs;
-            }
+        for (const BuildOutcome& outcome : EveryFailure()) {
+            const std::string reason = buildReason(outcome);
+            const FailureText text = FailureLines(target, outcome);
+            const auto inputs = support::Case()
+                                    .With("target", target.templateName)
+                                    .With("file", static_cast<int>(outcome.file))
+                                    .With("error", outcome.error)
+                                    .With("first", text.first)
+                                    .With("second", text.second);
+            EXPECT_LE(reason.size(), kLongestReason[static_cast<int>(outcome.file)]) << inputs;
+            EXPECT_LE(std::strlen(text.first), static_cast<size_t>(kErrMsgColumns)) << inputs;
+            EXPECT_LE(std::strlen(text.second), static_cast<size_t>(kErrMsgColumns)) << inputs;
         }
     }
 }
@@ -543,38 +551,24 @@ TEST_F(MenuGeneratorTest, EveryMessageStaysInsideItsBox) {
 }
 
 // The error pop-up of each failure of each target of the table, with every
-// reason that has a name and the longest number, inside its frame.
+// reason, inside its frame.
 TEST_F(MenuGeneratorTest, EveryErrorPopupStaysInsideItsFrame) {
     PaintDesignScreen();
     DrawGenerationBox();
     DrawErrorBox();
     const headless::Picture bare = Snapshot();
-    const int errors[] = {kNotAFile, kIsALink,     kFolderGone, kInUse, kReadOnlyFile, ENOENT,
-                          EACCES,    EISDIR,       ENOTDIR,     EROFS,  ENOSPC,        EFBIG,
-                          EIO,       ENAMETOOLONG, EMFILE,      ELOOP,  INT_MAX};
-    const struct {
-        BuildStatus status;
-        FailedFile file;
-    } files[] = {
-        {BuildStatus::kTemplateMissing, FailedFile::kTemplate},
-        {BuildStatus::kOutputNotWritten, FailedFile::kOutput},
-        {BuildStatus::kOutputNotWritten, FailedFile::kBackup},
-    };
     for (const Target& target : kTargets) {
-        for (const auto& f : files) {
-            for (int error : errors) {
-                const FailureText text = FailureLines(target, {f.status, error, f.file});
-                SCOPED_TRACE(support::Case().With("first", text.first).With("second", text.second));
-                PaintDesignScreen();
-                DrawGenerationBox();
-                const uint32_t key = headless::now() + 1000;
-                headless::press(kEnter, key);
-                headless::watch(key - 500);
-                ErrMsg(text.first, text.second);
-                EXPECT_EQ(
-                    DiffOutside(bare, headless::picture_at(key - 500), {kErrorInside, kErrorSign}),
-                    "");
-            }
+        for (const BuildOutcome& outcome : EveryFailure()) {
+            const FailureText text = FailureLines(target, outcome);
+            SCOPED_TRACE(support::Case().With("first", text.first).With("second", text.second));
+            PaintDesignScreen();
+            DrawGenerationBox();
+            const uint32_t key = headless::now() + 1000;
+            headless::press(kEnter, key);
+            headless::watch(key - 500);
+            ErrMsg(text.first, text.second);
+            EXPECT_EQ(
+                DiffOutside(bare, headless::picture_at(key - 500), {kErrorInside, kErrorSign}), "");
         }
     }
 }
