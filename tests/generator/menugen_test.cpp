@@ -208,11 +208,15 @@ TEST_F(MenuGeneratorTest, NamesTheFolderOfAMissingTemplate) {
         SCOPED_TRACE(support::Case(row.folder));
         std::filesystem::create_directory(std::filesystem::u8path(row.folder));
         std::filesystem::current_path(std::filesystem::u8path(row.folder));
+        // A pop-up for each target, then the completion line, which the
+        // picture is taken under.
         StartAfresh();
-        for (int k = 1; k <= 3; ++k) headless::press(kEnter, 1000 * k);
-        headless::watch(2500);
+        const int messages = static_cast<int>(kTargetCount) + 1;
+        for (int k = 1; k <= messages; ++k) headless::press(kEnter, 1000 * k);
+        const uint32_t shown = 1000 * static_cast<uint32_t>(messages) - 500;
+        headless::watch(shown);
         MenuGenerator();
-        const headless::Picture seen = headless::picture_at(2500);
+        const headless::Picture seen = headless::picture_at(shown);
         StartAfresh();
         setfillstyle(SOLID_FILL, 8);
         bar(line.left, line.top, line.right, line.bottom);
@@ -658,6 +662,9 @@ TEST_F(MenuGeneratorTest, OnlyAKeyPressedAnewOnAShownMessageClosesIt) {
 // instance takes) makes the run wait and say so under the dots; Esc gives
 // up that output, other keys do not, and the lines go before the messages.
 TEST_F(MenuGeneratorTest, WaitingForAnotherProgramIsSaidAndEscGivesUp) {
+    // Its pictures are those of the shipped table's run, dot for dot.
+    if (!ShippedRowsFirst() || kTargetCount != 2)
+        GTEST_SKIP() << "the pictures of this case are the shipped table's, of two rows";
     struct WaitCase {
         const char* name;
         std::vector<std::pair<int, int64_t>> keys;  // (key, virtual ms), the Escs among them
