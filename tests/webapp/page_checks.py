@@ -599,11 +599,15 @@ class PageChecks(web_checks.Checks):
             # until its worker has drawn.
             browser.wait_for(driver, "!zentrello.module.web.painter.standing", browser.HANG_S,
                              "the painter's worker drawing")
+            # Whether a focus the page gave by script counts as seen from the
+            # keyboard is the browser's choice (Chromium 150 says no, 156
+            # yes); after a key it always does. Shift alone types nothing.
+            browser.ActionChains(driver).send_keys(browser.Keys.SHIFT).perform()
             ring = driver.execute_script(
                 "var c = document.getElementById('screen'), s = getComputedStyle(c);"
                 "return [c.matches(':focus-visible'), s.outlineStyle, s.outlineWidth];")
             if ring[:2] != [True, "solid"]:
-                self.fail("the screen focused at the start shows the ring %r, want a solid "
+                self.fail("the screen focused, after a key, shows the ring %r, want a solid "
                           "outline under :focus-visible" % ring)
             else:
                 self.ok("the focused screen shows a %s %s ring" % (ring[2], ring[1]))
