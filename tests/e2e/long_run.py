@@ -110,7 +110,7 @@ class LongRun:
         self.r, self.zentrello, self.probe, self.closer = r, zentrello, probe, closer
         self.templates, self.work = templates, work
         self.long_template = os.path.join(work, "long.scr")
-        make_long_template(os.path.join(templates, LONG_TEMPLATE), self.long_template)
+        make_long_template(job.template_path(templates, LONG_TEMPLATE), self.long_template)
         self.program = self.window = self.folder = None
 
     # --- The window's pixels ------------------------------------------------------
@@ -136,7 +136,7 @@ class LongRun:
         self.folder = tempfile.mkdtemp(dir=self.work)
         shutil.copy(self.long_template, os.path.join(self.folder, LONG_TEMPLATE))
         for name in job.TEMPLATES[1:]:
-            shutil.copy(os.path.join(self.templates, name), self.folder)
+            shutil.copy(job.template_path(self.templates, name), self.folder)
         for name, data in OLD.items():
             with open(os.path.join(self.folder, name), "wb") as f:
                 f.write(data)

@@ -43,6 +43,13 @@ def _template_file(name):
 TEMPLATE_FILES = {name: _template_file(name) for name in TEMPLATES}
 
 
+def template_path(folder, name):
+    """The template `name` from `folder` (a check's templates), or where the
+    table has it (beside the table) when that folder lacks it."""
+    path = os.path.join(folder, name)
+    return path if os.path.exists(path) else TEMPLATE_FILES[name]
+
+
 def words(names):
     """The names as a sentence lists them: "a", "a and b", "a, b and c"."""
     names = list(names)

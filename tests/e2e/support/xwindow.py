@@ -339,11 +339,12 @@ def pixel(window, x, y):
 
 @contextlib.contextmanager
 def run_folder(templates, names=job.TEMPLATES):
-    """A fresh folder holding the shipped templates, removed at the end."""
+    """A fresh folder holding the table's templates (from `templates`, else
+    from beside the table), removed at the end."""
     folder = tempfile.mkdtemp(prefix="zentrello-run-")
     try:
         for name in names:
-            shutil.copy(os.path.join(templates, name), folder)
+            shutil.copy(job.template_path(templates, name), folder)
         yield folder
     finally:
         shutil.rmtree(folder, ignore_errors=True)
