@@ -2,6 +2,8 @@
 // progress steps it reports. It draws nothing and waits for nothing, so it
 // builds without the toolkit or a backend (the fuzz target does). Sections:
 //   reading        blocks of the template, the next character in text mode
+//   the reader     the thread a file's reads wait on, while this one stays
+//                  responsive
 //   writing        the output's block, its writes and their write-back
 //   field values   each field written once per expansion, escaped for its
 //                  language
@@ -16,6 +18,17 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#define ZENTRELLO_READ_THREAD 1
+#include <signal.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#endif
 
 #ifdef _WIN32
 #include <io.h>
@@ -56,27 +69,175 @@ void Tell(BuildProgress event) {
     if (buildProgress != nullptr) buildProgress(event);
 }
 
+// One read() of up to kReadBlock bytes: what read() returned, its errno
+// when that is negative, and the block holding the bytes.
+struct ReadResult {
+    ssize_t got = 0;
+    int error = 0;
+    unsigned char* block = nullptr;
+};
+
+ReadResult ReadInLine(int fd, unsigned char* block) {
+    ReadResult result{read(fd, block, kReadBlock), 0, block};
+    if (result.got < 0) result.error = errno;
+    return result;
+}
+
+}  // namespace
+
+// --- the reader ------------------------------------------------------------------
+
+#if ZENTRELLO_READ_THREAD
+// A read of a file may wait for as long as its file system does (a hung
+// network or user-space mount), and nothing the window sends is taken in
+// meanwhile, a close request included. So a file is read by a thread of
+// the expansion's own, while this one waits for a block a frame at a time
+// and tells of each frame waited (kInterrupted), which takes in the
+// window's events and acts on a stop request at once: the program then
+// ends with the read still waiting, its exit handler undoing the run.
+//
+// The thread reads one block ahead, into whichever of two blocks the
+// expansion is not using (the source's own and the reader's), so that the
+// expansion seldom waits for it and never for the thread's waking up. It
+// starts at the first read of a file and reads no more once a read has
+// returned 0 or failed. It takes no signal (all are blocked in it), so
+// that every signal reaches the thread that acts on it.
+class Reader {
+  public:
+    Reader() = default;
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    // Waits, a frame at a time, for a read that is under way, which may
+    // be one past the template's end.
+    ~Reader() {
+        if (!thread_.joinable()) return;
+        std::unique_lock<std::mutex> lock(mutex_);
+        quit_ = true;
+        wake_.notify_all();
+        while (!wake_.wait_for(lock, kFrame, [this] { return !reading_; })) {
+            lock.unlock();
+            Tell(BuildProgress::kInterrupted);
+            lock.lock();
+        }
+        lock.unlock();
+        thread_.join();
+    }
+
+    // The next block of `fd`; `first` is the block of the first read (the
+    // source's own). The block returned is the expansion's until the next
+    // call, which hands it back to be read into.
+    ReadResult Read(int fd, unsigned char* first) {
+        if (inLine_ || (!thread_.joinable() && !Start(fd, first))) {
+            inLine_ = true;  // no thread to be had: each read made as it comes
+            return ReadInLine(fd, first);
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (held_ != nullptr) free_ = held_;
+        wake_.notify_all();
+        while (!wake_.wait_for(lock, kFrame, [this] { return filled_.block != nullptr; })) {
+            lock.unlock();
+            Tell(BuildProgress::kInterrupted);
+            lock.lock();
+        }
+        const ReadResult result = filled_;
+        held_ = result.block;
+        filled_ = ReadResult{};
+        wake_.notify_all();
+        return result;
+    }
+
+  private:
+    static constexpr std::chrono::milliseconds kFrame{10};  // between two turns of the window
+
+    bool Start(int fd, unsigned char* first) {
+        fd_ = fd;
+        free_ = first;
+        sigset_t all, before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &before);
+        try {
+            thread_ = std::thread([this] { Serve(); });
+        } catch (const std::system_error&) {
+        }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        return thread_.joinable();
+    }
+
+    // Each block read waits in filled_ until the expansion takes it; the
+    // other block is then read into once the expansion hands it back.
+    void Serve() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        unsigned char* spare = own_.get();
+        for (;;) {
+            wake_.wait(lock, [&] {
+                return quit_ || (filled_.block == nullptr && (spare != nullptr || free_));
+            });
+            if (quit_) return;
+            unsigned char* into = spare != nullptr ? spare : free_;
+            if (into == spare) {
+                spare = nullptr;
+            } else {
+                free_ = nullptr;
+            }
+            reading_ = true;
+            lock.unlock();
+            ReadResult result;
+            do result = ReadInLine(fd_, into);
+            while (result.got < 0 && result.error == EINTR);  // no signal reaches here
+            lock.lock();
+            reading_ = false;
+            filled_ = result;
+            wake_.notify_all();
+            if (result.got <= 0) {
+                wake_.wait(lock, [this] { return quit_; });
+                return;
+            }
+        }
+    }
+
+    std::thread thread_;
+    bool inLine_ = false;            // no thread could be started: reads are made in line
+    int fd_ = -1;                    // the file read, set before the thread starts
+    unsigned char* held_ = nullptr;  // the block the expansion took last
+    std::unique_ptr<unsigned char[]> own_{new unsigned char[kReadBlock]};
+    std::mutex mutex_;               // guards the fields below
+    std::condition_variable wake_;   // any of them changed
+    unsigned char* free_ = nullptr;  // a block handed back, to be read into
+    ReadResult filled_;              // a block read and not yet taken (block set)
+    bool reading_ = false;           // a read is under way
+    bool quit_ = false;              // the expansion is over: no more reads
+};
+#else
+// Reads are made as they come.
+class Reader {
+  public:
+    ReadResult Read(int fd, unsigned char* first) { return ReadInLine(fd, first); }
+};
+#endif
+
+namespace {
+
 bool Refill(Source& source) {
     if (source.finished || source.fd < 0) {
         source.finished = true;
         return false;
     }
     for (;;) {
-        const ssize_t got = read(source.fd, source.block, kReadBlock);
-        if (got > 0) {
-            source.data = source.block;
+        const ReadResult read = source.reader->Read(source.fd, source.block);
+        if (read.got > 0) {
+            source.data = read.block;
             source.pos = 0;
-            source.end = static_cast<size_t>(got);
+            source.end = static_cast<size_t>(read.got);
             return true;
         }
-        // A read that waits (a file on a hung mount) is broken by a signal,
-        // the program's stop signals among them: whoever listens acts on a
-        // stop request before the read is tried again.
-        if (got < 0 && errno == EINTR) {
+        // A read that waits (a file on a hung mount) can be broken by a
+        // signal, the program's stop signals among them: whoever listens
+        // acts on a stop request before the read is tried again.
+        if (read.got < 0 && read.error == EINTR) {
             Tell(BuildProgress::kInterrupted);
             continue;
         }
-        if (got < 0) source.error = errno;
+        if (read.got < 0) source.error = read.error;
         source.finished = true;
         return false;
     }
@@ -442,7 +603,9 @@ End Finish(Source& source, Sink& sink, End end) {
 
 }  // namespace
 
-End Expand(Source& source, Sink& sink, Language language) {
+namespace {
+
+End ExpandWith(Source& source, Sink& sink, Language language) {
     Value values[kFieldCount];
     MakeValues(language, values);
     for (;;) {
@@ -464,6 +627,16 @@ End Expand(Source& source, Sink& sink, Language language) {
         Tell(BuildProgress::kDirective);
         if (ended) return Finish(source, sink, End::kEndDirective);
     }
+}
+
+}  // namespace
+
+End Expand(Source& source, Sink& sink, Language language) {
+    Reader reader;
+    source.reader = &reader;
+    const End end = ExpandWith(source, sink, language);
+    source.reader = nullptr;
+    return end;
 }
 
 End ExpandBytes(const unsigned char* data, size_t size, Language language, std::string& out) {
