@@ -100,8 +100,9 @@ ReadResult ReadInLine(int fd, unsigned char* block) {
 // expansion is not using (the source's own and the reader's), so that the
 // expansion seldom waits for it and never for the thread's waking up. It
 // starts at the first read of a file and reads no more once a read has
-// returned 0 or failed. It takes no signal (all are blocked in it), so
-// that every signal reaches the thread that acts on it.
+// returned 0 or failed (other than broken off). It takes no signal (all
+// are blocked in it), so that every signal reaches the thread that acts on
+// it.
 class Reader {
   public:
     Reader() = default;
@@ -181,14 +182,16 @@ class Reader {
             }
             reading_ = true;
             lock.unlock();
-            ReadResult result;
-            do result = ReadInLine(fd_, into);
-            while (result.got < 0 && result.error == EINTR);  // no signal reaches here
+            // A read broken off (no signal reaches this thread, but a
+            // debugger's or a leak checker's attaching to it does) is
+            // passed on like any other and made again only when asked for
+            // again: the program may be ending.
+            const ReadResult result = ReadInLine(fd_, into);
             lock.lock();
             reading_ = false;
             filled_ = result;
             wake_.notify_all();
-            if (result.got <= 0) {
+            if (result.got == 0 || (result.got < 0 && result.error != EINTR)) {
                 wake_.wait(lock, [this] { return quit_; });
                 return;
             }
