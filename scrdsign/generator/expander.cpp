@@ -1,6 +1,7 @@
 // The expansion loop: text-mode reading, directives, field escaping and the
-// progress steps it reports. It draws nothing and waits for nothing, so it
-// builds without the toolkit or a backend (the fuzz target does). Sections:
+// progress steps it reports. It draws nothing and waits only for its
+// template's reads (telling of every frame waited), so it builds without
+// the toolkit or a backend (the fuzz target does). Sections:
 //   reading        blocks of the template, the next character in text mode
 //   the reader     the thread a file's reads wait on, while this one stays
 //                  responsive
@@ -96,13 +97,13 @@ ReadResult ReadInLine(int fd, unsigned char* block) {
 // window's events and acts on a stop request at once: the program then
 // ends with the read still waiting, its exit handler undoing the run.
 //
-// The thread reads one block ahead, into whichever of two blocks the
-// expansion is not using (the source's own and the reader's), so that the
-// expansion seldom waits for it and never for the thread's waking up. It
-// starts at the first read of a file and reads no more once a read has
-// returned 0 or failed (other than broken off). It takes no signal (all
-// are blocked in it), so that every signal reaches the thread that acts on
-// it.
+// The thread reads up to kAhead blocks ahead of the expansion, into blocks
+// the expansion has handed back, so that the expansion seldom waits for a
+// read, nor for the thread's waking up (which on a busy machine can take
+// longer than a block's expansion). It starts at the first read of a file
+// and reads no more once a read has returned 0 or failed (other than
+// broken off). It takes no signal (all are blocked in it), so that every
+// signal reaches the thread that acts on it.
 class Reader {
   public:
     Reader() = default;
@@ -133,26 +134,34 @@ class Reader {
             return ReadInLine(fd, first);
         }
         std::unique_lock<std::mutex> lock(mutex_);
-        if (held_ != nullptr) free_ = held_;
+        if (held_ != nullptr) {
+            free_[freeCount_++] = held_;
+            held_ = nullptr;
+        }
+        // A read broken off was the last queued: taken, it is asked for again.
+        if (filledCount_ == 0) broken_ = false;
         wake_.notify_all();
-        while (!wake_.wait_for(lock, kFrame, [this] { return filled_.block != nullptr; })) {
+        while (!wake_.wait_for(lock, kFrame, [this] { return filledCount_ > 0; })) {
             lock.unlock();
             Tell(BuildProgress::kInterrupted);
             lock.lock();
         }
-        const ReadResult result = filled_;
+        const ReadResult result = filled_[filledFirst_];
+        filledFirst_ = (filledFirst_ + 1) % kBlocks;
+        --filledCount_;
         held_ = result.block;
-        filled_ = ReadResult{};
-        wake_.notify_all();
         return result;
     }
 
   private:
     static constexpr std::chrono::milliseconds kFrame{10};  // between two turns of the window
+    static constexpr int kAhead = 3;                        // blocks of the reader's own
+    static constexpr int kBlocks = kAhead + 1;              // the source's block too
 
     bool Start(int fd, unsigned char* first) {
         fd_ = fd;
-        free_ = first;
+        free_[freeCount_++] = first;
+        for (int i = 0; i < kAhead; ++i) free_[freeCount_++] = own_.get() + i * kReadBlock;
         sigset_t all, before;
         sigfillset(&all);
         pthread_sigmask(SIG_SETMASK, &all, &before);
@@ -164,22 +173,13 @@ class Reader {
         return thread_.joinable();
     }
 
-    // Each block read waits in filled_ until the expansion takes it; the
-    // other block is then read into once the expansion hands it back.
+    // Reads into each block handed back, in turn, and queues what it read.
     void Serve() {
         std::unique_lock<std::mutex> lock(mutex_);
-        unsigned char* spare = own_.get();
         for (;;) {
-            wake_.wait(lock, [&] {
-                return quit_ || (filled_.block == nullptr && (spare != nullptr || free_));
-            });
+            wake_.wait(lock, [this] { return quit_ || freeCount_ > 0; });
             if (quit_) return;
-            unsigned char* into = spare != nullptr ? spare : free_;
-            if (into == spare) {
-                spare = nullptr;
-            } else {
-                free_ = nullptr;
-            }
+            unsigned char* const into = free_[--freeCount_];
             reading_ = true;
             lock.unlock();
             // A read broken off (no signal reaches this thread, but a
@@ -189,11 +189,16 @@ class Reader {
             const ReadResult result = ReadInLine(fd_, into);
             lock.lock();
             reading_ = false;
-            filled_ = result;
-            wake_.notify_all();
+            filled_[(filledFirst_ + filledCount_) % kBlocks] = result;
+            // The expansion waits only with nothing queued.
+            if (++filledCount_ == 1 || quit_) wake_.notify_all();
             if (result.got == 0 || (result.got < 0 && result.error != EINTR)) {
                 wake_.wait(lock, [this] { return quit_; });
                 return;
+            }
+            if (result.got < 0) {
+                broken_ = true;
+                wake_.wait(lock, [this] { return quit_ || !broken_; });
             }
         }
     }
@@ -202,13 +207,16 @@ class Reader {
     bool inLine_ = false;            // no thread could be started: reads are made in line
     int fd_ = -1;                    // the file read, set before the thread starts
     unsigned char* held_ = nullptr;  // the block the expansion took last
-    std::unique_ptr<unsigned char[]> own_{new unsigned char[kReadBlock]};
-    std::mutex mutex_;               // guards the fields below
-    std::condition_variable wake_;   // any of them changed
-    unsigned char* free_ = nullptr;  // a block handed back, to be read into
-    ReadResult filled_;              // a block read and not yet taken (block set)
-    bool reading_ = false;           // a read is under way
-    bool quit_ = false;              // the expansion is over: no more reads
+    std::unique_ptr<unsigned char[]> own_{new unsigned char[kAhead * kReadBlock]};
+    std::mutex mutex_;                   // guards the fields below
+    std::condition_variable wake_;       // a block handed back or read, or the end
+    unsigned char* free_[kBlocks] = {};  // blocks to be read into, the last first
+    int freeCount_ = 0;
+    ReadResult filled_[kBlocks];  // blocks read and not yet taken, a ring in order
+    int filledFirst_ = 0, filledCount_ = 0;
+    bool reading_ = false;  // a read is under way
+    bool broken_ = false;   // a read was broken off: none is made until asked for
+    bool quit_ = false;     // the expansion is over: no more reads
 };
 #else
 // Reads are made as they come.
@@ -639,6 +647,11 @@ End Expand(Source& source, Sink& sink, Language language) {
     source.reader = &reader;
     const End end = ExpandWith(source, sink, language);
     source.reader = nullptr;
+    // What is left unread may be in the reader's blocks, which end here.
+    if (source.fd >= 0) {
+        source.data = source.block;
+        source.pos = source.end = 0;
+    }
     return end;
 }
 
