@@ -23,6 +23,7 @@
 #if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #define ZENTRELLO_READ_THREAD 1
 #include <signal.h>
+#include <sys/uio.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -70,16 +71,15 @@ void Tell(BuildProgress event) {
     if (buildProgress != nullptr) buildProgress(event);
 }
 
-// One read() of up to kReadBlock bytes: what read() returned, its errno
-// when that is negative, and the block holding the bytes.
+// One read() of up to kReadBlock bytes: what read() returned, and its
+// errno when that is negative.
 struct ReadResult {
     ssize_t got = 0;
     int error = 0;
-    unsigned char* block = nullptr;
 };
 
 ReadResult ReadInLine(int fd, unsigned char* block) {
-    ReadResult result{read(fd, block, kReadBlock), 0, block};
+    ReadResult result{read(fd, block, kReadBlock), 0};
     if (result.got < 0) result.error = errno;
     return result;
 }
@@ -91,32 +91,32 @@ ReadResult ReadInLine(int fd, unsigned char* block) {
 #if ZENTRELLO_READ_THREAD
 // A read of a file may wait for as long as its file system does (a hung
 // network or user-space mount), and nothing the window sends is taken in
-// meanwhile, a close request included. So a file is read by a thread of
-// the expansion's own, while this one waits for a block a frame at a time
-// and tells of each frame waited (kInterrupted), which takes in the
-// window's events and acts on a stop request at once: the program then
-// ends with the read still waiting, its exit handler undoing the run.
+// meanwhile, a close request included. So a read that could wait is made
+// by a thread of the expansion's own, while this one waits for it a frame
+// at a time and tells of each frame waited (kInterrupted), which takes in
+// the window's events and acts on a stop request at once: the program
+// then ends with the read still waiting, its exit handler undoing the run.
 //
-// The thread reads up to kAhead blocks ahead of the expansion, into blocks
-// the expansion has handed back, so that the expansion seldom waits for a
-// read, nor for the thread's waking up (which on a busy machine can take
-// longer than a block's expansion). It starts at the first read of a file
-// and reads no more once a read has returned 0 or failed (other than
-// broken off). It takes no signal (all are blocked in it), so that every
-// signal reaches the thread that acts on it.
+// A block the system holds in memory already is read here, without
+// waiting (Linux's RWF_NOWAIT), so that the common case stays on one
+// thread: handing each block to another thread and back costs a large
+// template a good tenth of its time. Anything else (a block not in memory,
+// a file system that cannot tell, the end of the file) goes to the thread.
+// The thread starts at the first such read and makes one read at a time,
+// only when asked; it takes no signal (all are blocked in it), so that
+// every signal reaches the thread that acts on it.
 class Reader {
   public:
     Reader() = default;
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
-    // Waits, a frame at a time, for a read that is under way, which may
-    // be one past the template's end.
+    // Waits, a frame at a time, for a read that is under way.
     ~Reader() {
         if (!thread_.joinable()) return;
         std::unique_lock<std::mutex> lock(mutex_);
         quit_ = true;
         wake_.notify_all();
-        while (!wake_.wait_for(lock, kFrame, [this] { return !reading_; })) {
+        while (!wake_.wait_for(lock, kFrame, [this] { return !asked_; })) {
             lock.unlock();
             Tell(BuildProgress::kInterrupted);
             lock.lock();
@@ -125,43 +125,40 @@ class Reader {
         thread_.join();
     }
 
-    // The next block of `fd`; `first` is the block of the first read (the
-    // source's own). The block returned is the expansion's until the next
-    // call, which hands it back to be read into.
-    ReadResult Read(int fd, unsigned char* first) {
-        if (inLine_ || (!thread_.joinable() && !Start(fd, first))) {
+    // The next block of `fd`, read into `into` (kReadBlock bytes).
+    ReadResult Read(int fd, unsigned char* into) {
+#if defined(__linux__) && defined(RWF_NOWAIT)
+        if (waitFree_) {
+            iovec whole = {into, kReadBlock};
+            const ssize_t got = preadv2(fd, &whole, 1, -1, RWF_NOWAIT);
+            if (got > 0) return ReadResult{got, 0};
+            // EAGAIN: not in memory (yet); 0 may be the end or nothing in
+            // memory at it. Any other error: the file system cannot read so,
+            // or the read fails, which the thread's read reports.
+            if (got < 0 && errno != EAGAIN) waitFree_ = false;
+        }
+#endif
+        if (inLine_ || (!thread_.joinable() && !Start(fd))) {
             inLine_ = true;  // no thread to be had: each read made as it comes
-            return ReadInLine(fd, first);
+            return ReadInLine(fd, into);
         }
         std::unique_lock<std::mutex> lock(mutex_);
-        if (held_ != nullptr) {
-            free_[freeCount_++] = held_;
-            held_ = nullptr;
-        }
-        // A read broken off was the last queued: taken, it is asked for again.
-        if (filledCount_ == 0) broken_ = false;
+        into_ = into;
+        asked_ = true;
         wake_.notify_all();
-        while (!wake_.wait_for(lock, kFrame, [this] { return filledCount_ > 0; })) {
+        while (!wake_.wait_for(lock, kFrame, [this] { return !asked_; })) {
             lock.unlock();
             Tell(BuildProgress::kInterrupted);
             lock.lock();
         }
-        const ReadResult result = filled_[filledFirst_];
-        filledFirst_ = (filledFirst_ + 1) % kBlocks;
-        --filledCount_;
-        held_ = result.block;
-        return result;
+        return result_;
     }
 
   private:
     static constexpr std::chrono::milliseconds kFrame{10};  // between two turns of the window
-    static constexpr int kAhead = 3;                        // blocks of the reader's own
-    static constexpr int kBlocks = kAhead + 1;              // the source's block too
 
-    bool Start(int fd, unsigned char* first) {
+    bool Start(int fd) {
         fd_ = fd;
-        free_[freeCount_++] = first;
-        for (int i = 0; i < kAhead; ++i) free_[freeCount_++] = own_.get() + i * kReadBlock;
         sigset_t all, before;
         sigfillset(&all);
         pthread_sigmask(SIG_SETMASK, &all, &before);
@@ -173,50 +170,35 @@ class Reader {
         return thread_.joinable();
     }
 
-    // Reads into each block handed back, in turn, and queues what it read.
+    // A read broken off (no signal reaches this thread, but a debugger's
+    // or a leak checker's attaching to it does) is passed on like any
+    // other: it is made again only if asked for again, and the program may
+    // be ending.
     void Serve() {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return quit_ || freeCount_ > 0; });
+            wake_.wait(lock, [this] { return quit_ || asked_; });
             if (quit_) return;
-            unsigned char* const into = free_[--freeCount_];
-            reading_ = true;
+            unsigned char* const into = into_;
             lock.unlock();
-            // A read broken off (no signal reaches this thread, but a
-            // debugger's or a leak checker's attaching to it does) is
-            // passed on like any other and made again only when asked for
-            // again: the program may be ending.
             const ReadResult result = ReadInLine(fd_, into);
             lock.lock();
-            reading_ = false;
-            filled_[(filledFirst_ + filledCount_) % kBlocks] = result;
-            // The expansion waits only with nothing queued.
-            if (++filledCount_ == 1 || quit_) wake_.notify_all();
-            if (result.got == 0 || (result.got < 0 && result.error != EINTR)) {
-                wake_.wait(lock, [this] { return quit_; });
-                return;
-            }
-            if (result.got < 0) {
-                broken_ = true;
-                wake_.wait(lock, [this] { return quit_ || !broken_; });
-            }
+            result_ = result;
+            asked_ = false;
+            wake_.notify_all();
         }
     }
 
     std::thread thread_;
+    bool waitFree_ = true;           // a read of what is in memory is tried first
     bool inLine_ = false;            // no thread could be started: reads are made in line
     int fd_ = -1;                    // the file read, set before the thread starts
-    unsigned char* held_ = nullptr;  // the block the expansion took last
-    std::unique_ptr<unsigned char[]> own_{new unsigned char[kAhead * kReadBlock]};
-    std::mutex mutex_;                   // guards the fields below
-    std::condition_variable wake_;       // a block handed back or read, or the end
-    unsigned char* free_[kBlocks] = {};  // blocks to be read into, the last first
-    int freeCount_ = 0;
-    ReadResult filled_[kBlocks];  // blocks read and not yet taken, a ring in order
-    int filledFirst_ = 0, filledCount_ = 0;
-    bool reading_ = false;  // a read is under way
-    bool broken_ = false;   // a read was broken off: none is made until asked for
-    bool quit_ = false;     // the expansion is over: no more reads
+    std::mutex mutex_;               // guards the fields below
+    std::condition_variable wake_;   // a read asked for or made, or the end
+    unsigned char* into_ = nullptr;  // where the read asked for puts its bytes
+    bool asked_ = false;             // a read is asked for and not yet made
+    ReadResult result_;              // the last read made
+    bool quit_ = false;              // the expansion is over: no more reads
 };
 #else
 // Reads are made as they come.
@@ -236,7 +218,7 @@ bool Refill(Source& source) {
     for (;;) {
         const ReadResult read = source.reader->Read(source.fd, source.block);
         if (read.got > 0) {
-            source.data = read.block;
+            source.data = source.block;
             source.pos = 0;
             source.end = static_cast<size_t>(read.got);
             return true;
@@ -647,11 +629,6 @@ End Expand(Source& source, Sink& sink, Language language) {
     source.reader = &reader;
     const End end = ExpandWith(source, sink, language);
     source.reader = nullptr;
-    // What is left unread may be in the reader's blocks, which end here.
-    if (source.fd >= 0) {
-        source.data = source.block;
-        source.pos = source.end = 0;
-    }
     return end;
 }
 

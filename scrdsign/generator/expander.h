@@ -21,9 +21,7 @@ constexpr size_t kWritebackStep = 8 << 20;
 class Reader;  // the thread a file's reads wait on (expander.cpp)
 
 // Template bytes in text mode. Either a file (fd >= 0, read a block at a
-// time into `block` or the reader's blocks, ahead of the expansion where
-// the system has threads; none left unread once Expand returns) or a
-// caller's memory (fd -1, `data` points at it).
+// time into `block`) or a caller's memory (fd -1, `data` points at it).
 struct Source {
     int fd = -1;
     const unsigned char* data = block;
