@@ -132,10 +132,11 @@ class Reader {
             iovec whole = {into, kReadBlock};
             const ssize_t got = preadv2(fd, &whole, 1, -1, RWF_NOWAIT);
             if (got > 0) return ReadResult{got, 0};
-            // EAGAIN: not in memory (yet); 0 may be the end or nothing in
-            // memory at it. Any other error: the file system cannot read so,
-            // or the read fails, which the thread's read reports.
-            if (got < 0 && errno != EAGAIN) waitFree_ = false;
+            // EAGAIN: not in memory (yet); EINTR: a signal came first; 0:
+            // the end, which the thread's read confirms. Any other error:
+            // the file system cannot read so, or the read fails, which the
+            // thread's read reports.
+            if (got < 0 && errno != EAGAIN && errno != EINTR) waitFree_ = false;
         }
 #endif
         if (inLine_ || (!thread_.joinable() && !Start(fd))) {
@@ -204,7 +205,7 @@ class Reader {
 // Reads are made as they come.
 class Reader {
   public:
-    ReadResult Read(int fd, unsigned char* first) { return ReadInLine(fd, first); }
+    ReadResult Read(int fd, unsigned char* into) { return ReadInLine(fd, into); }
 };
 #endif
 
