@@ -65,9 +65,9 @@ struct BuildOutcome {
 enum class BuildProgress {
     kWorking,    // between two runs of copied bytes: a moment to stay responsive
     kDirective,  // a directive has been carried out: one progress step
-    // A signal broke a read of the template that was waiting (a file on a
-    // hung mount): a stop request may have come, to be acted on now, before
-    // the read is tried again.
+    // A read of the template is waiting (a file on a hung mount): told a
+    // frame at a time while it waits, and when a signal broke it off. A
+    // stop request may have come, to be acted on now.
     kInterrupted,
 };
 
@@ -87,9 +87,10 @@ constexpr unsigned kLongestReason[] = {7, 17, 18, 16};
 
 // The expander's one tie to the screen: called for every directive after
 // its effect (kDirective, the end directive and codes that write nothing
-// included), and before every run of copied bytes (kWorking). The
-// generation run sets it for the length of its expansions; null, nobody is
-// told. The expander itself never draws or waits.
+// included), before every run of copied bytes (kWorking), and every frame
+// a read of the template waits (kInterrupted). The generation run sets it
+// for the length of its expansions; null, nobody is told. The expander
+// itself never draws, and waits only for its template's reads.
 extern void (*buildProgress)(BuildProgress event);
 
 // While an output waits for another program that is storing files in the

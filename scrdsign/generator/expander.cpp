@@ -1,7 +1,10 @@
 // The expansion loop: text-mode reading, directives, field escaping and the
-// progress steps it reports. It draws nothing and waits for nothing, so it
-// builds without the toolkit or a backend (the fuzz target does). Sections:
+// progress steps it reports. It draws nothing and waits only for its
+// template's reads (telling of every frame waited), so it builds without
+// the toolkit or a backend (the fuzz target does). Sections:
 //   reading        blocks of the template, the next character in text mode
+//   the reader     the thread a file's reads wait on, while this one stays
+//                  responsive
 //   writing        the output's block, its writes and their write-back
 //   field values   each field written once per expansion, escaped for its
 //                  language
@@ -16,6 +19,18 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#define ZENTRELLO_READ_THREAD 1
+#include <signal.h>
+#include <sys/uio.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#endif
 
 #ifdef _WIN32
 #include <io.h>
@@ -56,27 +71,167 @@ void Tell(BuildProgress event) {
     if (buildProgress != nullptr) buildProgress(event);
 }
 
+// One read() of up to kReadBlock bytes: what read() returned, and its
+// errno when that is negative.
+struct ReadResult {
+    ssize_t got = 0;
+    int error = 0;
+};
+
+ReadResult ReadInLine(int fd, unsigned char* block) {
+    ReadResult result{read(fd, block, kReadBlock), 0};
+    if (result.got < 0) result.error = errno;
+    return result;
+}
+
+}  // namespace
+
+// --- the reader ------------------------------------------------------------------
+
+#if ZENTRELLO_READ_THREAD
+// A read of a file may wait for as long as its file system does (a hung
+// network or user-space mount), and nothing the window sends is taken in
+// meanwhile, a close request included. So a read that could wait is made
+// by a thread of the expansion's own, while this one waits for it a frame
+// at a time and tells of each frame waited (kInterrupted), which takes in
+// the window's events and acts on a stop request at once: the program
+// then ends with the read still waiting, its exit handler undoing the run.
+//
+// A block the system holds in memory already is read here, without
+// waiting (Linux's RWF_NOWAIT), so that the common case stays on one
+// thread: handing each block to another thread and back costs a large
+// template a good tenth of its time. Anything else (a block not in memory,
+// a file system that cannot tell, the end of the file) goes to the thread.
+// The thread starts at the first such read and makes one read at a time,
+// only when asked; it takes no signal (all are blocked in it), so that
+// every signal reaches the thread that acts on it.
+class Reader {
+  public:
+    Reader() = default;
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    // Waits, a frame at a time, for a read that is under way.
+    ~Reader() {
+        if (!thread_.joinable()) return;
+        std::unique_lock<std::mutex> lock(mutex_);
+        quit_ = true;
+        wake_.notify_all();
+        while (!wake_.wait_for(lock, kFrame, [this] { return !asked_; })) {
+            lock.unlock();
+            Tell(BuildProgress::kInterrupted);
+            lock.lock();
+        }
+        lock.unlock();
+        thread_.join();
+    }
+
+    // The next block of `fd`, read into `into` (kReadBlock bytes).
+    ReadResult Read(int fd, unsigned char* into) {
+#if defined(__linux__) && defined(RWF_NOWAIT)
+        if (waitFree_) {
+            iovec whole = {into, kReadBlock};
+            const ssize_t got = preadv2(fd, &whole, 1, -1, RWF_NOWAIT);
+            if (got > 0) return ReadResult{got, 0};
+            // EAGAIN: not in memory (yet); EINTR: a signal came first; 0:
+            // the end, which the thread's read confirms. Any other error:
+            // the file system cannot read so, or the read fails, which the
+            // thread's read reports.
+            if (got < 0 && errno != EAGAIN && errno != EINTR) waitFree_ = false;
+        }
+#endif
+        if (inLine_ || (!thread_.joinable() && !Start(fd))) {
+            inLine_ = true;  // no thread to be had: each read made as it comes
+            return ReadInLine(fd, into);
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        into_ = into;
+        asked_ = true;
+        wake_.notify_all();
+        while (!wake_.wait_for(lock, kFrame, [this] { return !asked_; })) {
+            lock.unlock();
+            Tell(BuildProgress::kInterrupted);
+            lock.lock();
+        }
+        return result_;
+    }
+
+  private:
+    static constexpr std::chrono::milliseconds kFrame{10};  // between two turns of the window
+
+    bool Start(int fd) {
+        fd_ = fd;
+        sigset_t all, before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &before);
+        try {
+            thread_ = std::thread([this] { Serve(); });
+        } catch (const std::system_error&) {
+        }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        return thread_.joinable();
+    }
+
+    // A read broken off (no signal reaches this thread, but a debugger's
+    // or a leak checker's attaching to it does) is passed on like any
+    // other: it is made again only if asked for again, and the program may
+    // be ending.
+    void Serve() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return quit_ || asked_; });
+            if (quit_) return;
+            unsigned char* const into = into_;
+            lock.unlock();
+            const ReadResult result = ReadInLine(fd_, into);
+            lock.lock();
+            result_ = result;
+            asked_ = false;
+            wake_.notify_all();
+        }
+    }
+
+    std::thread thread_;
+    bool waitFree_ = true;           // a read of what is in memory is tried first
+    bool inLine_ = false;            // no thread could be started: reads are made in line
+    int fd_ = -1;                    // the file read, set before the thread starts
+    std::mutex mutex_;               // guards the fields below
+    std::condition_variable wake_;   // a read asked for or made, or the end
+    unsigned char* into_ = nullptr;  // where the read asked for puts its bytes
+    bool asked_ = false;             // a read is asked for and not yet made
+    ReadResult result_;              // the last read made
+    bool quit_ = false;              // the expansion is over: no more reads
+};
+#else
+// Reads are made as they come.
+class Reader {
+  public:
+    ReadResult Read(int fd, unsigned char* into) { return ReadInLine(fd, into); }
+};
+#endif
+
+namespace {
+
 bool Refill(Source& source) {
     if (source.finished || source.fd < 0) {
         source.finished = true;
         return false;
     }
     for (;;) {
-        const ssize_t got = read(source.fd, source.block, kReadBlock);
-        if (got > 0) {
+        const ReadResult read = source.reader->Read(source.fd, source.block);
+        if (read.got > 0) {
             source.data = source.block;
             source.pos = 0;
-            source.end = static_cast<size_t>(got);
+            source.end = static_cast<size_t>(read.got);
             return true;
         }
-        // A read that waits (a file on a hung mount) is broken by a signal,
-        // the program's stop signals among them: whoever listens acts on a
-        // stop request before the read is tried again.
-        if (got < 0 && errno == EINTR) {
+        // A read that waits (a file on a hung mount) can be broken by a
+        // signal, the program's stop signals among them: whoever listens
+        // acts on a stop request before the read is tried again.
+        if (read.got < 0 && read.error == EINTR) {
             Tell(BuildProgress::kInterrupted);
             continue;
         }
-        if (got < 0) source.error = errno;
+        if (read.got < 0) source.error = read.error;
         source.finished = true;
         return false;
     }
@@ -442,7 +597,9 @@ End Finish(Source& source, Sink& sink, End end) {
 
 }  // namespace
 
-End Expand(Source& source, Sink& sink, Language language) {
+namespace {
+
+End ExpandWith(Source& source, Sink& sink, Language language) {
     Value values[kFieldCount];
     MakeValues(language, values);
     for (;;) {
@@ -464,6 +621,16 @@ End Expand(Source& source, Sink& sink, Language language) {
         Tell(BuildProgress::kDirective);
         if (ended) return Finish(source, sink, End::kEndDirective);
     }
+}
+
+}  // namespace
+
+End Expand(Source& source, Sink& sink, Language language) {
+    Reader reader;
+    source.reader = &reader;
+    const End end = ExpandWith(source, sink, language);
+    source.reader = nullptr;
+    return end;
 }
 
 End ExpandBytes(const unsigned char* data, size_t size, Language language, std::string& out) {

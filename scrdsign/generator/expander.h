@@ -18,14 +18,17 @@ constexpr size_t kWriteBlock = 1 << 16;  // bytes gathered before a write()
 // once. It also overlaps the disk's writing with the expansion.
 constexpr size_t kWritebackStep = 8 << 20;
 
+class Reader;  // the thread a file's reads wait on (expander.cpp)
+
 // Template bytes in text mode. Either a file (fd >= 0, read a block at a
 // time into `block`) or a caller's memory (fd -1, `data` points at it).
 struct Source {
     int fd = -1;
     const unsigned char* data = block;
-    size_t pos = 0, end = 0;  // unread bytes are data[pos..end)
-    bool finished = false;    // end of file, 0x1A or a read error met
-    int error = 0;            // errno of a failed read()
+    size_t pos = 0, end = 0;   // unread bytes are data[pos..end)
+    bool finished = false;     // end of file, 0x1A or a read error met
+    int error = 0;             // errno of a failed read()
+    Reader* reader = nullptr;  // Expand's own while it runs, for a file's reads
     unsigned char block[kReadBlock];
 };
 

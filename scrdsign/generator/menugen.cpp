@@ -189,8 +189,8 @@ void ShowProgress(BuildProgress event) {
     }
     if (event == BuildProgress::kInterrupted) {
         // A key test takes in the window's events at once, unpaced, so a
-        // stop signal or close request that broke the read ends the run
-        // here. The key, if any, is left waiting.
+        // stop signal or close request that came while the read waits ends
+        // the run here. The key, if any, is left waiting.
         kbhit();
         return;
     }

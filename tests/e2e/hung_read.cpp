@@ -7,6 +7,7 @@
 // when not, 77 when no such mount can be made here (not root, no FUSE).
 //
 // Usage: hung_read SIGNAL PROGRAM [ARGUMENTS...]   (in the program's folder)
+#include <fcntl.h>
 #include <linux/fuse.h>
 #include <sched.h>
 #include <signal.h>
@@ -52,8 +53,14 @@ int main(int argc, char** argv) {
         std::printf("the program ended without reading the template\n");
         stopped = false;
     } else {
-        std::printf("the program waits in its read; signal %d sent\n", signal);
-        kill(program, signal);
+        if (signal != 0) {
+            std::printf("the program waits in its read; signal %d sent\n", signal);
+            kill(program, signal);
+        } else {
+            std::printf("the program waits in its read; read-waits made\n");
+            std::fflush(nullptr);
+            close(open("read-waits", O_WRONLY | O_CREAT | O_EXCL, 0644));
+        }
         const hung_mount::Request interrupt = hung.Next(program);
         if (interrupt.opcode == FUSE_INTERRUPT && interrupt.interrupted == read.unique) {
             std::printf("the read was interrupted\n");

@@ -449,30 +449,35 @@ TEST_F(ReplaceTest, AFolderRemovedUnderTheRunIsSaidToBeGone) {
 
 namespace {
 
-// The run's side of the stop: the program's stop signals set a flag and
-// break a waiting read (no SA_RESTART), and its progress hook ends the run
-// when told of a broken read with the flag set, as the window does.
+// The run's side of the stop: the program's stop signals set a flag (no
+// SA_RESTART), a stop asked without a signal (as the window's close
+// request is) makes the file kStopFile, and the progress hook ends the run
+// when told that the read waits with either there, as the window does.
+constexpr char kStopFile[] = "stop-asked";
 volatile sig_atomic_t g_stopAsked = 0;
 void AskStop(int) {
     g_stopAsked = 1;
 }
 void StopWhenAsked(BuildProgress event) {
-    if (event == BuildProgress::kInterrupted && g_stopAsked) exit(0);
+    if (event == BuildProgress::kInterrupted && (g_stopAsked || access(kStopFile, F_OK) == 0))
+        exit(0);
 }
 
 }  // namespace
 
 // A template whose read waits for ever (a file on a hung mount, here one
-// this test serves and never answers) is stopped by a stop signal: the run
-// ends without reading again and leaves the old output and no temporary.
-// The signal is sent once the run waits in its read, and the read is
-// answered only once the kernel has passed the signal on.
-TEST_F(ReplaceTest, AStopSignalEndsAReadThatWaits) {
+// this test serves and never answers) is stopped by a stop signal, or by a
+// stop asked without one (signal 0): the run ends without reading again
+// and leaves the old output and no temporary. The stop is asked once the
+// run waits in its read, and the read is answered only once the kernel
+// has passed on the signal or the run's end.
+TEST_F(ReplaceTest, AStopEndsAReadThatWaits) {
     struct StopCase {
         const char* name;
         int signal;
     };
-    const StopCase cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+    const StopCase cases[] = {
+        {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}, {"no signal", 0}};
     std::string skipped;
     size_t index = 0;
     for (const StopCase& c : cases) {
@@ -494,7 +499,7 @@ TEST_F(ReplaceTest, AStopSignalEndsAReadThatWaits) {
                 struct sigaction action = {};
                 action.sa_handler = AskStop;
                 sigemptyset(&action.sa_mask);
-                sigaction(c.signal, &action, nullptr);
+                if (c.signal != 0) sigaction(c.signal, &action, nullptr);
                 buildProgress = StopWhenAsked;
                 const BuildOutcome outcome = buildMenu("hung/t.scr", "Menu.c", Language::C);
                 std::printf("the run returned: %s\n", buildReason(outcome));
@@ -506,7 +511,11 @@ TEST_F(ReplaceTest, AStopSignalEndsAReadThatWaits) {
             if (read.opcode != FUSE_READ) {
                 found += "the run never read the template; ";
             } else {
-                kill(run, c.signal);
+                if (c.signal != 0) {
+                    kill(run, c.signal);
+                } else {
+                    close(open(kStopFile, O_WRONLY | O_CREAT, 0644));
+                }
                 const hung_mount::Request interrupt = hung.Next(run);
                 if (interrupt.opcode != FUSE_INTERRUPT || interrupt.interrupted != read.unique)
                     found += "the read was not interrupted; ";
@@ -519,6 +528,7 @@ TEST_F(ReplaceTest, AStopSignalEndsAReadThatWaits) {
             hung.Abort();
             int status = 0;
             waitpid(run, &status, 0);
+            unlink(kStopFile);
             if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
                 found += "the run did not stop (status " + std::to_string(status) + "); ";
             return found;
