@@ -25,6 +25,7 @@
 #include "buildmenu.h"
 #include "expander.h"
 #include "graphics.h"
+#include "headless.h"
 #include "menugen.h"
 #include "scritem.h"
 
@@ -77,6 +78,9 @@ int main(int argc, char** argv) {
     int driver = DETECT, mode;
     initgraph(&driver, &mode, "");
     settextstyle(DEFAULT_FONT, HORIZ_DIR, 0);  // as the design screen leaves it
+    // As the window's backend, keeps none of the screen in words: a step a
+    // dot would otherwise stay in memory and in the peak figure.
+    headless::keep_words(false);
     InitDataStruc();
     buildProgress = ShowProgress;
 

@@ -19,6 +19,7 @@ struct DisplayState {
     int open_result;                 // what the next backend_open returns
     int presents;                    // changed surfaces handed over since reset
     std::vector<std::string> words;  // the screen in words since reset, a line a change
+    bool keep_words = true;          // words are recorded; reset() sets it again
 };
 DisplayState g_display = {false, grOk, 0, {}};
 
@@ -46,6 +47,7 @@ void headless::internal::count_present() {
 
 // The Port's words: one line a change, as headless::words() shows them.
 void headless::internal::record_words(const WordsEvent& e) {
+    if (!g_display.keep_words) return;
     std::string line;
     switch (e.kind) {
         case WordsKind::kScreen:
@@ -90,6 +92,10 @@ namespace headless {
 
 const std::vector<std::string>& words() {
     return g_display.words;
+}
+
+void keep_words(bool keep) {
+    g_display.keep_words = keep;
 }
 
 void reset() {

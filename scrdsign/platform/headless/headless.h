@@ -82,6 +82,10 @@ const std::vector<Tone>& tones();
 //   say "..."                        say! "..." (assertive)
 //   area 95 143 508 155 (left, top, right, bottom)
 const std::vector<std::string>& words();
+// Whether the words are kept (they are after reset()). A tool that runs the
+// program for its figures turns them off, as the window's backend ignores
+// them: a long run's every progress step would otherwise stay in memory.
+void keep_words(bool keep);
 
 // How many times the core presented a changed surface.
 int present_count();
