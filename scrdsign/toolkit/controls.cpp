@@ -48,6 +48,22 @@ void PressSpinnerButton(int left, int y) {
     Box3D(left, y, 15, 12, 1);
 }
 
+// The spinner in words: a pop-up of choices, the items of the page of
+// kWordsControls that holds `index`, one control each. A list longer than a
+// page names the page in its title, and is said again when a step crosses
+// into another page.
+void SayListPage(int x, int y, int width, const char* const* items, int count, int index) {
+    const int first = index / kWordsControls * kWordsControls;
+    const int last = first + kWordsControls < count ? first + kWordsControls : count;
+    std::string title = "List";
+    if (count > kWordsControls)
+        title += ", items " + std::to_string(first + 1) + " to " + std::to_string(last) + " of " +
+                 std::to_string(count);
+    words_popup(title.c_str());
+    words_area(x - 1, y - 1, x + width + 1, y + 13);
+    for (int i = first; i < last; ++i) words_control(i - first, kWordsChoice, "Item", items[i]);
+}
+
 // The pop-up's rectangle: the panel at (175, 195), 290 x 50, and its shadow.
 constexpr int kErrLeft = 175, kErrTop = 195, kErrRight = 475, kErrBottom = 255;
 
@@ -90,7 +106,8 @@ void Button(const char* label, int x, int y, int state) {
 }
 
 // Starts at the first item at every call and cannot be cancelled: only
-// Enter ends it. Items longer than kComboTextMax are cut short in `result`.
+// Enter ends it. An empty list reads no key and says nothing. Items longer than kComboTextMax are
+// cut short in `result`.
 void ComboBox(int x, int y, int width, const char* const* items, int count, char* result) {
     Win(x, y, width, 12, 7);
     Box3D(x - 1, y - 1, width + 2, 14, 0);
@@ -101,11 +118,17 @@ void ComboBox(int x, int y, int width, const char* const* items, int count, char
 
     result[0] = '\0';
     if (count <= 0) return;
-    int index = 0;
+    int index = 0, page = -1;
     for (;;) {
         Win(x + 5, y + 2, width - 40, 8, 7);
         setcolor(0);
         outtextxy(x + 5, y + 3, items[index]);
+        // Said as the item is drawn, before the next key is read.
+        if (page != index / kWordsControls) {
+            page = index / kWordsControls;
+            SayListPage(x, y, width, items, count, index);
+        }
+        words_focus(index % kWordsControls);
 
         const int key = getch();
         if (key == kKeyEnter) break;
@@ -120,6 +143,9 @@ void ComboBox(int x, int y, int width, const char* const* items, int count, char
         }
         DrawSpinnerArrows(x, y, width, index, count);
     }
+    const std::string said = std::string("Picked ") + items[index];
+    words_say(said.c_str());
+    words_popup_end();
     std::strncpy(result, items[index], kComboTextMax);
     result[kComboTextMax] = '\0';
 }

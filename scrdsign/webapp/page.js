@@ -1,4 +1,4 @@
-// The page around the program, the one module index.html loads: starts the
+// The page around the program, the one module index.html imports: starts the
 // program on the canvas and starts it afresh when the user asks once it has
 // ended. Each run is a new instance of zentrello.js and zentrello.wasm, so
 // it starts as the desktop program does; the page reaches an instance only
@@ -10,8 +10,9 @@
 // rows and puts the chosen templates in the program's folder, outputs.js
 // offers what a run wrote, touch.js makes the touch keys, offline.js
 // registers the service worker. From index.html it takes only what the
-// page's head starts as early as it can: window.zentrelloWasm, the .wasm's
-// compilation, and window.zentrelloProgram, the import of zentrello.js.
+// page's head starts once the first paint is on the screen, just before it
+// imports this module: window.zentrelloWasm, the .wasm's compilation, and
+// window.zentrelloProgram, the import of zentrello.js.
 import * as scale from "./scale.js";
 import * as templates from "./templates.js";
 import * as outputs from "./outputs.js";

@@ -1,6 +1,8 @@
 # Writes the site's index.html and sw.js, after every other file of the site
 # is in place:
-# - index.html: page/index.html with the key list, made from the README's
+# - index.html: page/index.html with the site's page.css inlined in place
+#   of its <link rel="stylesheet" href="page.css"> (a sheet of its own
+#   would hold the first paint back by a whole round trip), the key list, made from the README's
 #   Keys section (the one place where the keys are written down), in place
 #   of its <!-- keys --> line, the programs of the target languages' table
 #   in place of @OUTPUT_WORDS@ ("Menu.c and Menu.pas"), @OUTPUT_LANGUAGES@
@@ -64,6 +66,20 @@ if(NOT index MATCHES "<!-- keys -->")
     message(FATAL_ERROR "${PAGE}/index.html has no <!-- keys --> line for the key list")
 endif()
 string(REPLACE "<!-- keys -->" "${keys}" index "${index}")
+
+# The style, from the site's copy of page.css (a check that changes the
+# site's copy and runs this again gets its change).
+set(sheet_link "<link rel=\"stylesheet\" href=\"page.css\">")
+string(FIND "${index}" "${sheet_link}" at)
+if(at EQUAL -1)
+    message(FATAL_ERROR "${PAGE}/index.html has no ${sheet_link} for the inlined style")
+endif()
+file(READ "${SITE}/page.css" sheet)
+if(sheet MATCHES "</style")
+    message(FATAL_ERROR "${SITE}/page.css holds </style, which would end the inlined style")
+endif()
+string(REGEX REPLACE "\n$" "" sheet "${sheet}")
+string(REPLACE "${sheet_link}" "<style>\n${sheet}\n</style>" index "${index}")
 
 # The table's programs in words: "a, b and c" of each form.
 string(REPLACE "," ";" outputs "${OUTPUTS}")

@@ -234,6 +234,104 @@ TEST_F(ControlsTest, ComboBoxCutsALongItemToItsResultBuffer) {
 
 namespace {
 
+using Lines = std::vector<std::string>;
+
+// What the spinner at (kCx, kCy) says as it opens on a page of `items`; its
+// area is said only the first time, as a later page lies where it was.
+Lines ListOpens(const std::string& title, const std::vector<std::string>& items,
+                bool first = true) {
+    Lines said = {"popup \"" + title + "\""};
+    if (first) said.push_back("area 99 199 221 213");
+    for (size_t i = 0; i < items.size(); ++i)
+        said.push_back("control " + std::to_string(i) + " choice \"Item\" = \"" + items[i] + "\"");
+    return said;
+}
+
+Lines Join(std::initializer_list<Lines> parts) {
+    Lines all;
+    for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+std::string Shown(const Lines& lines) {
+    std::string out;
+    for (const std::string& line : lines) out += "  " + line + "\n";
+    return out;
+}
+
+}  // namespace
+
+TEST_F(ControlsTest, ComboBoxSaysItsItemsAndWhatWasPicked) {
+    const std::vector<const char*> three = {"Red", "Green", "Blue"};
+    const Lines three_opens = ListOpens("List", {"Red", "Green", "Blue"});
+    // Eighteen items: two pages, of sixteen and of two.
+    std::vector<std::string> names;
+    for (int i = 1; i <= 18; ++i) names.push_back("Item " + std::to_string(i));
+    std::vector<const char*> eighteen;
+    for (const std::string& n : names) eighteen.push_back(n.c_str());
+    const std::vector<std::string> page1(names.begin(), names.begin() + 16);
+    const std::vector<std::string> page2(names.begin() + 16, names.end());
+    std::vector<int> to_17(16, kDown);
+    std::vector<int> to_17_and_back = to_17;
+    to_17_and_back.insert(to_17_and_back.end(), {kUp, 13});
+    to_17.push_back(13);
+    Lines steps_to_16;
+    for (int i = 1; i < 16; ++i) steps_to_16.push_back("focus " + std::to_string(i));
+
+    const struct {
+        const char* name;
+        std::vector<const char*> items;
+        std::vector<int> keys;
+        Lines said;
+    } cases[] = {
+        {"an empty list says nothing", {}, {}, {}},
+        {"Enter at once",
+         three,
+         {13},
+         Join({three_opens, {"focus 0", "say \"Picked Red\"", "popup end"}})},
+        {"steps past either end and other keys say nothing new",
+         three,
+         {kUp, 'a', 27, kDown, kDown, kDown, Ext(59), 13},
+         Join(
+             {three_opens, {"focus 0", "focus 1", "focus 2", "say \"Picked Blue\"", "popup end"}})},
+        {"Down then Up",
+         three,
+         {kDown, kUp, 13},
+         Join({three_opens, {"focus 0", "focus 1", "focus 0", "say \"Picked Red\"", "popup end"}})},
+        {"a step onto the second page says that page", eighteen, to_17,
+         Join({ListOpens("List, items 1 to 16 of 18", page1),
+               {"focus 0"},
+               steps_to_16,
+               {"popup end"},
+               ListOpens("List, items 17 to 18 of 18", page2, false),
+               {"focus 0", "say \"Picked Item 17\"", "popup end"}})},
+        {"and a step back says the first page again", eighteen, to_17_and_back,
+         Join({ListOpens("List, items 1 to 16 of 18", page1),
+               {"focus 0"},
+               steps_to_16,
+               {"popup end"},
+               ListOpens("List, items 17 to 18 of 18", page2, false),
+               {"focus 0", "popup end"},
+               ListOpens("List, items 1 to 16 of 18", page1, false),
+               {"focus 15", "say \"Picked Item 16\"", "popup end"}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(support::Case(c.name).With("keys", c.keys.size()));
+        closegraph();
+        headless::reset();
+        int driver = DETECT, mode;
+        initgraph(&driver, &mode, "");
+        for (int k : c.keys) headless::press(k);
+        char result[kComboTextMax + 1];
+        ComboBox(kCx, kCy, kCw, c.items.data(), static_cast<int>(c.items.size()), result);
+        EXPECT_EQ(headless::words(), c.said) << "said:\n"
+                                             << Shown(headless::words()) << "expected:\n"
+                                             << Shown(c.said);
+    }
+}
+
+namespace {
+
 void PaintPattern() {
     for (int y = 0; y < kScreenHeight; ++y)
         for (int x = 0; x < kScreenWidth; ++x) putpixel(x, y, (x + 5 * y) % 16);

@@ -159,11 +159,12 @@ class Checks(web_checks.Checks):
                 return
             # A second load of the same build comes from the cache.
             driver.get(url)
-            browser.wait_for(driver, "zentrello.firstFrameAt() > 0", browser.HANG_S, "the second load")
+            browser.wait_for(driver, "window.zentrello && zentrello.firstFrameAt() > 0",
+                             browser.HANG_S, "the second load")
 
             new_build = rebuild(site)
             driver.get(url)
-            browser.wait_for(driver, "zentrello.firstFrameAt() > 0", browser.HANG_S,
+            browser.wait_for(driver, "window.zentrello && zentrello.firstFrameAt() > 0", browser.HANG_S,
                              "the first frame of the rebuilt site")
             got = driver.execute_script(
                 "return [document.documentElement.dataset.build, window.rebuiltMark || 0,"
