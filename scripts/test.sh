@@ -91,6 +91,9 @@ build "$top/build-targets3"
 stage measurements
 (cd "$top/build" && ctest -L measure --verbose | grep -E '^[0-9]+: |tests passed|tests failed')
 "$top/scripts/bench.sh" "$top/build"
+# Lighthouse's scores for the page, one run of each preset (skipped where
+# Lighthouse or Chromium cannot be had).
+"$top/scripts/lighthouse.sh" "$top/build-web/site" 1 || [ $? -eq 77 ]
 
 # The Debian package: built, checked by lintian and desktop-file-validate,
 # installed, used and removed in a throwaway root.
