@@ -15,6 +15,18 @@ if [ ! -x "$wine" ]; then
     exit 77
 fi
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+# Debian's Wine comes without its preloader, which keeps the fixed addresses
+# that a Windows process needs free before anything else is mapped: with the
+# address space laid out at random, a start now and then finds one taken
+# ("failed to map the shared user data", c0000018) and fails before the
+# program's first line. With the randomisation off for Wine's processes
+# (setarch -R) every start lays its memory out the same way. `run_wine`
+# starts Wine so.
+norandom=(setarch "$(uname -m)" -R)
+"${norandom[@]}" true 2>/dev/null || norandom=()
+run_wine() {
+    "${norandom[@]}" "$wine" "$@"
+}
 export WINEDEBUG=${ZENTRELLO_WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEARCH=win64
 export WINEPREFIX=$prefix HOME=$prefix-home
 # Wine names the files of Windows programs in the locale's character set:
@@ -36,7 +48,7 @@ make_prefix() {
     (
         flock 9
         if [ ! -f "$WINEPREFIX/.made" ]; then
-            "$wine" wineboot --init >/dev/null 2>&1 || true
+            run_wine wineboot --init >/dev/null 2>&1 || true
             "$wineserver" -w || true
             if [ ! -f "$WINEPREFIX/system.reg" ]; then
                 echo "wine: could not make the prefix $WINEPREFIX" >&2

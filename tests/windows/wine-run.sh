@@ -17,7 +17,7 @@ shift
 make_prefix
 [ $# -gt 0 ] || exit 0
 status=0
-"$wine" "$@" || status=$?
+run_wine "$@" || status=$?
 if [ "$status" -ne 0 ]; then
     echo "wine-run.sh: $1 ended with status $status under Wine" >&2
 fi

@@ -75,7 +75,7 @@ start() {
     # window needs is started by the group's first window, on its display.
     "$wineserver" -p </dev/null >/dev/null 2>&1
     touch "$owner"
-    env -u DISPLAY "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
+    (unset DISPLAY; run_wine cmd /c exit </dev/null >/dev/null 2>&1) || true
 }
 
 stop() {
