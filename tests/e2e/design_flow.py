@@ -62,8 +62,7 @@ def check(r, zentrello, checker, templates, pictures):
             step(r, window, checker, folder, pictures, name, ",".join(keys), pixels)
 
         xwindow.key("alt+n")
-        xwindow.wait_until(lambda: xwindow.shows_white(window, xwindow.COMPLETION_ROW),
-                           xwindow.WINDOW_WAIT)
+        xwindow.wait_until(lambda: xwindow.completion_shows(window), xwindow.WINDOW_WAIT)
         xwindow.screenshot(window, os.path.join(pictures, "design_generated.png"))
         if xwindow.close_completion(program, window) is None:
             r.stop("the program did not end after Alt+N and a key\n" + program.output())

@@ -275,9 +275,13 @@ def wait_until(test, seconds):
     return False
 
 
-# The completion line's row at scale 1, left, top, right, bottom: white
-# letters there once the run's completion message shows.
-COMPLETION_ROW = (200, 250, 431, 258)
+# The completion line's row at scale 1, left, top, right, bottom, short of
+# the preview's frame at x 420 (white on the design screen): white letters
+# there, on the generation pop-up's dark grey (PANEL_PIXEL, under the line),
+# once the run's completion message shows.
+COMPLETION_ROW = (200, 250, 415, 258)
+PANEL_PIXEL = (180, 262)
+DARK_GREY = "#555555"
 # A message takes only a key pressed once it has shown for 0.3 s; a key is
 # pressed this long after the check has seen the message in the window,
 # which the program drew before.
@@ -294,12 +298,17 @@ def shows_white(window, rect):
     return read.returncode == 0 and "#FFFFFF" in read.stdout
 
 
+def completion_shows(window):
+    """True once the window shows the generation pop-up's completion line."""
+    return DARK_GREY in pixel(window, *PANEL_PIXEL) and shows_white(window, COMPLETION_ROW)
+
+
 def close_completion(program, window, name="x"):
     """Waits until the window shows the completion line, then presses the
     key `name` once, as a user who has read the line would, and waits for
     the program to end. Returns the time.monotonic() of the press, or None
     when the line never showed or the program still runs after the key."""
-    if not wait_until(lambda: shows_white(window, COMPLETION_ROW), WINDOW_WAIT):
+    if not wait_until(lambda: completion_shows(window), WINDOW_WAIT):
         return None
     time.sleep(FRESH_S)
     pressed = time.monotonic()
