@@ -210,7 +210,10 @@ class WordsChecks(web_checks.Checks):
             browser.wait_for(driver, "window.zentrelloSaid.some(function (s) {"
                              " return s[0] == 'assertive'; })", browser.HANG_S,
                              "the error pop-up's words")
-            progress = self.tree(driver)["progress"]
+            # The page shows a task's steps on the frame after they come, and
+            # the tree follows the page: the check waits for them to be there.
+            progress = report.wait_for(lambda: self.tree(driver)["progress"], browser.HANG_S,
+                                       "the run's steps in the tree")
             browser.let_read()
             self.send(driver, "t:x")
             browser.wait_for(driver, "window.zentrelloSaid.length >= %d" % (heard + 4),
