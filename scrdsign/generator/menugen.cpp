@@ -18,6 +18,7 @@
 #include "buildmenu.h"
 #include "completion.h"
 #include "console.h"
+#include "cp437.h"
 #include "graphics.h"
 #include "targets.h"
 #include "toolkit.h"
@@ -137,27 +138,21 @@ std::string CurrentFolder() {
 #endif
 }
 
-// "in " and the current folder, within the completion line's 30
-// characters: a longer folder keeps its end (its own name) after "...".
-// Characters outside ASCII show as "?"; empty when the folder cannot be
-// named.
-std::string FolderLine() {
+}  // namespace
+
+std::string FolderLine(const std::string& folder) {
     constexpr size_t kLine = 30;
-    const std::string folder = CurrentFolder();
+    constexpr int kStandIn = '?';
     if (folder.empty()) return "";
     std::string shown;
-    for (const char byte : folder) {
-        const auto c = static_cast<unsigned char>(byte);
-        if (c < 0x80)
-            shown += c >= 0x20 ? byte : '?';
-        else if ((c & 0xC0) != 0x80)  // the first byte of a character
-            shown += '?';
-    }
+    for (const int byte : cp437_from_utf8(folder, kStandIn)) shown += static_cast<char>(byte);
     const std::string in = "in ";
     if (in.size() + shown.size() > kLine)
         shown = "..." + shown.substr(shown.size() - (kLine - in.size() - 3));
     return in + shown;
 }
+
+namespace {
 
 // The pop-up and its shadow, where the focus is while the run shows.
 void SayPopupArea() {
@@ -282,7 +277,8 @@ void MenuGenerator() {
     words_say(said.c_str());
     // The folder's line 12 pixels below the last completion line (at 262
     // under the one line of the shipped table).
-    const std::string folder = namesFolder && TemplateNotFound(outcomes) ? FolderLine() : "";
+    const std::string folder =
+        namesFolder && TemplateNotFound(outcomes) ? FolderLine(CurrentFolder()) : "";
     if (!folder.empty()) {
         Shadow(folder.c_str(), completion::kLeft,
                completion::kTop + static_cast<int>(lines.size() - 1) * completion::kLineStep + 12,

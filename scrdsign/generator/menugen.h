@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "buildmenu.h"
 #include "targets.h"
@@ -24,6 +25,14 @@ extern bool namesFolder;
 // directory. Texts are drawn in the style in force (the design screen
 // leaves the 8 x 8 font).
 void MenuGenerator();
+
+// The line under the completion message that names `folder` (UTF-8, as the
+// system names the current folder) when a template was not found there:
+// "in " and the folder in code page 437, each character that code page
+// lacks and each byte of malformed UTF-8 shown as "?", within the line's
+// 30 characters (a longer folder keeps its end, its own name, after
+// "..."); "" when the folder has no name.
+std::string FolderLine(const std::string& folder);
 
 // The two lines of the error pop-up for a target that was not written: the
 // file that failed with the reason, then what was not written. The build

@@ -59,7 +59,7 @@ int cp437_from_unicode(uint32_t code_point) {
     return 0;
 }
 
-std::vector<int> cp437_from_utf8(const std::string& utf8) {
+std::vector<int> cp437_from_utf8(const std::string& utf8, int stand_in) {
     std::vector<int> bytes;
     size_t i = 0;
     while (i < utf8.size()) {
@@ -89,11 +89,12 @@ std::vector<int> cp437_from_utf8(const std::string& utf8) {
         static const uint32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
         if (ok && length > 1 && code_point < kShortest[length]) ok = false;
         if (!ok) {
+            if (stand_in != 0) bytes.push_back(stand_in);
             ++i;  // resynchronise on the next byte
             continue;
         }
         const int byte = cp437_from_unicode(code_point);
-        if (byte != 0) bytes.push_back(byte);
+        if (byte != 0 || stand_in != 0) bytes.push_back(byte != 0 ? byte : stand_in);
         i += length;
     }
     return bytes;

@@ -190,8 +190,8 @@ std::vector<headless::Picture> ExpectedPictures(const RunCase& c) {
 }
 
 // The line that names the folder of a template not found, in folders of
-// the names a user gives: its end kept within 30 characters, characters
-// outside ASCII shown as "?".
+// the names a user gives: its end kept within 30 characters, the letters
+// of code page 437 drawn as they are, "?" for the rest.
 TEST_F(MenuGeneratorTest, NamesTheFolderOfAMissingTemplate) {
     struct Row {
         const char* folder;  // made in the test's folder, no template in it
@@ -201,7 +201,7 @@ TEST_F(MenuGeneratorTest, NamesTheFolderOfAMissingTemplate) {
         {"a-folder-named-for-this-test", "in ...lder-named-for-this-test"},
         {"Mein Ordner M\xc3\xbcller \xc3\xbc \xce\xb1\xce\xb2\xce\xb3 "
          "\xe6\x97\xa5\xe6\x9c\xac",
-         "in ...n Ordner M?ller ? ??? ??"},
+         "in ...n Ordner M\x81ller \x81 \xe0?? ??"},
     };
     const Rect line = {195, 260, 452, 272};  // the row under the completion line
     for (const Row& row : rows) {
@@ -227,6 +227,63 @@ TEST_F(MenuGeneratorTest, NamesTheFolderOfAMissingTemplate) {
             EXPECT_EQ(PixelsOf(seen, line, colour), PixelsOf(want, line, colour))
                 << "colour " << colour;
         LeaveCaseFolder();
+    }
+}
+
+// The folder's name as the line shows it, from the UTF-8 the system names
+// it in: every character that code page 437 has is its byte (so the 8 x 8
+// font draws it), one "?" for each other character and for each byte that
+// is not UTF-8, and a name too long for the line keeps its end.
+TEST(FolderLine, ShowsCodePage437LettersAndAStandInForTheRest) {
+    struct Row {
+        const char* name;
+        std::string folder;  // UTF-8, or bytes that are not
+        std::string line;    // code page 437
+    };
+    const Row rows[] = {
+        {"ASCII", "/home/ann/menu", "in /home/ann/menu"},
+        {"Latin-1 letters",
+         "/M\xc3\xbcller/\xc3\xa9t\xc3\xa9/Stra\xc3\x9f"
+         "e",
+         "in /M\x81ller/\x82t\x82/Stra\xe1"
+         "e"},
+        {"capitals and signs", "/\xc3\x84\xc3\x96\xc3\x9c \xc2\xa3\xc2\xbd\xc3\xb1",
+         "in /\x8e\x99\x9a \x9c\xab\xa4"},
+        // Code page 437 has alpha, not beta or gamma; no CJK at all.
+        {"Greek", "/\xce\xb1\xce\xb2\xce\xb3", "in /\xe0??"},
+        {"CJK", "/\xe6\x97\xa5\xe6\x9c\xac", "in /??"},
+        {"beyond the BMP", "/\xf0\x9f\x98\x80x", "in /?x"},
+        {"control characters",
+         "/a\tb\x7f"
+         "c",
+         "in /a?b?c"},
+        // A Linux name may be any bytes: each stray byte is one stand-in.
+        {"invalid bytes",
+         "/a\xff\xfe"
+         "b",
+         "in /a??b"},
+        {"a lone continuation byte",
+         "/a\x80"
+         "b",
+         "in /a?b"},
+        {"a truncated character", "/a\xc3", "in /a?"},
+        {"an overlong slash",
+         "/a\xc0\xaf"
+         "b",
+         "in /a??b"},
+        {"27 characters: the line exactly", "/" + std::string(26, 'x'),
+         "in /" + std::string(26, 'x')},
+        {"one more: its end after \"...\"", "/a" + std::string(26, 'x'),
+         "in ..." + std::string(24, 'x')},
+        {"a long name of letters", "/home/" + std::string(40, 'y') + "/M\xc3\xbcnchen",
+         "in ..." + std::string(16, 'y') + "/M\x81nchen"},
+        {"no name", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(support::Case(row.name).With("folder", row.folder));
+        const std::string line = FolderLine(row.folder);
+        EXPECT_EQ(line, row.line);
+        EXPECT_LE(line.size(), 30u);
     }
 }
 

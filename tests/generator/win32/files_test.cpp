@@ -322,7 +322,7 @@ TEST_F(WindowsFilesTest, WorksInFoldersPastMaxPath) {
 
 // A template not found: the generation run names the folder it looked in
 // as Windows names the current folder (from UTF-16), its end within the
-// line and characters outside ASCII as "?".
+// line, the letters of code page 437 as they are and "?" for the rest.
 TEST_F(WindowsFilesTest, NamesTheFolderOfAMissingTemplate) {
     const std::filesystem::path here = std::filesystem::current_path();
     const std::wstring name = L"Mein Ordner M\u00fcller \u00fc \u03b1\u03b2\u03b3 \u65e5\u672c";
@@ -335,7 +335,7 @@ TEST_F(WindowsFilesTest, NamesTheFolderOfAMissingTemplate) {
     const headless::Picture seen = headless::picture_at(2500);
     setfillstyle(SOLID_FILL, 8);
     bar(line.left, line.top, line.right, line.bottom);
-    Shadow("in ...n Ordner M?ller ? ??? ??", 200, 262, 15);
+    Shadow("in ...n Ordner M\x81ller \x81 \xe0?? ??", 200, 262, 15);
     const headless::Picture want = Snapshot();
     for (int colour : {15, 0})
         EXPECT_EQ(PixelsOf(seen, line, colour), PixelsOf(want, line, colour))

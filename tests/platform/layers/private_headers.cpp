@@ -4,10 +4,12 @@
 #if __has_include("core.h") || __has_include("backend.h") || __has_include("kit.h")
 #error "a program layer can include the platform's contract, core or backend kit"
 #endif
-#if __has_include("keys.h") || __has_include("cp437.h") || __has_include("fonts.h")
+#if __has_include("keys.h") || __has_include("fonts.h")
 #error "a program layer can include the platform's key or font tables"
 #endif
-#if !__has_include("graphics.h") || !__has_include("console.h") || !__has_include("keycodes.h")
+#if !__has_include("graphics.h") || !__has_include("console.h") ||                 \
+                                                   !__has_include("keycodes.h") || \
+                                                                  !__has_include("cp437.h")
 #error "a program layer cannot include the platform's public headers"
 #endif
 

@@ -11,9 +11,10 @@
 // of codes 1-31 and 127, are never typed).
 int cp437_from_unicode(uint32_t code_point);
 
-// The code page 437 bytes of a UTF-8 text, in order; characters without a
-// code page 437 byte and malformed UTF-8 are dropped.
-std::vector<int> cp437_from_utf8(const std::string& utf8);
+// The code page 437 bytes of a UTF-8 text, in order. A character without a
+// code page 437 byte, and each byte of malformed UTF-8, gives `stand_in`
+// in its place, or nothing when `stand_in` is 0 (typed text drops them).
+std::vector<int> cp437_from_utf8(const std::string& utf8, int stand_in = 0);
 
 // The Unicode code point that code page 437 shows for `byte` (0-255).
 uint32_t unicode_of_cp437(int byte);
