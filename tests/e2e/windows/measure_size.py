@@ -4,8 +4,9 @@ imports only Windows' own DLLs), stripped and under 1 MB; the zip's
 LICENSE.txt names only files the zip holds and carries the notice of every
 library whose code the .exe holds; the .exe, its launcher and the installer
 give one version, 1.01, as Windows' numbers (1.0.1.0) and as the strings;
-the icon has each of Windows' sizes, and those below 40 pixels are drawn
-for their size: whole pixels of the program's sixteen colours, none blended. Mode figures:
+the icon has each of Windows' sizes, each of whole pixels of the program's
+sixteen colours, none blended, none half transparent (those up to 48 pixels
+drawn for their grid, the larger ones enlarged by whole factors). Mode figures:
 prints the sizes of the .exe, the zip and the installer and the DLLs the
 .exe imports, and fails only when it cannot read them.
 
@@ -94,9 +95,11 @@ def check_versions(r, build):
 
 
 ICON_SIDES = [16, 20, 24, 32, 40, 48, 64, 256]
-DRAWN_BELOW = 40
-# The sixteen colours as RGB, each channel 0x00, 0x55, 0xAA or 0xFF.
-CHANNELS = {0x00, 0x55, 0xAA, 0xFF}
+# The sixteen colours as RGB.
+SIXTEEN = {(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
+           (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
+           (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
+           (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF)}
 
 
 def icon_entries(path):
@@ -118,22 +121,24 @@ def check_icon(r, build):
     if sides != ICON_SIDES:
         r.fail("the icon's sizes are %s, want %s" % (sides, ICON_SIDES))
     for side, png in entries:
-        if side >= DRAWN_BELOW:
-            continue
         with tempfile.NamedTemporaryFile(suffix=".png") as f:
             f.write(png)
             f.flush()
             counted = subprocess.run(["convert", f.name, "-format", "%c", "histogram:info:-"],
                                      capture_output=True, text=True).stdout
-        colours = re.findall(r"^\s*\d+:\s*\(\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)\)", counted,
-                             re.M)
-        blended = [c for c in colours if int(c[3]) not in (0, 255) or
-                   (int(c[3]) == 255 and any(int(v) not in CHANNELS for v in c[:3]))]
+        colours = [tuple(map(int, c)) for c in re.findall(
+            r"^\s*\d+:\s*\(\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)\)", counted, re.M)]
+        opaque = {c[:3] for c in colours if c[3] == 255}
+        print("icon %d x %d: %d colours%s" % (side, side, len(opaque),
+                                               " and transparent" if len(opaque) < len(colours)
+                                               else ""))
+        blended = [c for c in colours if c[3] not in (0, 255) or
+                   (c[3] == 255 and c[:3] not in SIXTEEN)]
         if not colours or blended:
             r.fail("the %d-pixel icon has blended pixels: %s" % (side, blended[:4] or counted))
     if not r.failures:
-        r.ok("the icon has sizes %s, those below %d drawn in whole pixels" %
-             (" ".join(map(str, sides)), DRAWN_BELOW))
+        r.ok("the icon has sizes %s, each of whole pixels of the sixteen colours" %
+             " ".join(map(str, sides)))
 
 
 def check(r, mode, build):
