@@ -145,7 +145,7 @@ std::string FolderLine(const std::string& folder) {
     constexpr int kStandIn = '?';
     if (folder.empty()) return "";
     std::string shown;
-    for (const int byte : cp437_from_utf8(folder, kStandIn)) shown += static_cast<char>(byte);
+    for (const int code : cp437_from_utf8(folder, kStandIn)) shown += static_cast<char>(code);
     const std::string in = "in ";
     if (in.size() + shown.size() > kLine)
         shown = "..." + shown.substr(shown.size() - (kLine - in.size() - 3));

@@ -6,9 +6,13 @@ first start from that entry makes Documents\\Zentrello with the templates,
 and the generation run writes the programs (Menu.c, Menu.pas) there; a second start
 keeps a template the user edited; the uninstall key gives the installed
 size; the uninstaller, run silently, removes all that the installer put in
-place and leaves Documents\\Zentrello alone. Then the installer run through
-its pages as a user would (Enter on each): its last page's "Run Zentrello",
-checked, starts the program in Documents\\Zentrello.
+place and leaves Documents\\Zentrello alone. A folder chosen with /D= is
+kept: the uninstall entry names it, a second install goes there too (with
+no Program Files\\Zentrello made), and an install into yet another folder
+removes the first one with its entry's uninstaller. Then the installer run
+through its pages as a user would (Enter on each), each page's picture
+taken: its last page's "Run Zentrello", checked, starts the program in
+Documents\\Zentrello.
 
 Runs in a Wine session of its own (tests/windows/wine-session.sh), whose
 fresh prefix ZENTRELLO_WINE_PREFIX names.
@@ -31,7 +35,7 @@ MADE = sorted(job.TEMPLATES + job.OUTPUTS)
 UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zentrello"
 ENTRY = "ProgramData/Microsoft/Windows/Start Menu/Programs/Zentrello.lnk"
 WHITE = "#FFFFFF"
-LAST_PAGE = "#00006A"  # a pixel of the installer's last page (x 20, y 200)
+LAST_PAGE = "#0000AA"  # a pixel of the installer's last page (x 20, y 280): its side's blue
 
 
 def ended(r, program, what):
@@ -116,6 +120,74 @@ def estimated_size(r, wine, folder):
         r.ok("the uninstall key's EstimatedSize is %d KB, the installed files' size" % kb)
 
 
+def registry_value(wine, name):
+    """A string value of the uninstall entry, or None where there is none."""
+    query = wine.run("reg", "query", UNINSTALL_KEY, "/v", name, "/reg:64")
+    found = re.search(name.encode() + rb"\s+REG_SZ\s+([^\r\n]*)", query.stdout)
+    return found.group(1).decode("utf-8", "replace").strip() if found else None
+
+
+def entry_names(r, wine, windows_folder, what):
+    """Checks that the uninstall entry names `windows_folder` as the
+    install's folder and its uninstaller as in that folder."""
+    location = registry_value(wine, "InstallLocation")
+    uninstall = registry_value(wine, "UninstallString")
+    want = '"%s\\uninstall.exe"' % windows_folder
+    if location is None or location.lower() != windows_folder.lower() or \
+            uninstall is None or uninstall.lower() != want.lower():
+        r.fail("%s: the uninstall entry gives InstallLocation %r and UninstallString %r, want %r"
+               " and %r" % (what, location, uninstall, windows_folder, want))
+        return False
+    return True
+
+
+def holds_install(folder):
+    return all(os.path.isfile(os.path.join(folder, name)) for name in INSTALLED)
+
+
+def keeps_custom_folder(r, wine, setup):
+    """setup /S /D=FOLDER installs into FOLDER (NSIS takes /D= unquoted, so
+    the folders here have no blanks); setup /S again finds it
+    through the uninstall entry and installs over it; /D= with another
+    folder moves the install there, the first folder and its files removed
+    by their own uninstaller; the last uninstaller leaves nothing."""
+    tools, other = "C:\\Tools\\Zentrello", "C:\\Apps\\Zentrello"
+    tools_path, other_path = wine.path("Tools/Zentrello"), wine.path("Apps/Zentrello")
+    program_files = wine.path("Program Files/Zentrello")
+    if wine.run(setup, "/S", "/D=" + tools, limit=240).returncode != 0:
+        r.stop("the installer with /D=%s failed" % tools)
+    if not holds_install(tools_path) or not entry_names(r, wine, tools, "/D=" + tools):
+        r.stop("/D=%s: the install is not all there (%s)" % (
+            tools, " ".join(sorted(os.listdir(tools_path))) if os.path.isdir(tools_path) else
+            "no folder"))
+    # The second install writes its files anew: older times show that it did.
+    os.utime(os.path.join(tools_path, "README.txt"), (0, 0))
+    if wine.run(setup, "/S", limit=240).returncode != 0:
+        r.stop("the second installer run failed")
+    if os.path.exists(program_files):
+        r.fail("a second install without /D= went to Program Files\\Zentrello, not %s" % tools)
+    elif os.path.getmtime(os.path.join(tools_path, "README.txt")) == 0 or \
+            not entry_names(r, wine, tools, "the second install"):
+        r.fail("the second install did not install over %s" % tools)
+    else:
+        r.ok("a second install goes to the folder of the first, %s, and keeps its entry" % tools)
+    if wine.run(setup, "/S", "/D=" + other, limit=240).returncode != 0:
+        r.stop("the installer with /D=%s failed" % other)
+    if not holds_install(other_path) or not entry_names(r, wine, other, "/D=" + other):
+        r.fail("/D=%s: the install did not move there" % other)
+    elif os.path.exists(tools_path):
+        r.fail("installed into %s, the earlier %s is left with %s" % (
+            other, tools, " ".join(sorted(os.listdir(tools_path)))))
+    else:
+        r.ok("an install into another folder removes the first install (%s) and its files" % tools)
+    wine.run(other + "\\uninstall.exe", "/S")
+    xwindow.wait_until(lambda: not os.path.exists(other_path), xwindow.WINDOW_WAIT)
+    if os.path.exists(other_path) or registry_value(wine, "InstallLocation") is not None:
+        r.fail("the uninstaller of %s left its folder or the uninstall entry" % other)
+    else:
+        r.ok("its uninstaller removes %s and the uninstall entry" % other)
+
+
 def setup_window():
     found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
                             "^Zentrello 1.01 Setup"], capture_output=True, text=True)
@@ -127,6 +199,7 @@ def run_through_pages(r, wine, setup, documents, pictures):
     Enter on the last page, with "Run Zentrello" checked, finishes and starts
     the program, which works in Documents\\Zentrello."""
     shutil.rmtree(documents, ignore_errors=True)
+    os.makedirs(pictures, exist_ok=True)
     installer = wine.start(setup)
     window = report.wait_for(setup_window, 60, "the installer's window")
     xwindow.give_keyboard(window)
@@ -135,7 +208,7 @@ def run_through_pages(r, wine, setup, documents, pictures):
     xwindow.key("Return")
     # The last page is known by its picture down the left side, dark blue
     # where the folder page is light grey.
-    report.wait_for(lambda: LAST_PAGE in xwindow.pixel(window, 20, 200), 120,
+    report.wait_for(lambda: LAST_PAGE in xwindow.pixel(window, 20, 280), 120,
                     "the installer's last page", interval=0.2)
     time.sleep(1.0)
     xwindow.screenshot(window, os.path.join(pictures, "installer_last_page.png"))
@@ -207,6 +280,7 @@ def check(r, wine_run, setup):
         r.fail("after uninstalling, Documents\\Zentrello holds %s" % names)
     else:
         r.ok("Documents\\Zentrello is left as it was")
+    keeps_custom_folder(r, wine, setup)
     run_through_pages(r, wine, setup, documents, os.environ.get("ZENTRELLO_PICTURES", prefix))
 
 
