@@ -3,7 +3,9 @@
 imports only Windows' own DLLs), stripped and under 1 MB; the zip's
 LICENSE.txt names only files the zip holds and carries the notice of every
 library whose code the .exe holds; the .exe, its launcher and the installer
-give one version, 1.01, as Windows' numbers (1.0.1.0) and as the strings;
+give one version, 1.01, as Windows' numbers (1.0.1.0) and as the strings,
+and each of them and the installer's uninstaller says what it is and who
+makes it (FileDescription, CompanyName);
 the icon has each of Windows' sizes, each of whole pixels of the program's
 sixteen colours, none blended, none half transparent (those up to 48 pixels
 drawn for their grid, the larger ones enlarged by whole factors). Mode figures:
@@ -20,7 +22,7 @@ import tempfile
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from support import report  # noqa: E402
+from support import job, report  # noqa: E402
 
 # Windows' own DLLs, and the C runtime every Windows has.
 SYSTEM = {"KERNEL32.DLL", "USER32.DLL", "GDI32.DLL", "WINMM.DLL", "MSVCRT.DLL", "SHELL32.DLL",
@@ -69,12 +71,42 @@ def versions(data):
         ms_ls = struct.unpack_from("<4I", data, fixed + 8)
         for ms, ls in ((ms_ls[0], ms_ls[1]), (ms_ls[2], ms_ls[3])):
             numbers.append((ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF))
-    strings = []
-    for key in ("FileVersion", "ProductVersion"):
-        found = re.search((key + "\0").encode("utf-16-le") + b"(?:\0\0)*((?:[^\0]\0)+)", data)
-        strings.append(found.group(1).decode("utf-16-le") if found else None)
+    strings = [string_value(data, key) for key in ("FileVersion", "ProductVersion")]
     manifest = re.search(rb'<assemblyIdentity[^>]*version="([^"]+)"', data)
     return numbers, strings, manifest.group(1).decode() if manifest else None
+
+
+# What each program's version resource calls it: words its FileDescription
+# holds and words it must not.
+DESCRIBED = [
+    ("zentrello.exe", ["design a menu", job.words(job.LANGUAGES)], ["setup"]),
+    ("zentrello-launcher.exe", ["Documents\\Zentrello"], ["setup"]),
+    ("zentrello-1.01-setup.exe", ["setup"], ["uninstall"]),
+    ("packaging/windows/uninstall.exe", ["uninstaller"], ["setup"]),
+]
+COMPANY = "The Zentrello developers"
+
+
+def string_value(data, key):
+    found = re.search((key + "\0").encode("utf-16-le") + b"(?:\0\0)*((?:[^\0]\0)+)", data)
+    return found.group(1).decode("utf-16-le") if found else None
+
+
+def check_descriptions(r, build):
+    for name, words, foreign in DESCRIBED:
+        with open(os.path.join(build, name), "rb") as f:
+            data = f.read()
+        description = string_value(data, "FileDescription")
+        company = string_value(data, "CompanyName")
+        print("%s: FileDescription %r, CompanyName %r" % (name, description, company))
+        text = (description or "").lower()
+        if any(w.lower() not in text for w in words) or any(w in text for w in foreign):
+            r.fail("%s: FileDescription %r, want %s in it and not %s" % (
+                name, description, " and ".join(map(repr, words)), " or ".join(foreign)))
+        if company != COMPANY:
+            r.fail("%s: CompanyName %r, want %r" % (name, company, COMPANY))
+    if not r.failures:
+        r.ok("each program's version resource says what it is and who makes it")
 
 
 def check_versions(r, build):
@@ -167,6 +199,7 @@ def check(r, mode, build):
     if checking:
         check_notices(r, build, exe)
         check_versions(r, build)
+        check_descriptions(r, build)
         check_icon(r, build)
     if checking and not r.failures:
         r.ok("zentrello.exe: static, stripped, %d KB" % (size // 1024))
