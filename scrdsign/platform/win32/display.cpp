@@ -69,6 +69,45 @@ void show(const uint8_t* pixels, kit::Rows changed) {
     GdiFlush();
 }
 
+// Windows 10's DPI-aware measures of a window, looked up when first needed
+// rather than imported, so that an older Windows, which lacks them, still
+// starts the program (and measures frames at the system's DPI).
+struct DpiCalls {
+    UINT(WINAPI* dpi_for_window)(HWND) = nullptr;
+    BOOL(WINAPI* adjust_for_dpi)(RECT*, DWORD, BOOL, DWORD, UINT) = nullptr;
+};
+
+template <typename Call>
+void look_up(HMODULE module, const char* name, Call& call) {
+    // Through void (*)(), which a function pointer of any type converts to.
+    call = reinterpret_cast<Call>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+const DpiCalls& dpi_calls() {
+    static const DpiCalls calls = [] {
+        DpiCalls found;
+        if (HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
+            look_up(user32, "GetDpiForWindow", found.dpi_for_window);
+            look_up(user32, "AdjustWindowRectExForDpi", found.adjust_for_dpi);
+        }
+        return found;
+    }();
+    return calls;
+}
+
+// The framed window's outer size for a client area of `width` x `height`
+// physical pixels: measured at the window's own DPI (its monitor's) where
+// Windows can tell it, otherwise at the system's.
+SIZE framed_size(HWND window, int width, int height) {
+    RECT frame = {0, 0, width, height};
+    const DpiCalls& calls = dpi_calls();
+    const UINT dpi = calls.dpi_for_window ? calls.dpi_for_window(window) : 0;
+    if (dpi == 0 || !calls.adjust_for_dpi ||
+        !calls.adjust_for_dpi(&frame, kFramedStyle, FALSE, 0, dpi))
+        AdjustWindowRectEx(&frame, kFramedStyle, FALSE, 0);
+    return SIZE{frame.right - frame.left, frame.bottom - frame.top};
+}
+
 // The work area of the monitor the window will open on (the primary one),
 // in physical pixels since the program is DPI aware.
 RECT work_area() {
@@ -107,13 +146,10 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
             // scale 1, so no part of it is ever cut off. (Full screen, the
             // window is its monitor, whatever that measures.)
             if (g_display.full_screen) return DefWindowProcW(window, message, wparam, lparam);
-            RECT frame = {0, 0, kScreenWidth, kScreenHeight};
-            const UINT dpi = GetDpiForWindow(window);
-            if (dpi == 0 || !AdjustWindowRectExForDpi(&frame, kFramedStyle, FALSE, 0, dpi))
-                AdjustWindowRectEx(&frame, kFramedStyle, FALSE, 0);
+            const SIZE smallest = framed_size(window, kScreenWidth, kScreenHeight);
             auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
-            limits->ptMinTrackSize.x = frame.right - frame.left;
-            limits->ptMinTrackSize.y = frame.bottom - frame.top;
+            limits->ptMinTrackSize.x = smallest.cx;
+            limits->ptMinTrackSize.y = smallest.cy;
             return 0;
         }
         case WM_DPICHANGED: {
@@ -155,16 +191,27 @@ int backend_open() {
         kit::choose_scale(std::getenv("ZENTRELLO_SCALE"), area_w, area_h, "work area");
     if (!choice.message.empty()) win32::say("zentrello: " + choice.message);
     g_display.scale = choice.scale;
-    RECT frame = {0, 0, kScreenWidth * choice.scale, kScreenHeight * choice.scale};
-    AdjustWindowRectEx(&frame, kFramedStyle, FALSE, 0);
-    const int w = frame.right - frame.left, h = frame.bottom - frame.top;
-    const int x = area_w > w ? area.left + (area_w - w) / 2 : area.left;
-    const int y = area_h > h ? area.top + (area_h - h) / 2 : area.top;
-    g_display.window = CreateWindowExW(0, kClassName, L"Zentrello", kFramedStyle, x, y, w, h,
-                                       nullptr, nullptr, instance, nullptr);
+    // Centred in the work area. Before the window exists its frame can only
+    // be measured at the system's DPI; once it does, at its own, and the
+    // window is sized and centred again before it shows.
+    const int client_w = kScreenWidth * choice.scale, client_h = kScreenHeight * choice.scale;
+    auto centred = [&area, area_w, area_h](SIZE size) {
+        return POINT{area_w > size.cx ? area.left + (area_w - size.cx) / 2 : area.left,
+                     area_h > size.cy ? area.top + (area_h - size.cy) / 2 : area.top};
+    };
+    const SIZE guess = framed_size(nullptr, client_w, client_h);
+    const POINT at = centred(guess);
+    g_display.window = CreateWindowExW(0, kClassName, L"Zentrello", kFramedStyle, at.x, at.y,
+                                       guess.cx, guess.cy, nullptr, nullptr, instance, nullptr);
     if (!g_display.window) {
         win32::keep_standard_output();
         return grNotDetected;
+    }
+    const SIZE size = framed_size(g_display.window, client_w, client_h);
+    if (size.cx != guess.cx || size.cy != guess.cy) {
+        const POINT moved = centred(size);
+        SetWindowPos(g_display.window, nullptr, moved.x, moved.y, size.cx, size.cy,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
     g_display.bits.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);  // black

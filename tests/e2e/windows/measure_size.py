@@ -29,6 +29,11 @@ SYSTEM = {"KERNEL32.DLL", "USER32.DLL", "GDI32.DLL", "WINMM.DLL", "MSVCRT.DLL", 
           "OLE32.DLL", "ADVAPI32.DLL"}
 
 
+# Calls that only Windows 10 has: the program looks them up as it runs, so
+# that an older Windows starts it; imported, they would stop it at start.
+LOOKED_UP = ["GetDpiForWindow", "AdjustWindowRectExForDpi"]
+
+
 # The libraries linked into the .exe, each known by a trace of its code in
 # it, and the heading of its notice in LICENSE.txt.
 LIBRARIES = [
@@ -186,6 +191,11 @@ def check(r, mode, build):
     foreign = [dll for dll in dlls if dll.upper() not in SYSTEM]
     if checking and foreign:
         r.fail("zentrello.exe needs DLLs that Windows does not have: " + " ".join(foreign))
+    imported = set(re.findall(r"^\s+[0-9a-f]+\s+\d+\s+(\w+)$", dump.stdout, re.M))
+    late = [name for name in LOOKED_UP if name in imported]
+    if checking and (late or "CreateWindowExW" not in imported):
+        r.fail("zentrello.exe imports %s, which only Windows 10 has" % " ".join(late) if late
+               else "the import table was not read: no CreateWindowExW in it")
     if checking and re.search(r"\.debug_", dump.stdout):
         r.fail("zentrello.exe is not stripped")
     size = os.path.getsize(exe)
