@@ -12,7 +12,7 @@ no Program Files\\Zentrello made), and an install into yet another folder
 removes the first one with its entry's uninstaller. Then the installer run
 through its pages as a user would (Enter on each), each page's picture
 taken: its last page's "Run Zentrello", checked, starts the program in
-Documents\\Zentrello.
+Documents\\Zentrello. Last, the uninstaller through its pages removes it.
 
 Runs in a Wine session of its own (tests/windows/wine-session.sh), whose
 fresh prefix ZENTRELLO_WINE_PREFIX names.
@@ -188,10 +188,15 @@ def keeps_custom_folder(r, wine, setup):
         r.ok("its uninstaller removes %s and the uninstall entry" % other)
 
 
-def setup_window():
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
-                            "^Zentrello 1.01 Setup"], capture_output=True, text=True)
+def named_window(title):
+    """The visible window whose name starts with `title`, or None."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + title],
+                           capture_output=True, text=True)
     return found.stdout.split()[0] if found.stdout.split() else None
+
+
+def setup_window():
+    return named_window("Zentrello 1.01 Setup")
 
 
 def run_through_pages(r, wine, setup, documents, pictures):
@@ -226,6 +231,28 @@ def run_through_pages(r, wine, setup, documents, pictures):
         r.fail("the program the last page started made Documents\\Zentrello with %s" % names)
     else:
         r.ok("\"Run Zentrello\" on the last page started the program in Documents\\Zentrello")
+
+
+def uninstall_through_pages(r, wine, pictures):
+    """The uninstaller with its pages, as Settings > Apps starts it: Enter
+    on its first page removes the program's folder; Enter on the last
+    closes it. Each page's picture is taken."""
+    folder = wine.path("Program Files/Zentrello")
+    wine.start("C:\\Program Files\\Zentrello\\uninstall.exe")
+    window = report.wait_for(lambda: named_window("Zentrello 1.01 Uninstall"), 60,
+                             "the uninstaller's window")
+    xwindow.give_keyboard(window)
+    time.sleep(1.0)  # as the installer's: Enter is taken once the page has drawn
+    xwindow.screenshot(window, os.path.join(pictures, "uninstaller_first_page.png"))
+    xwindow.key("Return")
+    if not xwindow.wait_until(lambda: not os.path.exists(folder), 120):
+        r.fail("Enter on the uninstaller's first page left %s" % folder)
+        return
+    time.sleep(1.0)
+    xwindow.screenshot(window, os.path.join(pictures, "uninstaller_last_page.png"))
+    xwindow.give_keyboard(window)
+    xwindow.key("Return")
+    r.ok("the uninstaller's pages removed the program's folder")
 
 
 def check(r, wine_run, setup):
@@ -281,7 +308,9 @@ def check(r, wine_run, setup):
     else:
         r.ok("Documents\\Zentrello is left as it was")
     keeps_custom_folder(r, wine, setup)
-    run_through_pages(r, wine, setup, documents, os.environ.get("ZENTRELLO_PICTURES", prefix))
+    pictures = os.environ.get("ZENTRELLO_PICTURES", prefix)
+    run_through_pages(r, wine, setup, documents, pictures)
+    uninstall_through_pages(r, wine, pictures)
 
 
 if __name__ == "__main__":
