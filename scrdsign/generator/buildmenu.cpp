@@ -72,7 +72,10 @@ BuildOutcome Build(const char* templateName, const char* outputName, Language la
         return {BuildStatus::kOutputNotWritten, error, FailedFile::kOutput};
     }
     const outputfile::Failure failure = outputfile::Place(temp, outputName);
-    if (failure.error != 0) return {BuildStatus::kOutputNotWritten, failure.error, failure.file};
+    if (failure.error != 0)
+        return {failure.oldOutputInBackup ? BuildStatus::kOldOutputInBackup
+                                          : BuildStatus::kOutputNotWritten,
+                failure.error, failure.file};
     return {BuildStatus::kWritten, 0, FailedFile::kNone};
 }
 
@@ -112,6 +115,7 @@ const char* buildReason(const BuildOutcome& outcome) {
         case kGaveUp:
             return "gave up waiting";
         case kTemplateChanged:
+        case kChanged:
             return outcome.file == FailedFile::kBackup ? "changed" : "changed meanwhile";
         case EBUSY:
             // Linux's answer to a rename or removal of a mount point (a

@@ -21,6 +21,10 @@ enum class BuildStatus {
     kWritten,           // the output holds the expansion
     kTemplateMissing,   // the template was refused, could not be opened or read; nothing written
     kOutputNotWritten,  // the output (or its backup) could not be stored; old files unchanged
+    // The output could not be stored, and the folder refused to undo the
+    // placing of its backup: "<output>.bak" holds the old output (which
+    // also still has its own name), the backup before it is gone.
+    kOldOutputInBackup,
 };
 
 // The file a failure belongs to, for the message that names it.
@@ -54,6 +58,9 @@ constexpr int kGaveUp = -8;
 // The template changed (was cut short, grew or was written) while it was
 // read: what was read is no one version of it, so nothing is written.
 constexpr int kTemplateChanged = -9;
+// Another ordinary file took the output's or the backup's name while the
+// run placed it: it is put back, never replaced.
+constexpr int kChanged = -10;
 
 struct BuildOutcome {
     BuildStatus status;

@@ -52,13 +52,15 @@ int WaitToRead() {
 constexpr bool EveryFailureFits() {
     constexpr unsigned room = kErrMsgColumns;
     const unsigned notWritten = completion::Length(" not written");
+    // "<output>.bak: the old <output>", when a backup could not be undone.
+    const unsigned oldOutput = completion::Length(".bak: the old ");
     for (const Target& t : kTargets) {
         const unsigned name = completion::Length(t.templateName);
         const unsigned output = completion::Length(t.outputName);
         if (name + 2 + kLongestReason[static_cast<int>(FailedFile::kTemplate)] > room ||
             output + 2 + kLongestReason[static_cast<int>(FailedFile::kOutput)] > room ||
             output + 6 + kLongestReason[static_cast<int>(FailedFile::kBackup)] > room ||
-            output + notWritten > room)
+            output + notWritten > room || 2 * output + oldOutput > room)
             return false;
     }
     return true;
@@ -172,7 +174,12 @@ FailureText FailureLines(const Target& target, const BuildOutcome& outcome) {
         outcome.file == FailedFile::kTemplate ? target.templateName : target.outputName;
     const char* suffix = outcome.file == FailedFile::kBackup ? ".bak" : "";
     std::snprintf(text.first, sizeof text.first, "%s%s: %s", culprit, suffix, buildReason(outcome));
-    std::snprintf(text.second, sizeof text.second, "%s not written", target.outputName);
+    if (outcome.status == BuildStatus::kOldOutputInBackup) {
+        std::snprintf(text.second, sizeof text.second, "%s.bak: the old %s", target.outputName,
+                      target.outputName);
+    } else {
+        std::snprintf(text.second, sizeof text.second, "%s not written", target.outputName);
+    }
     return text;
 }
 

@@ -26,6 +26,7 @@
 #include "case.h"
 #include "generator_test.h"
 #include "hung_mount.h"
+#include "menugen.h"
 #include "scritem.h"
 
 using generator_test::Exists;
@@ -312,6 +313,8 @@ std::string FolderState() {
             state += name + " -> " + std::filesystem::read_symlink(name).string() + "\n";
         } else if (std::filesystem::is_directory(status)) {
             state += name + "/\n";
+        } else if (!std::filesystem::is_regular_file(status)) {
+            state += name + " (not a file)\n";
         } else {
             state += name + ": " + generator_test::Visible(ReadFile(name)) + "\n";
         }
@@ -547,17 +550,20 @@ TEST_F(ReplaceTest, AStopEndsAReadThatWaits) {
 
 namespace {
 
-// Sets or clears the append-only flag of a folder; false where the file
-// system or the user cannot.
-bool SetAppendOnly(const char* folder, bool on) {
+// Sets or clears a flag (FS_APPEND_FL, FS_IMMUTABLE_FL) of a folder; false
+// where the file system or the user cannot.
+bool SetFolderFlag(const char* folder, int flag, bool on) {
     const int fd = open(folder, O_RDONLY | O_DIRECTORY);
     if (fd < 0) return false;
     int flags = 0;
     bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+    flags = on ? flags | flag : flags & ~flag;
     done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
     close(fd);
     return done;
+}
+bool SetAppendOnly(const char* folder, bool on) {
+    return SetFolderFlag(folder, FS_APPEND_FL, on);
 }
 
 // In a mount namespace of the child's own, `file` bind-mounted over `over`;
@@ -705,4 +711,133 @@ TEST_F(ReplaceTest, ATemplateChangedWhileReadIsReported) {
         }
         LeaveCaseFolder();
     }
+}
+
+namespace {
+
+// What another program does to the folder at one step of placing the
+// output (buildFault's step names): "" when done, else why it cannot here.
+struct StepChange {
+    const char* step = nullptr;
+    std::function<std::string()> change;
+    bool done = false;
+    std::string cannot;  // why the change could not be made here
+};
+StepChange g_stepChange;
+int ChangeAtStep(const char* step) {
+    if (g_stepChange.done || std::strcmp(step, g_stepChange.step) != 0) return 0;
+    g_stepChange.done = true;
+    g_stepChange.cannot = g_stepChange.change();
+    return g_stepChange.cannot.empty() ? 0 : ECANCELED;
+}
+
+// Puts a folder holding the user's notes in the place of `name`.
+std::string MakeFolder(const char* name) {
+    std::filesystem::remove(name);
+    mkdir(name, 0755);
+    WriteFile(std::string(name) + "/notes", "mine");
+    return "";
+}
+std::string MakeLink(const char* name) {
+    std::filesystem::remove(name);
+    return symlink("../precious.txt", name) == 0 ? "" : std::strerror(errno);
+}
+std::string MakeFifo(const char* name) {
+    std::filesystem::remove(name);
+    return mkfifo(name, 0644) == 0 ? "" : std::strerror(errno);
+}
+std::string Flag(int flag) {
+    return SetFolderFlag(".", flag, true) ? "" : "no such folder flag here";
+}
+
+// FolderState with the six letters of every temporary name as "??????".
+std::string Normalized(std::string state) {
+    for (size_t at = 0; (at = state.find(".tmp", at)) != std::string::npos; at += 4)
+        if (at + 10 <= state.size()) state.replace(at + 4, 6, "??????");
+    return state;
+}
+
+}  // namespace
+
+// The run moves and removes only what it made or checked. What an exchange
+// swaps out is checked to be the file the run looked at; anything another
+// program put in its place (a folder, a link, a FIFO) is put back and named
+// as that file's failure, never renamed to a temporary name or removed.
+// A folder that will not let an exchange be undone leaves the pop-up saying
+// which file holds what, and nothing behind that could be removed.
+TEST_F(ReplaceTest, WhatAnExchangeSwapsOutIsCheckedAndPutBack) {
+    struct SwapCase {
+        const char* name;
+        bool hadBackup;     // Menu.c.bak ("older") there before the run
+        bool linkedOutput;  // Menu.c ("old") is also mine.c, so its backup is copied
+        const char* step;   // when the change comes
+        std::function<std::string()> change;
+        BuildStatus status;
+        const char* first;  // the pop-up's lines
+        const char* second;
+        const char* after;  // FolderState of the run's folder afterwards, normalized
+    };
+    const auto refused = BuildStatus::kOutputNotWritten;
+    const SwapCase cases[] = {
+        {"Menu.c.bak made a folder holding notes", true, false, "place backup",
+         [] { return MakeFolder("Menu.c.bak"); }, refused, "Menu.c.bak: is a folder",
+         "Menu.c not written", "./Menu.c: old\n./Menu.c.bak/\n./Menu.c.bak/notes: mine\n"},
+        {"Menu.c.bak made a link", true, false, "place backup",
+         [] { return MakeLink("Menu.c.bak"); }, refused, "Menu.c.bak: is a link",
+         "Menu.c not written", "./Menu.c: old\n./Menu.c.bak -> ../precious.txt\n"},
+        {"Menu.c.bak made a FIFO", true, false, "place backup",
+         [] { return MakeFifo("Menu.c.bak"); }, refused, "Menu.c.bak: not a file",
+         "Menu.c not written", "./Menu.c: old\n./Menu.c.bak (not a file)\n"},
+        {"Menu.c.bak made a link where there was none", false, false, "place backup",
+         [] { return MakeLink("Menu.c.bak"); }, refused, "Menu.c.bak: is a link",
+         "Menu.c not written", "./Menu.c: old\n./Menu.c.bak -> ../precious.txt\n"},
+        {"hard-linked Menu.c, Menu.c.bak made a folder while copied", true, true, "copy backup",
+         [] { return MakeFolder("Menu.c.bak"); }, refused, "Menu.c.bak: is a folder",
+         "Menu.c not written",
+         "./Menu.c: old\n./Menu.c.bak/\n./Menu.c.bak/notes: mine\n./mine.c: old\n"},
+        {"Menu.c made a link", true, false, "place output", [] { return MakeLink("Menu.c"); },
+         refused, "Menu.c: is a link", "Menu.c not written",
+         "./Menu.c -> ../precious.txt\n./Menu.c.bak: older\n"},
+        {"immutable folder when the output is placed", true, false, "place output",
+         [] { return Flag(FS_IMMUTABLE_FL); }, BuildStatus::kOldOutputInBackup,
+         "Menu.c: permission denied", "Menu.c.bak: the old Menu.c",
+         "./Menu.c: old\n./Menu.c.bak: old\n./Menu.c.tmp??????: older\n"},
+        {"append-only folder when the backup is placed", true, false, "place backup",
+         [] { return Flag(FS_APPEND_FL); }, refused, "Menu.c.bak: no permission",
+         "Menu.c not written", "./Menu.c: old\n./Menu.c.bak: older\n./Menu.c.tmp??????: old\n"},
+    };
+    const Target kMenuC = {"t.scr", "Menu.c", "Menu.C", Language::C};
+    std::string skipped;
+    size_t index = 0;
+    for (const SwapCase& c : cases) {
+        SCOPED_TRACE(support::Case(c.name).With("at step", c.step));
+        EnterCaseFolder(index++);
+        WriteFile("t.scr", kTemplate);
+        WriteFile("precious.txt", "precious");
+        mkdir("d", 0755);
+        std::filesystem::current_path("d");
+        WriteFile(c.linkedOutput ? "mine.c" : "Menu.c", "old");
+        if (c.linkedOutput) {
+            ASSERT_EQ(link("mine.c", "Menu.c"), 0);
+        }
+        if (c.hadBackup) WriteFile("Menu.c.bak", "older");
+        g_stepChange = {c.step, c.change, false, ""};
+        buildFault = ChangeAtStep;
+        const BuildOutcome outcome = buildMenu("../t.scr", "Menu.c", Language::C);
+        buildFault = nullptr;
+        SetFolderFlag(".", FS_IMMUTABLE_FL | FS_APPEND_FL, false);
+        if (!g_stepChange.cannot.empty()) {
+            skipped += std::string(c.name) + " (" + g_stepChange.cannot + "); ";
+        } else {
+            EXPECT_TRUE(g_stepChange.done) << "the step was never reached";
+            const FailureText lines = FailureLines(kMenuC, outcome);
+            EXPECT_EQ(outcome.status, c.status);
+            EXPECT_EQ(lines.first, std::string(c.first));
+            EXPECT_EQ(lines.second, std::string(c.second));
+            EXPECT_EQ(Normalized(FolderState()), c.after);
+            EXPECT_EQ(ReadFile("../precious.txt"), "precious");
+        }
+        LeaveCaseFolder();
+    }
+    if (!skipped.empty()) GTEST_SKIP() << "cases that cannot run here: " << skipped;
 }
