@@ -440,12 +440,14 @@ namespace {
 std::vector<BuildOutcome> EveryFailure() {
     std::vector<int> errors = {kNotAFile,        kIsALink,    kFolderGone, kInUse,
                                kReadOnlyFile,    kCannotLock, kAppendOnly, kGaveUp,
-                               kTemplateChanged, INT_MAX};
+                               kTemplateChanged, kChanged,    INT_MAX};
     for (int error = 1; error <= 200; ++error) errors.push_back(error);
     const std::pair<BuildStatus, FailedFile> files[] = {
         {BuildStatus::kTemplateMissing, FailedFile::kTemplate},
         {BuildStatus::kOutputNotWritten, FailedFile::kOutput},
         {BuildStatus::kOutputNotWritten, FailedFile::kBackup},
+        {BuildStatus::kOldOutputInBackup, FailedFile::kOutput},
+        {BuildStatus::kOldOutputInBackup, FailedFile::kBackup},
     };
     std::vector<BuildOutcome> failures;
     for (const auto& [status, file] : files)
