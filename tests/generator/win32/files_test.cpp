@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -169,6 +170,37 @@ TEST_F(WindowsFilesTest, AFailedStepLeavesTheOldFilesAndNoTemporary) {
         }
         EXPECT_EQ(Listing(), "Menu.c Menu.c.bak cMenu.scr");
     }
+}
+
+namespace {
+
+// Puts a folder in Menu.c.bak's place as the run is about to place its
+// backup, as another program might.
+int FolderAtTheBackup(const char* step) {
+    if (std::strcmp(step, "place backup") != 0) return 0;
+    std::filesystem::remove("Menu.c.bak");
+    std::filesystem::create_directory("Menu.c.bak");
+    WriteFile("Menu.c.bak/notes", "mine\r\n");
+    return 0;
+}
+
+}  // namespace
+
+// What is set aside as the old backup is checked to be the file looked at:
+// a folder put there meanwhile goes back to its name, with what it holds,
+// and is named as the backup's failure.
+TEST_F(WindowsFilesTest, AFolderPutInTheBackupsPlaceIsPutBack) {
+    WriteFile("Menu.c", "old\r\n");
+    WriteFile("Menu.c.bak", "older\r\n");
+    buildFault = FolderAtTheBackup;
+    const BuildOutcome outcome = Build();
+    buildFault = nullptr;
+    EXPECT_EQ(outcome.status, BuildStatus::kOutputNotWritten);
+    EXPECT_EQ(outcome.file, FailedFile::kBackup);
+    EXPECT_STREQ(buildReason(outcome), "is a folder");
+    EXPECT_EQ(ReadFile("Menu.c"), "old\r\n");
+    EXPECT_EQ(ReadFile("Menu.c.bak/notes"), "mine\r\n");
+    EXPECT_EQ(Listing(), "Menu.c Menu.c.bak cMenu.scr");
 }
 
 // What Windows refuses, named in words that fit the pop-up.
