@@ -6,9 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fuse.h>
-#include <sched.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -791,11 +789,8 @@ TEST_F(MenuGeneratorTest, EscGivesUpAReadThatWaits) {
         }
         WriteFile("Menu.c", "old");
         const std::string report = generator_test::InChild([&c] {
-            if (unshare(CLONE_NEWNS) != 0) return std::string("skip: no mount namespace");
-            if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-                return std::string("skip: mounts not private");
             hung_mount::Mount hung;
-            if (const std::string cannot = hung.Start("hung"); !cannot.empty())
+            if (const std::string cannot = hung.StartPrivately("hung"); !cannot.empty())
                 return "skip: " + cannot;
             int channel[2];
             if (pipe(channel) != 0) return std::string("no pipe");
@@ -872,11 +867,7 @@ TEST_F(MenuGeneratorTest, EscGivesUpAReadThatWaits) {
             EXPECT_EQ(generator_test::ReadFile("Menu.c"), "old");
             for (size_t t = c.hung; t < kTargetCount; ++t)
                 EXPECT_TRUE(Exists(kTargets[t].outputName)) << kTargets[t].outputName;
-            std::string left;
-            for (const auto& entry : std::filesystem::directory_iterator("."))
-                if (entry.path().filename().string().find(".tmp") != std::string::npos)
-                    left += entry.path().filename().string() + " ";
-            EXPECT_EQ(left, "") << "temporary files left behind";
+            EXPECT_EQ(generator_test::Temporaries(), "") << "temporary files left behind";
         }
         LeaveCaseFolder();
     }

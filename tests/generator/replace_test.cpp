@@ -157,11 +157,7 @@ TEST_F(ReplaceTest, FailuresLeaveTheOldOutputAndNoTemporaryFile) {
         }
         EXPECT_FALSE(Exists(std::string(c.output) + ".bak"));
         EXPECT_EQ(Listing(), listingBefore);
-        std::string left;
-        for (const auto& entry : std::filesystem::directory_iterator(c.folder))
-            if (entry.path().filename().string().find(".tmp") != std::string::npos)
-                left += entry.path().filename().string() + " ";
-        EXPECT_EQ(left, "") << "temporary files left behind";
+        EXPECT_EQ(generator_test::Temporaries(c.folder), "") << "temporary files left behind";
     }
 }
 
@@ -489,11 +485,8 @@ TEST_F(ReplaceTest, AStopEndsAReadThatWaits) {
         WriteFile("Menu.c", "old");
         mkdir("hung", 0755);
         const std::string report = generator_test::InChild([&c] {
-            if (unshare(CLONE_NEWNS) != 0) return std::string("skip: no mount namespace");
-            if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-                return std::string("skip: mounts not private");
             hung_mount::Mount hung;
-            if (const std::string cannot = hung.Start("hung"); !cannot.empty())
+            if (const std::string cannot = hung.StartPrivately("hung"); !cannot.empty())
                 return "skip: " + cannot;
             std::fflush(nullptr);
             const pid_t run = fork();
