@@ -31,9 +31,10 @@
 //   5. X is removed.
 // Each rename is atomic, so O and B are always complete files, and every
 // failure, and every end of the program, leaves the old O and the old B.
-// Unlike Linux's exchange, step 4 cannot say what it replaced: a link put
-// at O's name in the moment between the look at O and the rename is
-// replaced by the new output (the file it leads to is not touched).
+// Unlike Linux's exchange, step 4 cannot say what it replaced: O is looked
+// at again just before it, and a link put at O's name in the moment
+// between that look and the rename is replaced by the new output (the file
+// it leads to is not touched).
 // rand_s, the C library's call of the system's random source.
 #define _CRT_RAND_S
 #include <fcntl.h>
@@ -598,6 +599,16 @@ void Discard(Temporary& temp) {
 
 // --- placing -------------------------------------------------------------------------
 
+// 0 when the output's name still holds what the run found: the ordinary
+// file `seen` when `old`, else nothing; else what it holds now (KindAt's
+// refusal, or kChanged for another file).
+int OutputNow(const char* output, bool old, const FileId& seen) {
+    const int kind = KindAt(output);
+    if (!old) return kind == ENOENT ? 0 : kind != 0 ? kind : kChanged;
+    if (kind != 0) return kind == ENOENT ? kChanged : kind;
+    return !seen.known() || IdOf(output) == seen ? 0 : kChanged;
+}
+
 Failure Place(Temporary& temp, const char* output) {
     const FolderLock lock(output);
     RemoveStale(output);
@@ -606,6 +617,7 @@ Failure Place(Temporary& temp, const char* output) {
     // the run began, and that file is the one to keep.
     int kind = KindAt(output);
     const bool old = kind != ENOENT;
+    const FileId seenOutput = old ? IdOf(output) : FileId{};
     if (kind == ENOTDIR) kind = ENOENT;  // the folder itself: Explain tells
     if (old) {
         if (kind == 0 || kind == kReadOnlyFile) {
@@ -640,7 +652,11 @@ Failure Place(Temporary& temp, const char* output) {
     }
 
     int error = Fault("place output");
-    if (error == 0 && !Move(temp.name, output, true)) error = LastError();
+    // The rename cannot say what it replaces: the output is looked at once
+    // more, just before, and only the file the run found is replaced.
+    if (error == 0) error = OutputNow(output, old, seenOutput);
+    if (error == 0 && !Move(temp.name, output, old)) error = LastError();
+    if (error == EEXIST) error = OutputNow(output, false, seenOutput);
     if (error == 0) {
         Forget(temp.name);
     } else {
