@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "buildmenu.h"
 #include "case.h"
@@ -713,11 +715,13 @@ namespace {
 struct StepChange {
     const char* step = nullptr;
     std::function<std::string()> change;
+    bool named = false;  // named temporaries from the start
     bool done = false;
     std::string cannot;  // why the change could not be made here
 };
 StepChange g_stepChange;
 int ChangeAtStep(const char* step) {
+    if (std::strcmp(step, "unnamed temporary") == 0) return g_stepChange.named ? 1 : 0;
     if (g_stepChange.done || std::strcmp(step, g_stepChange.step) != 0) return 0;
     g_stepChange.done = true;
     g_stepChange.cannot = g_stepChange.change();
@@ -743,11 +747,25 @@ std::string Flag(int flag) {
     return SetFolderFlag(".", flag, true) ? "" : "no such folder flag here";
 }
 
-// FolderState with the six letters of every temporary name as "??????".
+// FolderState with the six letters of every temporary name as "??????",
+// the lines of temporaries (in the order of their random names) sorted.
 std::string Normalized(std::string state) {
     for (size_t at = 0; (at = state.find(".tmp", at)) != std::string::npos; at += 4)
         if (at + 10 <= state.size()) state.replace(at + 4, 6, "??????");
-    return state;
+    std::vector<std::string> lines;
+    for (size_t from = 0, end; (end = state.find('\n', from)) != std::string::npos; from = end + 1)
+        lines.push_back(state.substr(from, end - from + 1));
+    auto temporary = [](const std::string& line) {
+        return line.find(".tmp??????") != std::string::npos;
+    };
+    for (auto run = lines.begin(); run != lines.end();) {
+        auto end = std::find_if_not(run, lines.end(), temporary);
+        std::sort(run, end);
+        run = end == lines.end() ? end : end + 1;
+    }
+    std::string sorted;
+    for (const std::string& line : lines) sorted += line;
+    return sorted;
 }
 
 }  // namespace
@@ -769,68 +787,86 @@ TEST_F(ReplaceTest, WhatAnExchangeSwapsOutIsCheckedAndPutBack) {
         const char* first;  // the pop-up's lines
         const char* second;
         const char* after;  // FolderState of the run's folder afterwards, normalized
+        // The same with named temporaries, where it differs: the new
+        // output's is named from the start, and a folder may refuse its
+        // removal too.
+        const char* afterNamed;
     };
+    const char* const kNewOutputLeft = "./Menu.c.tmp??????: title A Skeleton Program\\x0d\\x0a\n";
     const auto refused = BuildStatus::kOutputNotWritten;
+    const std::string immutableNamed =
+        std::string("./Menu.c: old\n./Menu.c.bak: old\n./Menu.c.tmp??????: older\n") +
+        kNewOutputLeft;
+    const std::string appendOnlyNamed =
+        std::string("./Menu.c: old\n./Menu.c.bak: older\n./Menu.c.tmp??????: old\n") +
+        kNewOutputLeft;
     const SwapCase cases[] = {
         {"Menu.c.bak made a folder holding notes", true, false, "place backup",
          [] { return MakeFolder("Menu.c.bak"); }, refused, "Menu.c.bak: is a folder",
-         "Menu.c not written", "./Menu.c: old\n./Menu.c.bak/\n./Menu.c.bak/notes: mine\n"},
+         "Menu.c not written", "./Menu.c: old\n./Menu.c.bak/\n./Menu.c.bak/notes: mine\n", nullptr},
         {"Menu.c.bak made a link", true, false, "place backup",
          [] { return MakeLink("Menu.c.bak"); }, refused, "Menu.c.bak: is a link",
-         "Menu.c not written", "./Menu.c: old\n./Menu.c.bak -> ../precious.txt\n"},
+         "Menu.c not written", "./Menu.c: old\n./Menu.c.bak -> ../precious.txt\n", nullptr},
         {"Menu.c.bak made a FIFO", true, false, "place backup",
          [] { return MakeFifo("Menu.c.bak"); }, refused, "Menu.c.bak: not a file",
-         "Menu.c not written", "./Menu.c: old\n./Menu.c.bak (not a file)\n"},
+         "Menu.c not written", "./Menu.c: old\n./Menu.c.bak (not a file)\n", nullptr},
         {"Menu.c.bak made a link where there was none", false, false, "place backup",
          [] { return MakeLink("Menu.c.bak"); }, refused, "Menu.c.bak: is a link",
-         "Menu.c not written", "./Menu.c: old\n./Menu.c.bak -> ../precious.txt\n"},
+         "Menu.c not written", "./Menu.c: old\n./Menu.c.bak -> ../precious.txt\n", nullptr},
         {"hard-linked Menu.c, Menu.c.bak made a folder while copied", true, true, "copy backup",
          [] { return MakeFolder("Menu.c.bak"); }, refused, "Menu.c.bak: is a folder",
          "Menu.c not written",
-         "./Menu.c: old\n./Menu.c.bak/\n./Menu.c.bak/notes: mine\n./mine.c: old\n"},
+         "./Menu.c: old\n./Menu.c.bak/\n./Menu.c.bak/notes: mine\n./mine.c: old\n", nullptr},
         {"Menu.c made a link", true, false, "place output", [] { return MakeLink("Menu.c"); },
          refused, "Menu.c: is a link", "Menu.c not written",
-         "./Menu.c -> ../precious.txt\n./Menu.c.bak: older\n"},
+         "./Menu.c -> ../precious.txt\n./Menu.c.bak: older\n", nullptr},
+        {"Menu.c made a link where there was none", false, false, "place output",
+         [] { return MakeLink("Menu.c"); }, refused, "Menu.c: is a link", "Menu.c not written",
+         "./Menu.c -> ../precious.txt\n", nullptr},
         {"immutable folder when the output is placed", true, false, "place output",
          [] { return Flag(FS_IMMUTABLE_FL); }, BuildStatus::kOldOutputInBackup,
          "Menu.c: permission denied", "Menu.c.bak: the old Menu.c",
-         "./Menu.c: old\n./Menu.c.bak: old\n./Menu.c.tmp??????: older\n"},
+         "./Menu.c: old\n./Menu.c.bak: old\n./Menu.c.tmp??????: older\n", immutableNamed.c_str()},
         {"append-only folder when the backup is placed", true, false, "place backup",
          [] { return Flag(FS_APPEND_FL); }, refused, "Menu.c.bak: no permission",
-         "Menu.c not written", "./Menu.c: old\n./Menu.c.bak: older\n./Menu.c.tmp??????: old\n"},
+         "Menu.c not written", "./Menu.c: old\n./Menu.c.bak: older\n./Menu.c.tmp??????: old\n",
+         appendOnlyNamed.c_str()},
     };
     const Target kMenuC = {"t.scr", "Menu.c", "Menu.C", Language::C};
     std::string skipped;
     size_t index = 0;
-    for (const SwapCase& c : cases) {
-        SCOPED_TRACE(support::Case(c.name).With("at step", c.step));
-        EnterCaseFolder(index++);
-        WriteFile("t.scr", kTemplate);
-        WriteFile("precious.txt", "precious");
-        mkdir("d", 0755);
-        std::filesystem::current_path("d");
-        WriteFile(c.linkedOutput ? "mine.c" : "Menu.c", "old");
-        if (c.linkedOutput) {
-            ASSERT_EQ(link("mine.c", "Menu.c"), 0);
+    for (const bool named : {false, true})
+        for (const SwapCase& c : cases) {
+            SCOPED_TRACE(
+                support::Case(c.name).With("at step", c.step).With("named temporaries", named));
+            EnterCaseFolder(index++);
+            WriteFile("t.scr", kTemplate);
+            WriteFile("precious.txt", "precious");
+            mkdir("d", 0755);
+            std::filesystem::current_path("d");
+            WriteFile(c.linkedOutput ? "mine.c" : "Menu.c", "old");
+            if (c.linkedOutput) {
+                ASSERT_EQ(link("mine.c", "Menu.c"), 0);
+            }
+            if (c.hadBackup) WriteFile("Menu.c.bak", "older");
+            g_stepChange = {c.step, c.change, named, false, ""};
+            buildFault = ChangeAtStep;
+            const BuildOutcome outcome = buildMenu("../t.scr", "Menu.c", Language::C);
+            buildFault = nullptr;
+            SetFolderFlag(".", FS_IMMUTABLE_FL | FS_APPEND_FL, false);
+            if (!g_stepChange.cannot.empty()) {
+                if (!named) skipped += std::string(c.name) + " (" + g_stepChange.cannot + "); ";
+            } else {
+                EXPECT_TRUE(g_stepChange.done) << "the step was never reached";
+                const FailureText lines = FailureLines(kMenuC, outcome);
+                EXPECT_EQ(outcome.status, c.status);
+                EXPECT_EQ(lines.first, std::string(c.first));
+                EXPECT_EQ(lines.second, std::string(c.second));
+                EXPECT_EQ(Normalized(FolderState()),
+                          named && c.afterNamed ? c.afterNamed : c.after);
+                EXPECT_EQ(ReadFile("../precious.txt"), "precious");
+            }
+            LeaveCaseFolder();
         }
-        if (c.hadBackup) WriteFile("Menu.c.bak", "older");
-        g_stepChange = {c.step, c.change, false, ""};
-        buildFault = ChangeAtStep;
-        const BuildOutcome outcome = buildMenu("../t.scr", "Menu.c", Language::C);
-        buildFault = nullptr;
-        SetFolderFlag(".", FS_IMMUTABLE_FL | FS_APPEND_FL, false);
-        if (!g_stepChange.cannot.empty()) {
-            skipped += std::string(c.name) + " (" + g_stepChange.cannot + "); ";
-        } else {
-            EXPECT_TRUE(g_stepChange.done) << "the step was never reached";
-            const FailureText lines = FailureLines(kMenuC, outcome);
-            EXPECT_EQ(outcome.status, c.status);
-            EXPECT_EQ(lines.first, std::string(c.first));
-            EXPECT_EQ(lines.second, std::string(c.second));
-            EXPECT_EQ(Normalized(FolderState()), c.after);
-            EXPECT_EQ(ReadFile("../precious.txt"), "precious");
-        }
-        LeaveCaseFolder();
-    }
     if (!skipped.empty()) GTEST_SKIP() << "cases that cannot run here: " << skipped;
 }
