@@ -777,11 +777,13 @@ std::string Normalized(std::string state) {
 // A folder that will not let an exchange be undone leaves the pop-up saying
 // which file holds what, and nothing behind that could be removed.
 TEST_F(ReplaceTest, WhatAnExchangeSwapsOutIsCheckedAndPutBack) {
+    // Menu.c: a file, a file also named mine.c (so its backup is copied), none.
+    enum class OldOutput { kFile, kAlsoMine, kNone };
     struct SwapCase {
         const char* name;
-        bool hadBackup;     // Menu.c.bak ("older") there before the run
-        bool linkedOutput;  // Menu.c ("old") is also mine.c, so its backup is copied
-        const char* step;   // when the change comes
+        bool hadBackup;    // Menu.c.bak ("older") there before the run
+        OldOutput output;  // Menu.c ("old") before the run
+        const char* step;  // when the change comes
         std::function<std::string()> change;
         BuildStatus status;
         const char* first;  // the pop-up's lines
@@ -801,33 +803,36 @@ TEST_F(ReplaceTest, WhatAnExchangeSwapsOutIsCheckedAndPutBack) {
         std::string("./Menu.c: old\n./Menu.c.bak: older\n./Menu.c.tmp??????: old\n") +
         kNewOutputLeft;
     const SwapCase cases[] = {
-        {"Menu.c.bak made a folder holding notes", true, false, "place backup",
+        {"Menu.c.bak made a folder holding notes", true, OldOutput::kFile, "place backup",
          [] { return MakeFolder("Menu.c.bak"); }, refused, "Menu.c.bak: is a folder",
          "Menu.c not written", "./Menu.c: old\n./Menu.c.bak/\n./Menu.c.bak/notes: mine\n", nullptr},
-        {"Menu.c.bak made a link", true, false, "place backup",
+        {"Menu.c.bak made a link", true, OldOutput::kFile, "place backup",
          [] { return MakeLink("Menu.c.bak"); }, refused, "Menu.c.bak: is a link",
          "Menu.c not written", "./Menu.c: old\n./Menu.c.bak -> ../precious.txt\n", nullptr},
-        {"Menu.c.bak made a FIFO", true, false, "place backup",
+        {"Menu.c.bak made a FIFO", true, OldOutput::kFile, "place backup",
          [] { return MakeFifo("Menu.c.bak"); }, refused, "Menu.c.bak: not a file",
          "Menu.c not written", "./Menu.c: old\n./Menu.c.bak (not a file)\n", nullptr},
-        {"Menu.c.bak made a link where there was none", false, false, "place backup",
+        {"Menu.c.bak made a link where there was none", false, OldOutput::kFile, "place backup",
          [] { return MakeLink("Menu.c.bak"); }, refused, "Menu.c.bak: is a link",
          "Menu.c not written", "./Menu.c: old\n./Menu.c.bak -> ../precious.txt\n", nullptr},
-        {"hard-linked Menu.c, Menu.c.bak made a folder while copied", true, true, "copy backup",
-         [] { return MakeFolder("Menu.c.bak"); }, refused, "Menu.c.bak: is a folder",
+        {"hard-linked Menu.c, Menu.c.bak made a folder while copied", true, OldOutput::kAlsoMine,
+         "copy backup", [] { return MakeFolder("Menu.c.bak"); }, refused, "Menu.c.bak: is a folder",
          "Menu.c not written",
          "./Menu.c: old\n./Menu.c.bak/\n./Menu.c.bak/notes: mine\n./mine.c: old\n", nullptr},
-        {"Menu.c made a link", true, false, "place output", [] { return MakeLink("Menu.c"); },
-         refused, "Menu.c: is a link", "Menu.c not written",
+        {"Menu.c made a link", true, OldOutput::kFile, "place output",
+         [] { return MakeLink("Menu.c"); }, refused, "Menu.c: is a link", "Menu.c not written",
          "./Menu.c -> ../precious.txt\n./Menu.c.bak: older\n", nullptr},
-        {"Menu.c made a link where there was none", false, false, "place output",
+        {"Menu.c made a link, no backup before", false, OldOutput::kFile, "place output",
          [] { return MakeLink("Menu.c"); }, refused, "Menu.c: is a link", "Menu.c not written",
          "./Menu.c -> ../precious.txt\n", nullptr},
-        {"immutable folder when the output is placed", true, false, "place output",
+        {"Menu.c made a link where there was none", true, OldOutput::kNone, "place output",
+         [] { return MakeLink("Menu.c"); }, refused, "Menu.c: is a link", "Menu.c not written",
+         "./Menu.c -> ../precious.txt\n./Menu.c.bak: older\n", nullptr},
+        {"immutable folder when the output is placed", true, OldOutput::kFile, "place output",
          [] { return Flag(FS_IMMUTABLE_FL); }, BuildStatus::kOldOutputInBackup,
          "Menu.c: permission denied", "Menu.c.bak: the old Menu.c",
          "./Menu.c: old\n./Menu.c.bak: old\n./Menu.c.tmp??????: older\n", immutableNamed.c_str()},
-        {"append-only folder when the backup is placed", true, false, "place backup",
+        {"append-only folder when the backup is placed", true, OldOutput::kFile, "place backup",
          [] { return Flag(FS_APPEND_FL); }, refused, "Menu.c.bak: no permission",
          "Menu.c not written", "./Menu.c: old\n./Menu.c.bak: older\n./Menu.c.tmp??????: old\n",
          appendOnlyNamed.c_str()},
@@ -844,8 +849,9 @@ TEST_F(ReplaceTest, WhatAnExchangeSwapsOutIsCheckedAndPutBack) {
             WriteFile("precious.txt", "precious");
             mkdir("d", 0755);
             std::filesystem::current_path("d");
-            WriteFile(c.linkedOutput ? "mine.c" : "Menu.c", "old");
-            if (c.linkedOutput) {
+            if (c.output != OldOutput::kNone)
+                WriteFile(c.output == OldOutput::kAlsoMine ? "mine.c" : "Menu.c", "old");
+            if (c.output == OldOutput::kAlsoMine) {
                 ASSERT_EQ(link("mine.c", "Menu.c"), 0);
             }
             if (c.hadBackup) WriteFile("Menu.c.bak", "older");
