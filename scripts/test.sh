@@ -105,7 +105,9 @@ stage sanitizers
 configure "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZENTRELLO_WERROR=ON \
     -DZENTRELLO_SANITIZE=ON -DZENTRELLO_BENCH=OFF
 build "$top/build-asan"
+# Leaks inside system libraries are not the project's (tests/sanitizers/lsan.supp).
 (cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS=suppressions="$top/tests/sanitizers/lsan.supp" \
     ctest --output-on-failure -j"$jobs" -L unit)
 
 # The expander's fuzz target with clang's libFuzzer, a short run; the unit

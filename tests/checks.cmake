@@ -7,6 +7,15 @@
 # whatever comes first on PATH.
 set(ZENTRELLO_PYTHON /usr/bin/python3 CACHE INTERNAL "The Python of the check drivers")
 
+# In a sanitizer build every test, and every program a check starts, counts
+# only the leaks of the project's own code (tests/sanitizers/lsan.supp).
+if(ZENTRELLO_SANITIZE)
+    set(ZENTRELLO_SANITIZER_ENV
+        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+else()
+    set(ZENTRELLO_SANITIZER_ENV "")
+endif()
+
 # zentrello_check(NAME LABELS label... TIMEOUT seconds [DEPENDS test...]
 #                 COMMAND program arg... | PYTHON script arg...)
 function(zentrello_check name)
@@ -23,9 +32,9 @@ function(zentrello_check name)
     endif()
     add_test(NAME ${name} COMMAND ${command})
     # The Python checks read the build's table of targets (job.py).
+    set(environment ZENTRELLO_TARGETS_TABLE=${ZENTRELLO_TARGETS_TABLE} ${ZENTRELLO_SANITIZER_ENV})
     set_tests_properties(${name} PROPERTIES LABELS "${check_LABELS}" TIMEOUT ${check_TIMEOUT}
-                         SKIP_RETURN_CODE 77
-                         ENVIRONMENT ZENTRELLO_TARGETS_TABLE=${ZENTRELLO_TARGETS_TABLE})
+                         SKIP_RETURN_CODE 77 ENVIRONMENT "${environment}")
     if(check_DEPENDS)
         set_tests_properties(${name} PROPERTIES DEPENDS "${check_DEPENDS}")
     endif()

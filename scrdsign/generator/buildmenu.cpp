@@ -17,9 +17,6 @@
 #include "expander.h"
 #include "outputfile.h"
 
-// The store's hook for a wait on another program (buildmenu.h).
-bool (*buildWait)(BuildWait state) = nullptr;
-
 namespace {
 
 // True when the template still has the size and modification time it had
@@ -56,6 +53,14 @@ BuildOutcome Build(const char* templateName, const char* outputName, Language la
     source->fd = in.fd;
     sink->fd = error == 0 ? temp.fd : -1;
     const expander::End end = expander::Expand(*source, *sink, language);
+    if (end == expander::End::kReadError && source->error == kGaveUp) {
+        // The read given up may never return, and a close or a look at the
+        // template would wait on the same file system: its descriptor is
+        // left open, one a template at most, till the program ends.
+        in.fd = -1;
+        outputfile::Discard(temp);
+        return {BuildStatus::kTemplateMissing, kGaveUp, FailedFile::kTemplate};
+    }
     struct stat read;
     const bool unchanged = fstat(in.fd, &read) == 0 && Unchanged(opened, read);
     in.Close();
@@ -72,7 +77,10 @@ BuildOutcome Build(const char* templateName, const char* outputName, Language la
         return {BuildStatus::kOutputNotWritten, error, FailedFile::kOutput};
     }
     const outputfile::Failure failure = outputfile::Place(temp, outputName);
-    if (failure.error != 0) return {BuildStatus::kOutputNotWritten, failure.error, failure.file};
+    if (failure.error != 0)
+        return {failure.oldOutputInBackup ? BuildStatus::kOldOutputInBackup
+                                          : BuildStatus::kOutputNotWritten,
+                failure.error, failure.file};
     return {BuildStatus::kWritten, 0, FailedFile::kNone};
 }
 
@@ -112,6 +120,7 @@ const char* buildReason(const BuildOutcome& outcome) {
         case kGaveUp:
             return "gave up waiting";
         case kTemplateChanged:
+        case kChanged:
             return outcome.file == FailedFile::kBackup ? "changed" : "changed meanwhile";
         case EBUSY:
             // Linux's answer to a rename or removal of a mount point (a

@@ -21,6 +21,10 @@ enum class BuildStatus {
     kWritten,           // the output holds the expansion
     kTemplateMissing,   // the template was refused, could not be opened or read; nothing written
     kOutputNotWritten,  // the output (or its backup) could not be stored; old files unchanged
+    // The output could not be stored, and the folder refused to undo the
+    // placing of its backup: "<output>.bak" holds the old output (which
+    // also still has its own name), the backup before it is gone.
+    kOldOutputInBackup,
 };
 
 // The file a failure belongs to, for the message that names it.
@@ -49,11 +53,15 @@ constexpr int kCannotLock = -6;
 // never removed or renamed, so no output could be put in place and every
 // temporary would stay. Found out before anything is made there.
 constexpr int kAppendOnly = -7;
-// The user gave up waiting for another program writing in the folder.
+// The user gave up waiting: for another program writing in the folder, or
+// for a read of the template that did not return.
 constexpr int kGaveUp = -8;
 // The template changed (was cut short, grew or was written) while it was
 // read: what was read is no one version of it, so nothing is written.
 constexpr int kTemplateChanged = -9;
+// Another ordinary file took the output's or the backup's name while the
+// run placed it: it is put back, never replaced.
+constexpr int kChanged = -10;
 
 struct BuildOutcome {
     BuildStatus status;
@@ -95,12 +103,15 @@ extern void (*buildProgress)(BuildProgress event);
 
 // While an output waits for another program that is storing files in the
 // same folder (another instance holding the folder's lock), it calls
-// buildWait(kWaiting) between two tries; each call may take a short while
-// (it waits in the platform's time) and returns false to give up, which
-// leaves the output unwritten (kGaveUp). kOver follows once the wait has
-// ended either way. Null: the store sleeps between tries itself and never
-// gives up. Set by the generation run for the length of its expansions.
-enum class BuildWait { kWaiting, kOver };
+// buildWait(kWaiting) between two tries; while a read of the template
+// waits (a hung mount), it calls buildWait(kReading) a frame at a time.
+// Each call may take a short while (it waits in the platform's time) and
+// returns false to give up, which leaves the output unwritten (kGaveUp, of
+// the output or of the template). kOver follows once the wait has ended
+// either way. Null: the store sleeps between tries itself and a read waits
+// as long as it takes. Set by the generation run for the length of its
+// expansions.
+enum class BuildWait { kWaiting, kReading, kOver };
 extern bool (*buildWait)(BuildWait state);
 
 // Test seam, null in the program: when set, it is called before each step

@@ -44,8 +44,11 @@
 
 #include "scritem.h"
 
-// The expander's only global: whom it tells of its progress (buildmenu.h).
+// The expander's globals: whom it tells of its progress, and whom it asks
+// while a read waits, as the store does while it waits for the folder
+// (buildmenu.h).
 void (*buildProgress)(BuildProgress event) = nullptr;
+bool (*buildWait)(BuildWait state) = nullptr;
 
 namespace expander {
 namespace {
@@ -96,6 +99,10 @@ ReadResult ReadInLine(int fd, unsigned char* block) {
 // at a time and tells of each frame waited (kInterrupted), which takes in
 // the window's events and acts on a stop request at once: the program
 // then ends with the read still waiting, its exit handler undoing the run.
+// Each frame it also asks buildWait (kReading) whether to wait on; a no
+// gives the read up (kGaveUp): its thread is left to end whenever the read
+// does, with a descriptor and a block of its own, so that nothing it
+// still touches belongs to the expansion.
 //
 // A block the system holds in memory already is read here, without
 // waiting (Linux's RWF_NOWAIT), so that the common case stays on one
@@ -110,23 +117,24 @@ class Reader {
     Reader() = default;
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
-    // Waits, a frame at a time, for a read that is under way.
+    // Ends the thread; one still in a read that was given up is left to it.
     ~Reader() {
         if (!thread_.joinable()) return;
-        std::unique_lock<std::mutex> lock(mutex_);
-        quit_ = true;
-        wake_.notify_all();
-        while (!wake_.wait_for(lock, kFrame, [this] { return !asked_; })) {
-            lock.unlock();
-            Tell(BuildProgress::kInterrupted);
-            lock.lock();
-        }
+        std::unique_lock<std::mutex> lock(shared_->mutex);
+        shared_->quit = true;
+        shared_->wake.notify_all();
+        const bool reading = shared_->asked;
         lock.unlock();
-        thread_.join();
+        if (reading) {
+            thread_.detach();
+        } else {
+            thread_.join();
+        }
     }
 
     // The next block of `fd`, read into `into` (kReadBlock bytes).
     ReadResult Read(int fd, unsigned char* into) {
+        if (gaveUp_) return ReadResult{-1, kGaveUp};
 #if defined(__linux__) && defined(RWF_NOWAIT)
         if (waitFree_) {
             iovec whole = {into, kReadBlock};
@@ -143,28 +151,58 @@ class Reader {
             inLine_ = true;  // no thread to be had: each read made as it comes
             return ReadInLine(fd, into);
         }
-        std::unique_lock<std::mutex> lock(mutex_);
-        into_ = into;
-        asked_ = true;
-        wake_.notify_all();
-        while (!wake_.wait_for(lock, kFrame, [this] { return !asked_; })) {
+        std::unique_lock<std::mutex> lock(shared_->mutex);
+        shared_->asked = true;
+        shared_->wake.notify_all();
+        bool told = false;  // buildWait was told that this read waits
+        while (!shared_->wake.wait_for(lock, kFrame, [this] { return !shared_->asked; })) {
             lock.unlock();
             Tell(BuildProgress::kInterrupted);
+            const bool waitOn = buildWait == nullptr || buildWait(BuildWait::kReading);
+            told = told || buildWait != nullptr;
             lock.lock();
+            if (!waitOn && shared_->asked) {
+                gaveUp_ = true;
+                break;
+            }
         }
-        return result_;
+        ReadResult result{-1, kGaveUp};
+        if (!gaveUp_) {
+            result = shared_->result;
+            if (result.got > 0) std::memcpy(into, shared_->block, static_cast<size_t>(result.got));
+        }
+        lock.unlock();
+        if (told) buildWait(BuildWait::kOver);
+        return result;
     }
 
   private:
     static constexpr std::chrono::milliseconds kFrame{10};  // between two turns of the window
 
+    // What the thread shares with the expansion; the last of the two to
+    // let go of it frees it, and closes the thread's descriptor.
+    struct Shared {
+        int fd = -1;                      // the thread's own duplicate of the file's descriptor
+        std::mutex mutex;                 // guards the fields below
+        std::condition_variable wake;     // a read asked for or made, or the end
+        bool asked = false;               // a read is asked for and not yet made
+        ReadResult result;                // the last read made
+        bool quit = false;                // the expansion is over: no more reads
+        unsigned char block[kReadBlock];  // where the thread's read puts its bytes
+        ~Shared() {
+            if (fd >= 0) close(fd);
+        }
+    };
+
     bool Start(int fd) {
-        fd_ = fd;
+        shared_ = std::make_shared<Shared>();
+        shared_->fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (shared_->fd < 0) return false;
         sigset_t all, before;
         sigfillset(&all);
         pthread_sigmask(SIG_SETMASK, &all, &before);
         try {
-            thread_ = std::thread([this] { Serve(); });
+            thread_ = std::thread(Serve, shared_);
         } catch (const std::system_error&) {
         }
         pthread_sigmask(SIG_SETMASK, &before, nullptr);
@@ -174,32 +212,27 @@ class Reader {
     // A read broken off (no signal reaches this thread, but a debugger's
     // or a leak checker's attaching to it does) is passed on like any
     // other: it is made again only if asked for again, and the program may
-    // be ending.
-    void Serve() {
-        std::unique_lock<std::mutex> lock(mutex_);
+    // be ending. The descriptor is a duplicate: it shares the file's
+    // position with the expansion's.
+    static void Serve(std::shared_ptr<Shared> shared) {
+        std::unique_lock<std::mutex> lock(shared->mutex);
         for (;;) {
-            wake_.wait(lock, [this] { return quit_ || asked_; });
-            if (quit_) return;
-            unsigned char* const into = into_;
+            shared->wake.wait(lock, [&shared] { return shared->quit || shared->asked; });
+            if (shared->quit) return;
             lock.unlock();
-            const ReadResult result = ReadInLine(fd_, into);
+            const ReadResult result = ReadInLine(shared->fd, shared->block);
             lock.lock();
-            result_ = result;
-            asked_ = false;
-            wake_.notify_all();
+            shared->result = result;
+            shared->asked = false;
+            shared->wake.notify_all();
         }
     }
 
     std::thread thread_;
-    bool waitFree_ = true;           // a read of what is in memory is tried first
-    bool inLine_ = false;            // no thread could be started: reads are made in line
-    int fd_ = -1;                    // the file read, set before the thread starts
-    std::mutex mutex_;               // guards the fields below
-    std::condition_variable wake_;   // a read asked for or made, or the end
-    unsigned char* into_ = nullptr;  // where the read asked for puts its bytes
-    bool asked_ = false;             // a read is asked for and not yet made
-    ReadResult result_;              // the last read made
-    bool quit_ = false;              // the expansion is over: no more reads
+    std::shared_ptr<Shared> shared_;  // set when the thread starts
+    bool waitFree_ = true;            // a read of what is in memory is tried first
+    bool inLine_ = false;             // no thread could be started: reads are made in line
+    bool gaveUp_ = false;             // buildWait gave a read up: no more are made
 };
 #else
 // Reads are made as they come.

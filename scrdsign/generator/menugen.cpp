@@ -42,7 +42,9 @@ namespace {
 // long closes it, so that every message is seen.
 constexpr unsigned kReadMs = 300;
 
-bool g_waitShown = false;  // the waiting lines are on the pop-up
+bool g_waitShown = false;   // the waiting lines are on the pop-up
+bool g_gaveUp = false;      // Esc gave up a wait: every later wait of the run gives up at once
+unsigned g_readWaited = 0;  // ms (the platform's) the current read of a template has waited
 
 int WaitToRead() {
     return getch_fresh(kReadMs);
@@ -53,13 +55,15 @@ int WaitToRead() {
 constexpr bool EveryFailureFits() {
     constexpr unsigned room = kErrMsgColumns;
     const unsigned notWritten = completion::Length(" not written");
+    // "<output>.bak: the old <output>", when a backup could not be undone.
+    const unsigned oldOutput = completion::Length(".bak: the old ");
     for (const Target& t : kTargets) {
         const unsigned name = completion::Length(t.templateName);
         const unsigned output = completion::Length(t.outputName);
         if (name + 2 + kLongestReason[static_cast<int>(FailedFile::kTemplate)] > room ||
             output + 2 + kLongestReason[static_cast<int>(FailedFile::kOutput)] > room ||
             output + 6 + kLongestReason[static_cast<int>(FailedFile::kBackup)] > room ||
-            output + notWritten > room)
+            output + notWritten > room || 2 * output + oldOutput > room)
             return false;
     }
     return true;
@@ -167,7 +171,12 @@ FailureText FailureLines(const Target& target, const BuildOutcome& outcome) {
         outcome.file == FailedFile::kTemplate ? target.templateName : target.outputName;
     const char* suffix = outcome.file == FailedFile::kBackup ? ".bak" : "";
     std::snprintf(text.first, sizeof text.first, "%s%s: %s", culprit, suffix, buildReason(outcome));
-    std::snprintf(text.second, sizeof text.second, "%s not written", target.outputName);
+    if (outcome.status == BuildStatus::kOldOutputInBackup) {
+        std::snprintf(text.second, sizeof text.second, "%s.bak: the old %s", target.outputName,
+                      target.outputName);
+    } else {
+        std::snprintf(text.second, sizeof text.second, "%s not written", target.outputName);
+    }
     return text;
 }
 
@@ -209,22 +218,36 @@ namespace {
 
 // The pop-up's two lines below the dots that say why the run waits, while
 // it waits: the completion message's row and the one under it, put back
-// to the panel's grey when the wait ends.
+// to the panel's grey when the wait ends. A wait for the folder is said at
+// once; a read of a template only once it has waited kReadHintMs, so that
+// a slow disk's read shows nothing.
 constexpr int kWaitTop = 250;
 constexpr int kWaitHintTop = 262;
-constexpr unsigned kWaitStepMs = 10;  // between two tries for the folder
+constexpr unsigned kWaitStepMs = 10;   // between two tries for the folder, two looks at a read
+constexpr unsigned kReadHintMs = 500;  // a read waits this long before the lines show
 constexpr int kEscape = 27;
 
-bool WaitForOtherProgram(BuildWait state) {
+// The run's buildWait: the lines while it waits, and Esc, which gives up
+// this wait and every one after it in the run, so that one key ends the
+// waiting for every file still to come.
+bool WaitOrGiveUp(BuildWait state) {
     if (state == BuildWait::kOver) {
-        setfillstyle(SOLID_FILL, 8);
-        bar(174, kWaitTop, 451, kWaitHintTop + 9);
+        if (g_waitShown) {
+            setfillstyle(SOLID_FILL, 8);
+            bar(174, kWaitTop, 451, kWaitHintTop + 9);
+        }
         g_waitShown = false;
+        g_readWaited = 0;
         return true;
     }
-    if (!g_waitShown) {
-        Shadow("Another program is writing here", 200, kWaitTop, 15);
+    if (g_gaveUp) return false;
+    if (state == BuildWait::kReading) g_readWaited += kWaitStepMs;
+    if (!g_waitShown && (state == BuildWait::kWaiting || g_readWaited >= kReadHintMs)) {
+        const char* why = state == BuildWait::kWaiting ? "Another program is writing here"
+                                                       : "Waiting for the template";
+        Shadow(why, 200, kWaitTop, 15);
         Shadow("Esc gives up", 200, kWaitHintTop, 15);
+        words_say((std::string(why) + ". Esc gives up").c_str());
         g_waitShown = true;
     }
     // Keys other than Esc are dropped, as keys typed during the run are by
@@ -234,6 +257,7 @@ bool WaitForOtherProgram(BuildWait state) {
         if (key == 0) {
             getch();
         } else if (key == kEscape) {
+            g_gaveUp = true;
             return false;
         }
     }
@@ -253,7 +277,8 @@ void MenuGenerator() {
 
     BuildOutcome outcomes[kTargetCount];
     buildProgress = ShowProgress;
-    buildWait = WaitForOtherProgram;
+    buildWait = WaitOrGiveUp;
+    g_gaveUp = false;
     for (size_t i = 0; i < kTargetCount; ++i)
         outcomes[i] =
             buildMenu(kTargets[i].templateName, kTargets[i].outputName, kTargets[i].language);

@@ -10,11 +10,21 @@
 //   1. T is written and synced; an unchanged O ends the run here.
 //   2. N is made: a hard link to O, or a copy of it where links are refused.
 //   3. N is swapped with B in one step (Linux renameat2 RENAME_EXCHANGE), so
-//      the old backup lives on under N's name; where the file system cannot
-//      swap, N is renamed over B.
-//   4. T is renamed over O. If that fails, step 3 is swapped back.
-//   5. N's name, now the old backup, is removed.
-// Each rename is atomic, so O and B are always complete files.
+//      the old backup lives on under N's name; where there was no B, N takes
+//      the name only if nothing has it (RENAME_NOREPLACE); where the file
+//      system cannot swap, N is renamed over B.
+//   4. T is named (it had no name till now where the system allows) and
+//      swapped with O the same way; if that fails, step 3 is undone.
+//   5. T's name, now the old output, and N's, now the old backup, are
+//      removed.
+// Each rename is atomic, so O and B are always complete files. What an
+// exchange brings out is checked to be the file the run looked at (the
+// same device and inode, an ordinary file); anything another program put
+// there meanwhile is swapped back at once and named as that file's
+// failure, so that nothing but the run's own files and the ones it checked
+// is ever renamed or removed. Only where a swap cannot be undone (a folder
+// made immutable under the run) is a name left holding another file, and
+// the failure says which (Failure::oldOutputInBackup).
 #include "outputfile.h"
 
 #include <dirent.h>
@@ -75,6 +85,47 @@ int Swap(const char*, const char*) {
     return EINVAL;
 }
 #endif
+
+// True for a swap's refusal that says only that the file system cannot.
+bool CannotSwap(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+// Renames `from` to `to` only when nothing has the name `to`: 0, EEXIST
+// when something has, or the errno. Where the file system has no such
+// rename, a hard link refuses a name that is taken just as well; with
+// neither, a plain rename.
+int RenameNoReplace(const char* from, const char* to) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (!CannotSwap(errno)) return errno;
+#endif
+    if (link(from, to) == 0) {
+        unlink(from);
+        return 0;
+    }
+    if (errno == EEXIST) return EEXIST;
+    return rename(from, to) == 0 ? 0 : errno;
+}
+
+// 0 when `name` is the ordinary file `expected` (the same device and
+// inode); else what it is: KindOf's refusal, kChanged for another ordinary
+// file, or lstat's errno (ENOENT: nothing has the name).
+int Differs(const char* name, const struct stat& expected) {
+    struct stat now;
+    if (lstat(name, &now) != 0) return errno;
+    if (const int kind = KindOf(now); kind != 0) return kind;
+    return now.st_dev == expected.st_dev && now.st_ino == expected.st_ino ? 0 : kChanged;
+}
+
+// What has `name` now that a rename found it taken: KindOf's refusal, or
+// kChanged for an ordinary file.
+int WhatTookTheName(const char* name) {
+    struct stat now;
+    if (lstat(name, &now) != 0) return errno == ENOENT ? kChanged : errno;
+    const int kind = KindOf(now);
+    return kind != 0 ? kind : kChanged;
+}
 
 // Run by exit(): whatever a run had in flight goes, and a swapped backup
 // is swapped back first, so the old backup keeps its name.
@@ -354,27 +405,97 @@ Failure MakeNewBackup(const char* output, const struct stat& old, bool& gone) {
     return {error, error == 0 ? FailedFile::kNone : FailedFile::kBackup};
 }
 
-// Puts the new backup in place of `backup`. Sets `swapped` when the old
-// backup now lives under the new backup's name, `added` when there was none.
-int PlaceBackup(const char* backup, bool hadBackup, bool& added) {
-    if (const int fault = Fault("place backup"); fault != 0) return fault;
-    added = false;
-    if (hadBackup) {
+// How the new backup took the backup's name, for undoing it should the
+// output fail.
+struct PlacedBackup {
+    bool swapped = false;   // the old backup lives under g_inFlight.newBackup
+    bool added = false;     // there was none: the new one took a free name
+    struct stat made = {};  // the new backup, as made
+};
+
+// Removes `name` if it is still the file `made`; 0, or why not.
+int RemoveIfSame(const char* name, const struct stat& made) {
+    if (const int differs = Differs(name, made); differs != 0) return differs;
+    return unlink(name) == 0 ? 0 : errno;
+}
+
+// Puts the new backup (g_inFlight.newBackup) in place of `backup`, which
+// was the ordinary file `oldBackup` when looked at (null: there was none).
+Failure PlaceBackup(const char* backup, const struct stat* oldBackup, PlacedBackup& placed) {
+    if (const int fault = Fault("place backup"); fault != 0) return {fault, FailedFile::kBackup};
+    if (lstat(g_inFlight.newBackup, &placed.made) != 0) return {errno, FailedFile::kBackup};
+    if (oldBackup != nullptr) {
         std::snprintf(g_inFlight.backup, kNameMax, "%s", backup);
         const int error = Swap(g_inFlight.newBackup, backup);
         if (error == 0) {
             g_inFlight.swapped = true;
-            return 0;
+            const int found = Differs(g_inFlight.newBackup, *oldBackup);
+            if (found == 0) {
+                placed.swapped = true;
+                return {0, FailedFile::kNone};
+            }
+            // Put there since it was looked at: it goes back to its name.
+            g_inFlight.swapped = false;
+            if (Swap(g_inFlight.newBackup, backup) == 0) return {found, FailedFile::kBackup};
+            // The folder refuses even that: the backup's name holds the
+            // old output, and the name in flight another program's file,
+            // which is never removed.
+            Forget(g_inFlight.newBackup);
+            return {found, FailedFile::kBackup, true};
         }
-        if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP && error != ENOENT)
-            return error;
-        hadBackup = error != ENOENT;
+        if (!CannotSwap(error) && error != ENOENT) return {error, FailedFile::kBackup};
+        if (error != ENOENT) {
+            // No swap here: the old backup is replaced at once, unchecked.
+            if (rename(g_inFlight.newBackup, backup) != 0) return {errno, FailedFile::kBackup};
+            Forget(g_inFlight.newBackup);
+            return {0, FailedFile::kNone};
+        }
+        // ENOENT: the old backup went meanwhile; the name is taken as a free one.
     }
-    // No swap: the old backup is replaced at once.
-    if (rename(g_inFlight.newBackup, backup) != 0) return errno;
+    const int error = RenameNoReplace(g_inFlight.newBackup, backup);
+    if (error != 0) return {error == EEXIST ? WhatTookTheName(backup) : error, FailedFile::kBackup};
     Forget(g_inFlight.newBackup);
-    added = !hadBackup;
-    return 0;
+    placed.added = true;
+    return {0, FailedFile::kNone};
+}
+
+// Names the new output and puts it in place of `output`, which was the
+// ordinary file `old` when looked at (null: there was none). On failure
+// the temporary is still the caller's to discard.
+Failure PlaceOutput(Temporary& temp, const char* output, const struct stat* old) {
+    int error = Fault("place output");
+    if (error == 0) error = Name(temp, output);
+    if (error == 0) error = CloseNamed(temp);
+    if (error != 0) return {error, FailedFile::kOutput};
+    error = old != nullptr ? Swap(temp.name, output) : ENOENT;
+    if (CannotSwap(error)) {
+        // No swap here: the output is replaced at once, unchecked.
+        if (rename(temp.name, output) != 0) return {errno, FailedFile::kOutput};
+        Forget(temp.name);
+        return {0, FailedFile::kNone};
+    }
+    if (error == ENOENT) {
+        // No output, or none any more: the name is taken only if still free.
+        error = RenameNoReplace(temp.name, output);
+        if (error != 0)
+            return {error == EEXIST ? WhatTookTheName(output) : error, FailedFile::kOutput};
+        Forget(temp.name);
+        return {0, FailedFile::kNone};
+    }
+    if (error != 0) return {error, FailedFile::kOutput};
+    // The temporary's name now holds what had the output's.
+    const int found = Differs(temp.name, *old);
+    if (found == 0) {
+        // The old output: its bytes are the backup's now.
+        unlink(temp.name);
+        Forget(temp.name);
+        return {0, FailedFile::kNone};
+    }
+    if (Swap(temp.name, output) == 0) return {found, FailedFile::kOutput};
+    // Not to be put back: the output's name holds the new output, and the
+    // temporary's another program's file, which is never removed.
+    Forget(temp.name);
+    return {found, FailedFile::kOutput};
 }
 
 // Instances working in one folder place their outputs one at a time: each
@@ -500,9 +621,13 @@ void Discard(Temporary& temp) {
 Failure Place(Temporary& temp, const char* output) {
     // The sync is the long step: done before the lock is taken, so that
     // the output is looked at only once nothing slow is left before the
-    // renames, and other instances need not wait for it.
-    if (const int error = SyncAndName(temp, output); error != 0)
+    // renames, and other instances need not wait for it. The temporary
+    // gets its name only at the last step, so that a failure before it
+    // leaves nothing to remove where the system has unnamed files.
+    if (const int error = Sync(temp.fd); error != 0) {
+        Discard(temp);
         return {error, FailedFile::kOutput};
+    }
     const FolderLock lock(output);
     if (lock.error() != 0) {
         Discard(temp);
@@ -537,22 +662,20 @@ Failure Place(Temporary& temp, const char* output) {
             return {refusal, refusal == 0 ? FailedFile::kNone : FailedFile::kOutput};
         }
     }
-    if (const int error = CloseNamed(temp); error != 0) return {error, FailedFile::kOutput};
 
-    bool swapped = false, added = false;
+    PlacedBackup placed;
     const std::string backup = std::string(output) + ".bak";
     if (old != nullptr) {
-        struct stat info;
-        const bool hadBackup = lstat(backup.c_str(), &info) == 0;
+        struct stat oldBackup;
+        const bool hadBackup = lstat(backup.c_str(), &oldBackup) == 0;
         // Only an ordinary file is replaced by the new backup.
-        Failure failure = {hadBackup ? KindOf(info) : 0, FailedFile::kBackup};
+        Failure failure = {hadBackup ? KindOf(oldBackup) : 0, FailedFile::kBackup};
         bool gone = false;
         if (failure.error == 0) failure = MakeNewBackup(output, *old, gone);
-        if (failure.error == 0 && !gone) {
-            failure = {PlaceBackup(backup.c_str(), hadBackup, added), FailedFile::kBackup};
-            swapped = g_inFlight.swapped;
-        }
+        if (failure.error == 0 && !gone)
+            failure = PlaceBackup(backup.c_str(), hadBackup ? &oldBackup : nullptr, placed);
         if (failure.error != 0) {
+            // What is in flight is the run's own new backup.
             if (g_inFlight.newBackup[0] != '\0') unlink(g_inFlight.newBackup);
             Forget(g_inFlight.newBackup);
             Discard(temp);
@@ -560,20 +683,29 @@ Failure Place(Temporary& temp, const char* output) {
         }
     }
 
-    int error = Fault("place output");
-    if (error == 0 && rename(temp.name, output) != 0) error = errno;
-    if (error == 0) {
-        Forget(temp.name);
-    } else {
+    Failure failure = PlaceOutput(temp, output, old);
+    if (failure.error != 0) {
         // Back to the old backup: swapped back, or the added one removed.
-        if (swapped) Swap(g_inFlight.newBackup, backup.c_str());
-        if (added) unlink(backup.c_str());
+        // Where the folder refuses, the backup's name keeps the old output;
+        // the old backup, under the name in flight, is then the only copy
+        // of itself and stays.
+        if (placed.swapped) {
+            if (Swap(g_inFlight.newBackup, backup.c_str()) == 0) {
+                RemoveIfSame(g_inFlight.newBackup, placed.made);
+            } else {
+                failure.oldOutputInBackup = true;
+            }
+        } else if (placed.added && RemoveIfSame(backup.c_str(), placed.made) != 0) {
+            failure.oldOutputInBackup = true;
+        }
+        g_inFlight.swapped = false;
+        Forget(g_inFlight.newBackup);
         Discard(temp);
+        return failure;
     }
     g_inFlight.swapped = false;
-    if (g_inFlight.newBackup[0] != '\0') unlink(g_inFlight.newBackup);
+    if (g_inFlight.newBackup[0] != '\0') unlink(g_inFlight.newBackup);  // the old backup, checked
     Forget(g_inFlight.newBackup);
-    if (error != 0) return {error, FailedFile::kOutput};
     SyncFolder(output);
     return {0, FailedFile::kNone};
 }

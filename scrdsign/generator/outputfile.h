@@ -58,6 +58,9 @@ int OpenRegular(const char* path, int& fd);
 struct Failure {
     int error;
     FailedFile file;
+    // The folder refused to undo the backup's placing: "<output>.bak" holds
+    // the old output (BuildStatus::kOldOutputInBackup).
+    bool oldOutputInBackup = false;
 };
 
 // The permission bits a new `output` gets: the old file's where it is an

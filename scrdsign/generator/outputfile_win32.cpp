@@ -23,12 +23,18 @@
 // T the new content, N the new backup and X the old backup set aside, is:
 //   1. T is written and flushed; an unchanged O ends the run here.
 //   2. N is made: a hard link to O, or a copy of it where links are refused.
-//   3. B, if any, is renamed to X; then N is renamed to B.
+//   3. B, if any, is renamed to X, and X checked to be the file looked at
+//      (anything else goes back to its name and is B's failure); then N is
+//      renamed to B, which it takes only while nothing has that name.
 //   4. T is renamed over O. If that fails, X goes back over B (or the
 //      added B is removed).
 //   5. X is removed.
 // Each rename is atomic, so O and B are always complete files, and every
 // failure, and every end of the program, leaves the old O and the old B.
+// Unlike Linux's exchange, step 4 cannot say what it replaced: O is looked
+// at again just before it, and a link put at O's name in the moment
+// between that look and the rename is replaced by the new output (the file
+// it leads to is not touched).
 // rand_s, the C library's call of the system's random source.
 #define _CRT_RAND_S
 #include <fcntl.h>
@@ -398,9 +404,38 @@ int MakeNewBackup(const char* output) {
     return error;
 }
 
+int KindAt(const char* name);  // below, with the other looks at a name
+
+// A file's identity: its volume's serial number and its index there; all
+// zero when it cannot be had. A link or junction is looked at itself.
+struct FileId {
+    DWORD volume = 0, high = 0, low = 0;
+    bool known() const { return volume != 0 || high != 0 || low != 0; }
+    bool operator==(const FileId& other) const {
+        return volume == other.volume && high == other.high && low == other.low;
+    }
+};
+FileId IdOf(const char* name) {
+    FileId id;
+    HANDLE file = CreateFileW(
+        Wide(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return id;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(file, &info))
+        id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    CloseHandle(file);
+    return id;
+}
+
 // Puts the new backup in place of `backup`, the old one (if any) set aside
-// in g_inFlight.oldBackup. Sets `added` when there was none.
-int PlaceBackup(const char* output, const char* backup, bool hadBackup, bool& added) {
+// in g_inFlight.oldBackup. What is set aside must be the ordinary file
+// `seen` the run looked at: anything put there since (a folder, a link) is
+// moved back to its name and named as the backup's failure, never removed.
+// A name that was free is taken only while free. Sets `added` when there
+// was none.
+int PlaceBackup(const char* output, const char* backup, bool hadBackup, const FileId& seen,
+                bool& added) {
     if (const int fault = Fault("place backup"); fault != 0) return fault;
     added = !hadBackup;
     if (hadBackup) {
@@ -409,10 +444,23 @@ int PlaceBackup(const char* output, const char* backup, bool hadBackup, bool& ad
             return Move(backup, at, false) ? 0 : LastError();
         });
         if (error != 0) return error;
+        int found = KindAt(g_inFlight.oldBackup);
+        if (found == 0 && seen.known() && !(IdOf(g_inFlight.oldBackup) == seen)) found = kChanged;
+        if (found != 0) {
+            Move(g_inFlight.oldBackup, backup, false);  // should that fail, it stays where it is
+            Forget(g_inFlight.oldBackup);
+            return found;
+        }
     }
     if (!Move(g_inFlight.newBackup, backup, false)) {
-        const int error = LastError();
-        if (hadBackup) Move(g_inFlight.oldBackup, backup, true);
+        int error = LastError();
+        if (hadBackup) {
+            Move(g_inFlight.oldBackup, backup, true);
+        } else if (error == EEXIST) {
+            // Taken since it was looked at: what took it is named.
+            error = KindAt(backup);
+            if (error == 0 || error == kReadOnlyFile) error = kChanged;
+        }
         Forget(g_inFlight.oldBackup);
         return error;
     }
@@ -551,6 +599,16 @@ void Discard(Temporary& temp) {
 
 // --- placing -------------------------------------------------------------------------
 
+// 0 when the output's name still holds what the run found: the ordinary
+// file `seen` when `old`, else nothing; else what it holds now (KindAt's
+// refusal, or kChanged for another file).
+int OutputNow(const char* output, bool old, const FileId& seen) {
+    const int kind = KindAt(output);
+    if (!old) return kind == ENOENT ? 0 : kind != 0 ? kind : kChanged;
+    if (kind != 0) return kind == ENOENT ? kChanged : kind;
+    return !seen.known() || IdOf(output) == seen ? 0 : kChanged;
+}
+
 Failure Place(Temporary& temp, const char* output) {
     const FolderLock lock(output);
     RemoveStale(output);
@@ -559,6 +617,7 @@ Failure Place(Temporary& temp, const char* output) {
     // the run began, and that file is the one to keep.
     int kind = KindAt(output);
     const bool old = kind != ENOENT;
+    const FileId seenOutput = old ? IdOf(output) : FileId{};
     if (kind == ENOTDIR) kind = ENOENT;  // the folder itself: Explain tells
     if (old) {
         if (kind == 0 || kind == kReadOnlyFile) {
@@ -580,9 +639,10 @@ Failure Place(Temporary& temp, const char* output) {
     if (old) {
         const int backupKind = KindAt(backup.c_str());
         const bool hadBackup = backupKind != ENOENT;
+        const FileId seen = hadBackup ? IdOf(backup.c_str()) : FileId{};
         int error = hadBackup ? backupKind : 0;
         if (error == 0) error = MakeNewBackup(output);
-        if (error == 0) error = PlaceBackup(output, backup.c_str(), hadBackup, added);
+        if (error == 0) error = PlaceBackup(output, backup.c_str(), hadBackup, seen, added);
         if (error != 0) {
             Remove(g_inFlight.newBackup);
             Forget(g_inFlight.newBackup);
@@ -592,7 +652,11 @@ Failure Place(Temporary& temp, const char* output) {
     }
 
     int error = Fault("place output");
-    if (error == 0 && !Move(temp.name, output, true)) error = LastError();
+    // The rename cannot say what it replaces: the output is looked at once
+    // more, just before, and only the file the run found is replaced.
+    if (error == 0) error = OutputNow(output, old, seenOutput);
+    if (error == 0 && !Move(temp.name, output, old)) error = LastError();
+    if (error == EEXIST) error = OutputNow(output, false, seenOutput);
     if (error == 0) {
         Forget(temp.name);
     } else {

@@ -43,6 +43,16 @@ inline std::string Listing(const std::string& folder = ".") {
     return names;
 }
 
+// The temporary files of a run in a folder (names holding ".tmp"), space
+// separated; "" when none.
+inline std::string Temporaries(const std::string& folder = ".") {
+    std::string left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().find(".tmp") != std::string::npos)
+            left += entry.path().filename().string() + " ";
+    return left;
+}
+
 // Runs `body` in a forked child, so that limits, mounts and exits stay
 // there, and returns the text it returned (its findings; "" when none). A
 // child that ends otherwise gives a line saying how it ended.

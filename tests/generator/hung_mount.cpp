@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/fuse.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -61,6 +62,13 @@ std::string Mount::Start(const std::string& at) {
         return why;
     }
     return "";
+}
+
+std::string Mount::StartPrivately(const std::string& at) {
+    if (unshare(CLONE_NEWNS) != 0) return "no mount namespace";
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return "mounts not private";
+    return Start(at);
 }
 
 Request Mount::Next(pid_t watched) {

@@ -24,6 +24,9 @@ class Mount {
   public:
     // Mounts at the empty folder `at`; "" or why it cannot.
     std::string Start(const std::string& at);
+    // The same in a mount namespace of this process's own (a forked
+    // child's), so that no other process sees the mount.
+    std::string StartPrivately(const std::string& at);
     // Answers every request that only sets up a read (the handshake, a
     // name's look-up, attributes, open, release) and returns the next
     // other one: a read, an interrupt, a flush. An opcode 0 when the

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fuse.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -31,6 +32,7 @@
 #include "generator_test.h"
 #include "graphics.h"
 #include "headless.h"
+#include "hung_mount.h"
 #include "key_codes.h"
 #include "picture.h"
 #include "screen_test.h"
@@ -497,12 +499,14 @@ namespace {
 std::vector<BuildOutcome> EveryFailure() {
     std::vector<int> errors = {kNotAFile,        kIsALink,    kFolderGone, kInUse,
                                kReadOnlyFile,    kCannotLock, kAppendOnly, kGaveUp,
-                               kTemplateChanged, INT_MAX};
+                               kTemplateChanged, kChanged,    INT_MAX};
     for (int error = 1; error <= 200; ++error) errors.push_back(error);
     const std::pair<BuildStatus, FailedFile> files[] = {
         {BuildStatus::kTemplateMissing, FailedFile::kTemplate},
         {BuildStatus::kOutputNotWritten, FailedFile::kOutput},
         {BuildStatus::kOutputNotWritten, FailedFile::kBackup},
+        {BuildStatus::kOldOutputInBackup, FailedFile::kOutput},
+        {BuildStatus::kOldOutputInBackup, FailedFile::kBackup},
     };
     std::vector<BuildOutcome> failures;
     for (const auto& [status, file] : files)
@@ -717,35 +721,24 @@ TEST_F(MenuGeneratorTest, OnlyAKeyPressedAnewOnAShownMessageClosesIt) {
 
 // Another program holding the folder (here the test, through the lock every
 // instance takes) makes the run wait and say so under the dots; Esc gives
-// up that output, other keys do not, and the lines go before the messages.
+// up that output and the waits of every output after it at once, other
+// keys do not, and the lines go before the messages.
 TEST_F(MenuGeneratorTest, WaitingForAnotherProgramIsSaidAndEscGivesUp) {
     // Its pictures are those of the shipped table's run, dot for dot.
     if (!ShippedRowsFirst() || kTargetCount != 2)
         GTEST_SKIP() << "the pictures of this case are the shipped table's, of two rows";
     struct WaitCase {
         const char* name;
-        std::vector<std::pair<int, int64_t>> keys;  // (key, virtual ms), the Escs among them
-        uint32_t firstWait, secondWait;             // times inside each wait
+        std::vector<std::pair<int, int64_t>> keys;  // (key, virtual ms), the Esc among them
+        uint32_t waiting;                           // a time inside the wait
         uint32_t end;                               // when the run returns
     };
     const WaitCase cases[] = {
-        {"Esc on each wait",
-         {{27, 1000}, {27, 2000}, {kEnter, 3000}, {kEnter, 4000}, {kEnter, 5000}},
-         500,
-         1500,
-         5585},
-        {"other keys before each Esc",
-         {{'a', 300},
-          {kEnter, 600},
-          {27, 1000},
-          {' ', 1200},
-          {27, 2000},
-          {kEnter, 3000},
-          {kEnter, 4000},
-          {kEnter, 5000}},
+        {"one Esc", {{27, 1000}, {kEnter, 2000}, {kEnter, 3000}, {kEnter, 4000}}, 500, 4585},
+        {"other keys before the Esc",
+         {{'a', 300}, {kEnter, 600}, {27, 1000}, {kEnter, 2000}, {kEnter, 3000}, {kEnter, 4000}},
          800,
-         1800,
-         5585},
+         4585},
     };
     // Should the run wait on regardless, the test ends here, not never.
     alarm(60);
@@ -760,8 +753,9 @@ TEST_F(MenuGeneratorTest, WaitingForAnotherProgramIsSaidAndEscGivesUp) {
         ASSERT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0);
         StartAfresh();
         for (const auto& [key, at] : c.keys) headless::press(key, at);
-        headless::watch(c.firstWait);
-        headless::watch(c.secondWait);
+        headless::watch(c.waiting);
+        // Menu.pas, whose wait would come after the first pop-up's key.
+        headless::watch(1500);
         headless::watch(c.end - 585 - 500);
         MenuGenerator();
         close(folder);
@@ -770,18 +764,20 @@ TEST_F(MenuGeneratorTest, WaitingForAnotherProgramIsSaidAndEscGivesUp) {
         EXPECT_EQ(generator_test::Listing(), "Menu.c cMenu.scr pasMenu.scr");
         EXPECT_EQ(generator_test::ReadFile("Menu.c"), "old");
 
-        // Each wait as it shows: the pop-up, its dots so far, the two lines;
-        // at the final key the lines are gone, the run's own texts in place.
+        // The wait as it shows: the pop-up, its dots so far, the two lines;
+        // after the Esc the first error pop-up, with no second wait before
+        // it; at the final key the lines are gone, the run's own texts in
+        // place.
+        enum class What { kWaiting, kFirstError, kEnd };
         struct Shown {
             const char* when;
             const headless::Picture& seen;
-            std::vector<int> dots;
-            bool waiting;
+            What what;
         };
         const Shown shown[] = {
-            {"during the first wait", headless::picture_at(c.firstWait), {230, 238}, true},
-            {"during the second wait", headless::picture_at(c.secondWait), {230, 238, 246}, true},
-            {"at the final key", headless::picture_at(c.end - 585 - 500), {230, 238, 246}, false},
+            {"during the wait", headless::picture_at(c.waiting), What::kWaiting},
+            {"after the Esc", headless::picture_at(1500), What::kFirstError},
+            {"at the final key", headless::picture_at(c.end - 585 - 500), What::kEnd},
         };
         for (const Shown& s : shown) {
             SCOPED_TRACE(s.when);
@@ -790,10 +786,19 @@ TEST_F(MenuGeneratorTest, WaitingForAnotherProgramIsSaidAndEscGivesUp) {
             Box3D(170, 195, 285, 80, 1);
             Box3D(172, 197, 281, 76, 0);
             Shadow("Generating Menu Soure code ", 200, 210, 15);
-            for (int x : s.dots) Shadow(".", x, 230, 15);
-            if (s.waiting) {
+            for (int x : DotsFrom(230, s.what == What::kWaiting ? 2 : 3)) Shadow(".", x, 230, 15);
+            headless::Picture expected;
+            if (s.what == What::kWaiting) {
                 Shadow("Another program is writing here", 200, 250, 15);
                 Shadow("Esc gives up", 200, 262, 15);
+                expected = Snapshot();
+            } else if (s.what == What::kFirstError) {
+                Shadow(" [ Done ]", 254, 230, 15);
+                const uint32_t key = headless::now() + 1000;
+                headless::press(kEnter, key);
+                headless::watch(key - 500);
+                ErrMsg("Menu.c: gave up waiting", "Menu.c not written");
+                expected = headless::picture_at(key - 500);
             } else {
                 Shadow(" [ Done ]", 254, 230, 15);
                 // The error pop-ups come and go as they do in the run.
@@ -802,14 +807,128 @@ TEST_F(MenuGeneratorTest, WaitingForAnotherProgramIsSaidAndEscGivesUp) {
                     ErrMsg(line, line[5] == ':' ? "Menu.c not written" : "Menu.pas not written");
                 }
                 Shadow("No source generated !", 200, 250, 15);
+                expected = Snapshot();
             }
-            const std::string diff = DiffOutside(Snapshot(), s.seen);
+            const std::string diff = DiffOutside(expected, s.seen);
             EXPECT_EQ(diff, "");
             if (!diff.empty()) picture::write_png(SavePicture(std::string("-") + s.when), s.seen);
         }
         LeaveCaseFolder();
     }
     alarm(0);
+}
+
+// A template whose read never returns (a file on a hung mount, served here
+// and never answered): once the read has waited half a second the pop-up
+// says so and that Esc gives up; Esc then gives up that template and every
+// read after it that waits, each reported as given up, while the run goes
+// on with the rest. The read is left to its thread; the run ends as usual.
+TEST_F(MenuGeneratorTest, EscGivesUpAReadThatWaits) {
+    if (!ShippedRowsFirst()) GTEST_SKIP() << "the table does not begin with the shipped rows";
+    struct HungCase {
+        const char* name;
+        size_t hung;  // the first this many templates are on the hung mount
+    };
+    const HungCase cases[] = {{"cMenu.scr hung", 1}, {"cMenu.scr and pasMenu.scr hung", 2}};
+    constexpr uint32_t kEscAt = 700;
+    std::string skipped;
+    size_t index = 0;
+    for (const HungCase& c : cases) {
+        SCOPED_TRACE(support::Case(c.name));
+        EnterCaseFolder(index++);
+        mkdir("hung", 0755);
+        for (size_t t = 0; t < kTargetCount; ++t) {
+            if (t < c.hung) {
+                ASSERT_EQ(symlink("hung/t.scr", kTargets[t].templateName), 0);
+            } else {
+                WriteFile(kTargets[t].templateName, "\x02#");
+            }
+        }
+        WriteFile("Menu.c", "old");
+        const std::string report = generator_test::InChild([&c] {
+            hung_mount::Mount hung;
+            if (const std::string cannot = hung.StartPrivately("hung"); !cannot.empty())
+                return "skip: " + cannot;
+            int channel[2];
+            if (pipe(channel) != 0) return std::string("no pipe");
+            std::fflush(nullptr);
+            const pid_t run = fork();
+            if (run == 0) {
+                close(hung.device());
+                close(channel[0]);
+                alarm(30);  // a run that never gives up ends here, reported by its status
+                StartAfresh();
+                headless::press(27, kEscAt);
+                // One key for each pop-up, then the completion's.
+                for (size_t k = 0; k <= c.hung; ++k)
+                    headless::press(kEnter, static_cast<int64_t>(2000 + 1000 * k));
+                headless::watch(400);
+                headless::watch(600);
+                MenuGenerator();
+                std::string found;
+                const uint32_t end = static_cast<uint32_t>(2000 + 1000 * c.hung + 585);
+                if (headless::now() != end)
+                    found += "ended at " + std::to_string(headless::now()) + " ms; ";
+                if (headless::keys_left() != 0) found += "keys left; ";
+                const std::string said = testing::PrintToString(headless::words());
+                for (size_t t = 0; t < c.hung; ++t) {
+                    const std::string line =
+                        std::string(kTargets[t].templateName) + ": gave up waiting";
+                    if (said.find(line) == std::string::npos) found += "not said: " + line + "; ";
+                }
+                // The pop-up as the read waits, before the lines and with them.
+                for (const bool hint : {false, true}) {
+                    PaintDesignScreen();
+                    Win3D(170, 195, 285, 80, 8);
+                    Box3D(170, 195, 285, 80, 1);
+                    Box3D(172, 197, 281, 76, 0);
+                    Shadow("Generating Menu Soure code ", 200, 210, 15);
+                    if (hint) {
+                        Shadow("Waiting for the template", 200, 250, 15);
+                        Shadow("Esc gives up", 200, 262, 15);
+                    }
+                    const headless::Picture& seen = headless::picture_at(hint ? 600 : 400);
+                    const std::string diff = DiffOutside(Snapshot(), seen);
+                    if (!diff.empty()) {
+                        found += std::string(hint ? "with" : "before") + " the lines: " + diff;
+                        picture::write_png(SavePicture(hint ? "-hint" : "-nohint"), seen);
+                    }
+                }
+                const ssize_t put = write(channel[1], found.data(), found.size());
+                _exit(put == static_cast<ssize_t>(found.size()) ? 0 : 1);
+            }
+            close(channel[1]);
+            // Every read waits until the kernel interrupts it, which it does
+            // only as the run ends; a close is answered, so that the run's
+            // descriptors close as they would on a slow mount.
+            for (hung_mount::Request r; (r = hung.Next(run)).opcode != 0;) {
+                if (r.opcode == FUSE_FLUSH) hung.Answer(r, 0);
+                if (r.opcode == FUSE_INTERRUPT) hung.Answer({FUSE_READ, r.interrupted, 0}, EINTR);
+            }
+            std::string found;
+            char block[512];
+            for (ssize_t got; (got = read(channel[0], block, sizeof block)) > 0;)
+                found.append(block, static_cast<size_t>(got));
+            close(channel[0]);
+            hung.Abort();
+            int status = 0;
+            waitpid(run, &status, 0);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                found += "the run ended with status " + std::to_string(status) + "; ";
+            return found;
+        });
+        if (report.rfind("skip: ", 0) == 0) {
+            skipped += std::string(c.name) + " (" + report.substr(6) + "); ";
+        } else {
+            EXPECT_EQ(report, "");
+            EXPECT_EQ(generator_test::ReadFile("Menu.c"), "old");
+            for (size_t t = c.hung; t < kTargetCount; ++t)
+                EXPECT_TRUE(Exists(kTargets[t].outputName)) << kTargets[t].outputName;
+            EXPECT_EQ(generator_test::Temporaries(), "") << "temporary files left behind";
+        }
+        LeaveCaseFolder();
+    }
+    if (!skipped.empty()) GTEST_SKIP() << "cases that cannot run here: " << skipped;
 }
 
 namespace {

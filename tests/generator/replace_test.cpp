@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -21,11 +22,13 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "buildmenu.h"
 #include "case.h"
 #include "generator_test.h"
 #include "hung_mount.h"
+#include "menugen.h"
 #include "scritem.h"
 
 using generator_test::Exists;
@@ -156,11 +159,7 @@ TEST_F(ReplaceTest, FailuresLeaveTheOldOutputAndNoTemporaryFile) {
         }
         EXPECT_FALSE(Exists(std::string(c.output) + ".bak"));
         EXPECT_EQ(Listing(), listingBefore);
-        std::string left;
-        for (const auto& entry : std::filesystem::directory_iterator(c.folder))
-            if (entry.path().filename().string().find(".tmp") != std::string::npos)
-                left += entry.path().filename().string() + " ";
-        EXPECT_EQ(left, "") << "temporary files left behind";
+        EXPECT_EQ(generator_test::Temporaries(c.folder), "") << "temporary files left behind";
     }
 }
 
@@ -312,6 +311,8 @@ std::string FolderState() {
             state += name + " -> " + std::filesystem::read_symlink(name).string() + "\n";
         } else if (std::filesystem::is_directory(status)) {
             state += name + "/\n";
+        } else if (!std::filesystem::is_regular_file(status)) {
+            state += name + " (not a file)\n";
         } else {
             state += name + ": " + generator_test::Visible(ReadFile(name)) + "\n";
         }
@@ -486,11 +487,8 @@ TEST_F(ReplaceTest, AStopEndsAReadThatWaits) {
         WriteFile("Menu.c", "old");
         mkdir("hung", 0755);
         const std::string report = generator_test::InChild([&c] {
-            if (unshare(CLONE_NEWNS) != 0) return std::string("skip: no mount namespace");
-            if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-                return std::string("skip: mounts not private");
             hung_mount::Mount hung;
-            if (const std::string cannot = hung.Start("hung"); !cannot.empty())
+            if (const std::string cannot = hung.StartPrivately("hung"); !cannot.empty())
                 return "skip: " + cannot;
             std::fflush(nullptr);
             const pid_t run = fork();
@@ -547,17 +545,20 @@ TEST_F(ReplaceTest, AStopEndsAReadThatWaits) {
 
 namespace {
 
-// Sets or clears the append-only flag of a folder; false where the file
-// system or the user cannot.
-bool SetAppendOnly(const char* folder, bool on) {
+// Sets or clears a flag (FS_APPEND_FL, FS_IMMUTABLE_FL) of a folder; false
+// where the file system or the user cannot.
+bool SetFolderFlag(const char* folder, int flag, bool on) {
     const int fd = open(folder, O_RDONLY | O_DIRECTORY);
     if (fd < 0) return false;
     int flags = 0;
     bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+    flags = on ? flags | flag : flags & ~flag;
     done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
     close(fd);
     return done;
+}
+bool SetAppendOnly(const char* folder, bool on) {
+    return SetFolderFlag(folder, FS_APPEND_FL, on);
 }
 
 // In a mount namespace of the child's own, `file` bind-mounted over `over`;
@@ -705,4 +706,173 @@ TEST_F(ReplaceTest, ATemplateChangedWhileReadIsReported) {
         }
         LeaveCaseFolder();
     }
+}
+
+namespace {
+
+// What another program does to the folder at one step of placing the
+// output (buildFault's step names): "" when done, else why it cannot here.
+struct StepChange {
+    const char* step = nullptr;
+    std::function<std::string()> change;
+    bool named = false;  // named temporaries from the start
+    bool done = false;
+    std::string cannot;  // why the change could not be made here
+};
+StepChange g_stepChange;
+int ChangeAtStep(const char* step) {
+    if (std::strcmp(step, "unnamed temporary") == 0) return g_stepChange.named ? 1 : 0;
+    if (g_stepChange.done || std::strcmp(step, g_stepChange.step) != 0) return 0;
+    g_stepChange.done = true;
+    g_stepChange.cannot = g_stepChange.change();
+    return g_stepChange.cannot.empty() ? 0 : ECANCELED;
+}
+
+// Puts a folder holding the user's notes in the place of `name`.
+std::string MakeFolder(const char* name) {
+    std::filesystem::remove(name);
+    mkdir(name, 0755);
+    WriteFile(std::string(name) + "/notes", "mine");
+    return "";
+}
+std::string MakeLink(const char* name) {
+    std::filesystem::remove(name);
+    return symlink("../precious.txt", name) == 0 ? "" : std::strerror(errno);
+}
+std::string MakeFifo(const char* name) {
+    std::filesystem::remove(name);
+    return mkfifo(name, 0644) == 0 ? "" : std::strerror(errno);
+}
+std::string Flag(int flag) {
+    return SetFolderFlag(".", flag, true) ? "" : "no such folder flag here";
+}
+
+// FolderState with the six letters of every temporary name as "??????",
+// the lines of temporaries (in the order of their random names) sorted.
+std::string Normalized(std::string state) {
+    for (size_t at = 0; (at = state.find(".tmp", at)) != std::string::npos; at += 4)
+        if (at + 10 <= state.size()) state.replace(at + 4, 6, "??????");
+    std::vector<std::string> lines;
+    for (size_t from = 0, end; (end = state.find('\n', from)) != std::string::npos; from = end + 1)
+        lines.push_back(state.substr(from, end - from + 1));
+    auto temporary = [](const std::string& line) {
+        return line.find(".tmp??????") != std::string::npos;
+    };
+    for (auto run = lines.begin(); run != lines.end();) {
+        auto end = std::find_if_not(run, lines.end(), temporary);
+        std::sort(run, end);
+        run = end == lines.end() ? end : end + 1;
+    }
+    std::string sorted;
+    for (const std::string& line : lines) sorted += line;
+    return sorted;
+}
+
+}  // namespace
+
+// The run moves and removes only what it made or checked. What an exchange
+// swaps out is checked to be the file the run looked at; anything another
+// program put in its place (a folder, a link, a FIFO) is put back and named
+// as that file's failure, never renamed to a temporary name or removed.
+// A folder that will not let an exchange be undone leaves the pop-up saying
+// which file holds what, and nothing behind that could be removed.
+TEST_F(ReplaceTest, WhatAnExchangeSwapsOutIsCheckedAndPutBack) {
+    // Menu.c: a file, a file also named mine.c (so its backup is copied), none.
+    enum class OldOutput { kFile, kAlsoMine, kNone };
+    struct SwapCase {
+        const char* name;
+        bool hadBackup;    // Menu.c.bak ("older") there before the run
+        OldOutput output;  // Menu.c ("old") before the run
+        const char* step;  // when the change comes
+        std::function<std::string()> change;
+        BuildStatus status;
+        const char* first;  // the pop-up's lines
+        const char* second;
+        const char* after;  // FolderState of the run's folder afterwards, normalized
+        // The same with named temporaries, where it differs: the new
+        // output's is named from the start, and a folder may refuse its
+        // removal too.
+        const char* afterNamed;
+    };
+    const char* const kNewOutputLeft = "./Menu.c.tmp??????: title A Skeleton Program\\x0d\\x0a\n";
+    const auto refused = BuildStatus::kOutputNotWritten;
+    const std::string immutableNamed =
+        std::string("./Menu.c: old\n./Menu.c.bak: old\n./Menu.c.tmp??????: older\n") +
+        kNewOutputLeft;
+    const std::string appendOnlyNamed =
+        std::string("./Menu.c: old\n./Menu.c.bak: older\n./Menu.c.tmp??????: old\n") +
+        kNewOutputLeft;
+    const SwapCase cases[] = {
+        {"Menu.c.bak made a folder holding notes", true, OldOutput::kFile, "place backup",
+         [] { return MakeFolder("Menu.c.bak"); }, refused, "Menu.c.bak: is a folder",
+         "Menu.c not written", "./Menu.c: old\n./Menu.c.bak/\n./Menu.c.bak/notes: mine\n", nullptr},
+        {"Menu.c.bak made a link", true, OldOutput::kFile, "place backup",
+         [] { return MakeLink("Menu.c.bak"); }, refused, "Menu.c.bak: is a link",
+         "Menu.c not written", "./Menu.c: old\n./Menu.c.bak -> ../precious.txt\n", nullptr},
+        {"Menu.c.bak made a FIFO", true, OldOutput::kFile, "place backup",
+         [] { return MakeFifo("Menu.c.bak"); }, refused, "Menu.c.bak: not a file",
+         "Menu.c not written", "./Menu.c: old\n./Menu.c.bak (not a file)\n", nullptr},
+        {"Menu.c.bak made a link where there was none", false, OldOutput::kFile, "place backup",
+         [] { return MakeLink("Menu.c.bak"); }, refused, "Menu.c.bak: is a link",
+         "Menu.c not written", "./Menu.c: old\n./Menu.c.bak -> ../precious.txt\n", nullptr},
+        {"hard-linked Menu.c, Menu.c.bak made a folder while copied", true, OldOutput::kAlsoMine,
+         "copy backup", [] { return MakeFolder("Menu.c.bak"); }, refused, "Menu.c.bak: is a folder",
+         "Menu.c not written",
+         "./Menu.c: old\n./Menu.c.bak/\n./Menu.c.bak/notes: mine\n./mine.c: old\n", nullptr},
+        {"Menu.c made a link", true, OldOutput::kFile, "place output",
+         [] { return MakeLink("Menu.c"); }, refused, "Menu.c: is a link", "Menu.c not written",
+         "./Menu.c -> ../precious.txt\n./Menu.c.bak: older\n", nullptr},
+        {"Menu.c made a link, no backup before", false, OldOutput::kFile, "place output",
+         [] { return MakeLink("Menu.c"); }, refused, "Menu.c: is a link", "Menu.c not written",
+         "./Menu.c -> ../precious.txt\n", nullptr},
+        {"Menu.c made a link where there was none", true, OldOutput::kNone, "place output",
+         [] { return MakeLink("Menu.c"); }, refused, "Menu.c: is a link", "Menu.c not written",
+         "./Menu.c -> ../precious.txt\n./Menu.c.bak: older\n", nullptr},
+        {"immutable folder when the output is placed", true, OldOutput::kFile, "place output",
+         [] { return Flag(FS_IMMUTABLE_FL); }, BuildStatus::kOldOutputInBackup,
+         "Menu.c: permission denied", "Menu.c.bak: the old Menu.c",
+         "./Menu.c: old\n./Menu.c.bak: old\n./Menu.c.tmp??????: older\n", immutableNamed.c_str()},
+        {"append-only folder when the backup is placed", true, OldOutput::kFile, "place backup",
+         [] { return Flag(FS_APPEND_FL); }, refused, "Menu.c.bak: no permission",
+         "Menu.c not written", "./Menu.c: old\n./Menu.c.bak: older\n./Menu.c.tmp??????: old\n",
+         appendOnlyNamed.c_str()},
+    };
+    const Target kMenuC = {"t.scr", "Menu.c", "Menu.C", Language::C};
+    std::string skipped;
+    size_t index = 0;
+    for (const bool named : {false, true})
+        for (const SwapCase& c : cases) {
+            SCOPED_TRACE(
+                support::Case(c.name).With("at step", c.step).With("named temporaries", named));
+            EnterCaseFolder(index++);
+            WriteFile("t.scr", kTemplate);
+            WriteFile("precious.txt", "precious");
+            mkdir("d", 0755);
+            std::filesystem::current_path("d");
+            if (c.output != OldOutput::kNone)
+                WriteFile(c.output == OldOutput::kAlsoMine ? "mine.c" : "Menu.c", "old");
+            if (c.output == OldOutput::kAlsoMine) {
+                ASSERT_EQ(link("mine.c", "Menu.c"), 0);
+            }
+            if (c.hadBackup) WriteFile("Menu.c.bak", "older");
+            g_stepChange = {c.step, c.change, named, false, ""};
+            buildFault = ChangeAtStep;
+            const BuildOutcome outcome = buildMenu("../t.scr", "Menu.c", Language::C);
+            buildFault = nullptr;
+            SetFolderFlag(".", FS_IMMUTABLE_FL | FS_APPEND_FL, false);
+            if (!g_stepChange.cannot.empty()) {
+                if (!named) skipped += std::string(c.name) + " (" + g_stepChange.cannot + "); ";
+            } else {
+                EXPECT_TRUE(g_stepChange.done) << "the step was never reached";
+                const FailureText lines = FailureLines(kMenuC, outcome);
+                EXPECT_EQ(outcome.status, c.status);
+                EXPECT_EQ(lines.first, std::string(c.first));
+                EXPECT_EQ(lines.second, std::string(c.second));
+                EXPECT_EQ(Normalized(FolderState()),
+                          named && c.afterNamed ? c.afterNamed : c.after);
+                EXPECT_EQ(ReadFile("../precious.txt"), "precious");
+            }
+            LeaveCaseFolder();
+        }
+    if (!skipped.empty()) GTEST_SKIP() << "cases that cannot run here: " << skipped;
 }

@@ -6,9 +6,16 @@
 # cannot be made (a read-only home) and a tree without its program or its
 # templates, each in one line on standard error,
 # in the system log and in a desktop notification, with exit code 1, making
-# nothing.
+# nothing. A template that does not fit (a full disk) is left out whole,
+# never half-copied, and copied in at the next start.
 # Usage: launcher_test.sh LAUNCHER TEMPLATE_DIR
 set -uo pipefail
+# As root, in a mount namespace of its own, so that the full-disk case can
+# mount a small file system as the home folder and no one else sees it.
+if [ "$(id -u)" = 0 ] && [ -z "${LAUNCHER_TEST_OWN_MOUNTS:-}" ] &&
+    unshare -m --propagation private true 2>/dev/null; then
+    LAUNCHER_TEST_OWN_MOUNTS=1 exec unshare -m --propagation private "$0" "$@"
+fi
 . "$(dirname "$0")/report.sh"
 REPORT_NAME="the launcher"
 launcher=$1 templates=$2
@@ -136,6 +143,10 @@ for entry in "${cases[@]}"; do
             problems+=("the program did not run in $folder with the arguments")
         cmp -s "$folder/pasMenu.scr" "$templates/pasMenu.scr" ||
             problems+=("pasMenu.scr was not copied in")
+        [ "$(stat -c %a "$folder/pasMenu.scr")" = "$(printf '%o' $((0666 & ~$(umask))))" ] ||
+            problems+=("pasMenu.scr has mode $(stat -c %a "$folder/pasMenu.scr"), not the umask's")
+        [ "$(ls -A "$folder" | grep -cv '\.scr$')" = 0 ] ||
+            problems+=("files other than templates left: $(ls -A "$folder")")
         if [ "$setup" = edited ]; then
             [ "$(cat "$folder/cMenu.scr")" = mine ] || problems+=("the user's cMenu.scr was replaced")
         else
@@ -150,4 +161,66 @@ for entry in "${cases[@]}"; do
         sed 's/^/  noted: /' "$noted"
     fi
 done
+
+# A full disk at the first start: HOME a file system with room for every
+# template but a page of the last. The start fails on the template that
+# does not fit and leaves no part of it, neither under its name nor under a
+# temporary one; the next start, once there is room, copies it in whole.
+full_disk() {
+    local run pages=0 size name rc said problems=()
+    run=$(mktemp -d -p "$work")
+    for template in "$templates"/*.scr; do
+        size=$(stat -c %s "$template")
+        pages=$((pages + (size + 4095) / 4096))
+        name=${template##*/}
+    done
+    mkdir "$run/home"
+    if ! said=$(mount -t tmpfs -o "size=$(((pages - 1) * 4096)),mode=755" tmpfs "$run/home" 2>&1); then
+        note "full disk: not run, no small file system can be mounted here ($said)"
+        return
+    fi
+    local folder=$run/home/Zentrello
+    start() {
+        (cd "$run" && env HOME="$run/home" PATH="$stubs:$PATH" NOTED="$run/noted"             "$tree/libexec/zentrello/zentrello-launcher" >"$run/out" 2>"$run/err")
+    }
+    # Every name in the folder is a template and each is whole.
+    whole() {
+        local entry
+        for entry in "$folder"/* "$folder"/.[!.]*; do
+            [ -e "$entry" ] || continue
+            if [ ! -f "$templates/${entry##*/}" ]; then
+                problems+=("$1: ${entry##*/} left in the folder")
+            elif ! cmp -s "$entry" "$templates/${entry##*/}"; then
+                problems+=("$1: ${entry##*/} is $(stat -c %s "$entry") of $(stat -c %s "$templates/${entry##*/}") bytes")
+            fi
+        done
+    }
+    start
+    rc=$?
+    [ "$rc" = 1 ] || problems+=("full: exit code $rc, want 1")
+    grep -qxE "zentrello: .*/Zentrello/$name cannot be made: No space left on device" "$run/err" ||
+        problems+=("full: said '$(cat "$run/err")'")
+    whole full
+    [ ! -s "$run/out" ] || problems+=("full: the program was started")
+    mount -o remount,size=1m "$run/home"
+    start
+    rc=$?
+    [ "$rc" = 3 ] || problems+=("with room: exit code $rc, want 3")
+    whole "with room"
+    for template in "$templates"/*.scr; do
+        [ -f "$folder/${template##*/}" ] || problems+=("with room: ${template##*/} not copied in")
+    done
+    umount "$run/home"
+    if [ ${#problems[@]} -eq 0 ]; then
+        ok "full disk at the first start, then room"
+    else
+        fail "full disk at the first start, then room: ${problems[*]}"
+        sed 's/^/  stderr: /' "$run/err"
+    fi
+}
+if [ "$(id -u)" = 0 ]; then
+    full_disk
+else
+    note "full disk: not run, mounting a small file system needs root"
+fi
 finish

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -169,6 +170,76 @@ TEST_F(WindowsFilesTest, AFailedStepLeavesTheOldFilesAndNoTemporary) {
         }
         EXPECT_EQ(Listing(), "Menu.c Menu.c.bak cMenu.scr");
     }
+}
+
+namespace {
+
+// What another program puts in the place of a name at a step of placing
+// the output, in the current case.
+const char* g_changeStep = nullptr;
+void (*g_change)() = nullptr;
+int ChangeAtStep(const char* step) {
+    if (g_changeStep == nullptr || std::strcmp(step, g_changeStep) != 0) return 0;
+    g_changeStep = nullptr;
+    g_change();
+    return 0;
+}
+
+}  // namespace
+
+// What the run moves aside or replaces is checked to be the file it looked
+// at: a folder or another file put there meanwhile stays where it was put,
+// with what it holds, and is named as that file's failure.
+TEST_F(WindowsFilesTest, WhatWasPutInAPlaceMeanwhileStays) {
+    struct Row {
+        const char* name;
+        const char* step;
+        void (*change)();
+        FailedFile file;
+        const char* reason;
+        const char* backup;  // Menu.c.bak's bytes afterwards, or the notes in it
+        const char* output;  // Menu.c's
+    };
+    const Row rows[] = {
+        {"Menu.c.bak made a folder", "place backup",
+         [] {
+             std::filesystem::remove("Menu.c.bak");
+             std::filesystem::create_directory("Menu.c.bak");
+             WriteFile("Menu.c.bak/notes", "mine\r\n");
+         },
+         FailedFile::kBackup, "is a folder", "mine\r\n", "old\r\n"},
+        {"Menu.c replaced by another file", "place output",
+         [] {
+             std::filesystem::remove("Menu.c");
+             WriteFile("Menu.c", "another\r\n");
+         },
+         FailedFile::kOutput, "changed meanwhile", "older\r\n", "another\r\n"},
+    };
+    buildFault = ChangeAtStep;
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(support::Case(row.name).With("at step", row.step));
+        const std::filesystem::path here = std::filesystem::current_path();
+        const std::filesystem::path folder = here / ("changed" + std::to_string(i));
+        std::filesystem::create_directory(folder);
+        std::filesystem::current_path(folder);
+        WriteFile("cMenu.scr", kTemplate);
+        WriteFile("Menu.c", "old\r\n");
+        WriteFile("Menu.c.bak", "older\r\n");
+        g_changeStep = row.step;
+        g_change = row.change;
+        const BuildOutcome outcome = Build();
+        EXPECT_EQ(outcome.status, BuildStatus::kOutputNotWritten);
+        EXPECT_EQ(outcome.file, row.file);
+        EXPECT_STREQ(buildReason(outcome), row.reason);
+        EXPECT_EQ(ReadFile(std::filesystem::is_directory("Menu.c.bak") ? "Menu.c.bak/notes"
+                                                                       : "Menu.c.bak"),
+                  row.backup);
+        EXPECT_EQ(ReadFile("Menu.c"), row.output);
+        EXPECT_EQ(Listing(), "Menu.c Menu.c.bak cMenu.scr");
+        std::filesystem::current_path(here);
+    }
+    buildFault = nullptr;
 }
 
 // What Windows refuses, named in words that fit the pop-up.
