@@ -7,11 +7,12 @@
 # templates, each in one line on standard error,
 # in the system log and in a desktop notification, with exit code 1, making
 # nothing.
-# Usage: launcher_test.sh LAUNCHER TEMPLATE_DIR
+# Usage: launcher_test.sh LAUNCHER TEMPLATE_FILE... (the table's templates)
 set -uo pipefail
 . "$(dirname "$0")/report.sh"
 REPORT_NAME="the launcher"
-launcher=$1 templates=$2
+launcher=$1
+shift
 work=$(mktemp -d) && [ -d "$work" ] || exit 1
 trap 'rm -rf "$work"' EXIT
 
@@ -21,7 +22,8 @@ trap 'rm -rf "$work"' EXIT
 tree=$work/tree
 mkdir -p "$tree/libexec/zentrello" "$tree/share/zentrello/templates" "$tree/bin"
 cp "$launcher" "$tree/libexec/zentrello/zentrello-launcher"
-cp "$templates"/*.scr "$tree/share/zentrello/templates/"
+templates=$tree/share/zentrello/templates
+cp "$@" "$templates/"
 printf '%s\n' '#!/bin/sh' 'echo "ran in $(pwd) with: $*"' 'exit 3' >"$tree/bin/zentrello"
 chmod +x "$tree/bin/zentrello" "$tree/libexec/zentrello/zentrello-launcher"
 
@@ -134,13 +136,15 @@ for entry in "${cases[@]}"; do
         folder=$run/home/Zentrello
         grep -qx "ran in $folder with: a b" "$run/out" ||
             problems+=("the program did not run in $folder with the arguments")
-        cmp -s "$folder/pasMenu.scr" "$templates/pasMenu.scr" ||
-            problems+=("pasMenu.scr was not copied in")
-        if [ "$setup" = edited ]; then
-            [ "$(cat "$folder/cMenu.scr")" = mine ] || problems+=("the user's cMenu.scr was replaced")
-        else
-            cmp -s "$folder/cMenu.scr" "$templates/cMenu.scr" || problems+=("cMenu.scr was not copied in")
-        fi
+        for shipped in "$templates"/*; do
+            template=$(basename "$shipped")
+            if [ "$setup" = edited ] && [ "$template" = cMenu.scr ]; then
+                [ "$(cat "$folder/cMenu.scr")" = mine ] ||
+                    problems+=("the user's cMenu.scr was replaced")
+            else
+                cmp -s "$folder/$template" "$shipped" || problems+=("$template was not copied in")
+            fi
+        done
     fi
     if [ ${#problems[@]} -eq 0 ]; then
         ok "$name"

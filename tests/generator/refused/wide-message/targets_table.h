@@ -1,4 +1,4 @@
-// A table of seven short rows whose completion message takes three lines;
+// A table of ten short rows whose completion message takes four lines;
 // one row a line, as the build writes a table.
 // clang-format off
 {"a.scr", "a.c", "A.C", Language::C},
@@ -8,3 +8,6 @@
 {"e.scr", "e.ada", "E.ADA", Language::Verbatim},
 {"f.scr", "f.f77", "F.F77", Language::Verbatim},
 {"g.scr", "g.java", "G.JAVA", Language::Verbatim},
+{"h.scr", "h.lisp", "H.LISP", Language::Verbatim},
+{"i.scr", "i.ml", "I.ML", Language::Verbatim},
+{"j.scr", "j.hs", "J.HS", Language::Verbatim},
