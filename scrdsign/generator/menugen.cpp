@@ -69,10 +69,11 @@ static_assert(EveryFailureFits(),
 
 // The completion message of every set of written targets fits, with the
 // folder line under it whenever a target was not written (its template may
-// be the one not found). Leaving a name out never lengthens a line (the
-// names keep their order, and the new last one loses its " &"), so the
-// message of all the names is the longest without the folder line, and one
-// of those that leave a single name out is the longest with it. The unit
+// be the one not found). Leaving a name out never adds a line nor widens
+// one (the names keep their order, each word is as long or shorter, and
+// the lines are filled greedily), so the message of all the names is the
+// largest without the folder line, and one of those that leave a single
+// name out is the largest with it. The unit
 // tests draw every set of the real table's templates and measure its
 // pixels (menugen_test.cpp).
 constexpr bool CompletionFits(size_t leftOut, bool folderLine) {

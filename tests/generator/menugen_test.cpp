@@ -72,7 +72,7 @@ void PaintDesignScreen() {
 }
 
 // The table tests below name the shipped targets' files: a table of more
-// rows (the check of a third language) keeps those two first. Any further
+// rows (the check of further languages) keeps those two first. Any further
 // target is left without its template, so it adds one error pop-up and
 // nothing else.
 bool ShippedRowsFirst() {

@@ -62,11 +62,11 @@ TEST(Win32Keys, VirtualKeysGiveThePcCodes) {
     };
     for (const Case& c : cases) {
         const int got = pc_key_code(win32::pc_key_of(c.vk, c.extended), c.mods);
-        EXPECT_EQ(got, c.expected) << support::Case(c.what)
-                                          .With("vk", static_cast<unsigned>(c.vk))
-                                          .With("extended", c.extended)
-                                   << ": got " << Describe(got) << ", want "
-                                   << Describe(c.expected);
+        EXPECT_EQ(got, c.expected)
+            << support::Case(c.what)
+                   .With("vk", static_cast<unsigned>(c.vk))
+                   .With("extended", c.extended)
+            << ": got " << Describe(got) << ", want " << Describe(c.expected);
     }
 }
 
@@ -104,10 +104,9 @@ TEST(Win32Keys, RunsReachTheirEnds) {
     };
     for (const Case& c : cases) {
         const int got = pc_key_code(win32::pc_key_of(c.vk, false), c.mods);
-        EXPECT_EQ(got, c.expected) << support::Case(c.what).With("vk",
-                                                                 static_cast<unsigned>(c.vk))
-                                   << ": got " << Describe(got) << ", want "
-                                   << Describe(c.expected);
+        EXPECT_EQ(got, c.expected)
+            << support::Case(c.what).With("vk", static_cast<unsigned>(c.vk)) << ": got "
+            << Describe(got) << ", want " << Describe(c.expected);
     }
 }
 
