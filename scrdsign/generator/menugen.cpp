@@ -19,6 +19,7 @@
 #include "completion.h"
 #include "console.h"
 #include "graphics.h"
+#include "keycodes.h"
 #include "targets.h"
 #include "toolkit.h"
 #include "words.h"
@@ -229,7 +230,6 @@ namespace {
 constexpr int kWaitTop = 250;
 constexpr int kWaitHintTop = 262;
 constexpr unsigned kWaitStepMs = 10;  // between two tries for the folder
-constexpr int kEscape = 27;
 
 bool WaitForOtherProgram(BuildWait state) {
     if (state == BuildWait::kOver) {
@@ -247,9 +247,9 @@ bool WaitForOtherProgram(BuildWait state) {
     // the messages that follow.
     while (kbhit()) {
         const int key = getch();
-        if (key == 0) {
+        if (key == kKeyExtendedFirst) {
             getch();
-        } else if (key == kEscape) {
+        } else if (key == kKeyEsc) {
             return false;
         }
     }
