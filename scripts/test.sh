@@ -66,25 +66,23 @@ if [ "$(stat -c %Y "$top/build/zentrello")" != "$program_time" ]; then
 fi
 (cd "$top/build" && ctest --output-on-failure -j"$jobs" -LE measure)
 
-# A language is one row of the targets' table: builds over a table of three
-# rows (tests/generator/targets3/: the shipped two and a third with a small
-# template of its own) run the checks that read the table. The browser
-# edition is built over it, and a headless build (no program) runs the unit
-# tests and scripted sessions, then the page's checks of its layout, its
-# template rows and what a run offers, driven by the headless checkers.
-stage "three targets"
-table="$top/tests/generator/targets3/targets.txt"
-NODE_PATH=/usr/share/nodejs emcmake cmake -S "$top" -B "$top/build-web3" \
+# A language is one row of the targets' table: the browser edition and the
+# desktop program are built over a table of four rows
+# (tests/generator/targets4/: the shipped two, a third whose name makes the
+# completion message two lines and a fourth with no build command, each with
+# a small template of its own), and the whole suite runs over them but the
+# checks under Wine and the measurements.
+stage "four targets"
+table="$top/tests/generator/targets4/targets.txt"
+NODE_PATH=/usr/share/nodejs emcmake cmake -S "$top" -B "$top/build-web4" \
     -DCMAKE_BUILD_TYPE=MinSizeRel -DZENTRELLO_WERROR=ON -DZENTRELLO_TARGETS_TABLE="$table" \
     >/dev/null
-NODE_PATH=/usr/share/nodejs build "$top/build-web3"
-configure "$top/build-targets3" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRELLO_WERROR=ON \
-    -DZENTRELLO_BACKEND=headless -DZENTRELLO_BENCH=OFF -DZENTRELLO_TARGETS_TABLE="$table" \
-    -DZENTRELLO_WEB_SITE="$top/build-web3/site"
-build "$top/build-targets3"
-(cd "$top/build-targets3" && ctest --output-on-failure -j"$jobs" -L unit)
-(cd "$top/build-targets3" && ctest --output-on-failure -j"$jobs" \
-    -R '^e2e_web_(layout|templates|session|page_keyboard|page_ended)$')
+NODE_PATH=/usr/share/nodejs build "$top/build-web4"
+configure "$top/build-targets4" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRELLO_WERROR=ON \
+    -DZENTRELLO_BENCH=OFF -DZENTRELLO_TARGETS_TABLE="$table" \
+    -DZENTRELLO_WEB_SITE="$top/build-web4/site"
+build "$top/build-targets4"
+(cd "$top/build-targets4" && ctest --output-on-failure -j"$jobs" -LE 'measure|windows')
 
 # The measurements run alone, so nothing else loads the machine, and show
 # their figures.

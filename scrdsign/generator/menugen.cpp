@@ -20,6 +20,7 @@
 #include "console.h"
 #include "cp437.h"
 #include "graphics.h"
+#include "keycodes.h"
 #include "targets.h"
 #include "toolkit.h"
 #include "words.h"
@@ -72,24 +73,36 @@ static_assert(EveryFailureFits(),
               "a template or output name of the targets' table is too long for the error "
               "pop-up's line of 30 characters");
 
-// The completion message of every set of written targets fits. A table of
-// 16 rows never does (its words take 72 columns and more, the two lines
-// hold 62), so only smaller ones are tried, each subset in turn.
-constexpr size_t kMostTargets = 15;
+// The completion message of every set of written targets fits, with the
+// folder line under it whenever a target was not written (its template may
+// be the one not found). Leaving a name out never adds a line nor widens
+// one (the names keep their order, each word is as long or shorter, and
+// the lines are filled greedily), so the message of all the names is the
+// largest without the folder line, and one of those that leave a single
+// name out is the largest with it. The unit
+// tests draw every set of the real table's templates and measure its
+// pixels (menugen_test.cpp).
+constexpr bool CompletionFits(size_t leftOut, bool folderLine) {
+    const char* names[kTargetCount] = {};
+    size_t count = 0;
+    for (size_t i = 0; i < kTargetCount; ++i)
+        if (i != leftOut) names[count++] = kTargets[i].shownName;
+    return completion::Fits(completion::Place(names, count, nullptr), folderLine);
+}
 constexpr bool EveryCompletionFits() {
-    if (kTargetCount > kMostTargets) return false;
-    for (unsigned written = 0; written < (1u << kTargetCount); ++written) {
-        const char* names[kTargetCount] = {};
-        size_t count = 0;
-        for (size_t i = 0; i < kTargetCount; ++i)
-            if ((written >> i & 1u) != 0) names[count++] = kTargets[i].shownName;
-        if (!completion::Fits(completion::Place(names, count, nullptr))) return false;
-    }
-    return true;
+    return CompletionFits(kTargetCount, false);
+}
+constexpr bool EveryCompletionFitsOverTheFolder() {
+    for (size_t leftOut = 0; leftOut < kTargetCount; ++leftOut)
+        if (!CompletionFits(leftOut, true)) return false;
+    return completion::Fits(completion::Place(nullptr, 0, nullptr), true);
 }
 static_assert(EveryCompletionFits(),
               "the completion message of the targets' table would leave its pop-up: "
               "fewer rows or shorter shown names");
+static_assert(EveryCompletionFitsOverTheFolder(),
+              "the completion message of the targets' table would leave no room for the folder "
+              "line under it in its pop-up: fewer rows or shorter shown names");
 
 void ReportFailure(const Target& target, const BuildOutcome& outcome) {
     const FailureText text = FailureLines(target, outcome);
@@ -145,7 +158,7 @@ std::string CurrentFolder() {
 }  // namespace
 
 std::string FolderLine(const std::string& folder) {
-    constexpr size_t kLine = 30;
+    constexpr size_t kLine = completion::kFolderColumns;
     constexpr int kStandIn = '?';
     if (folder.empty()) return "";
     std::string shown;
@@ -225,7 +238,6 @@ constexpr int kWaitTop = 250;
 constexpr int kWaitHintTop = 262;
 constexpr unsigned kWaitStepMs = 10;   // between two tries for the folder, two looks at a read
 constexpr unsigned kReadHintMs = 500;  // a read waits this long before the lines show
-constexpr int kEscape = 27;
 
 // The run's buildWait: the lines while it waits, and Esc, which gives up
 // this wait and every one after it in the run, so that one key ends the
@@ -254,9 +266,9 @@ bool WaitOrGiveUp(BuildWait state) {
     // the messages that follow.
     while (kbhit()) {
         const int key = getch();
-        if (key == 0) {
+        if (key == kKeyExtendedFirst) {
             getch();
-        } else if (key == kEscape) {
+        } else if (key == kKeyEsc) {
             g_gaveUp = true;
             return false;
         }
@@ -293,21 +305,21 @@ void MenuGenerator() {
             SayPopupArea();
         }
     const std::vector<std::string> lines = completion::Lines(WrittenNames(outcomes));
+    // The folder's line 12 pixels below the last completion line (at 262
+    // under the one line of the shipped table); the message moves up to
+    // make room for it where it takes more lines.
+    const std::string folder =
+        namesFolder && TemplateNotFound(outcomes) ? FolderLine(CurrentFolder()) : "";
+    const int top = completion::TopOf(lines.size(), !folder.empty());
     std::string said;
     for (size_t k = 0; k < lines.size(); ++k) {
         Shadow(lines[k].c_str(), completion::kLeft,
-               completion::kTop + static_cast<int>(k) * completion::kLineStep, 15);
+               top + static_cast<int>(k) * completion::kLineStep, 15);
         said += (k == 0 ? "" : " ") + lines[k];
     }
     words_say(said.c_str());
-    // The folder's line 12 pixels below the last completion line (at 262
-    // under the one line of the shipped table).
-    const std::string folder =
-        namesFolder && TemplateNotFound(outcomes) ? FolderLine(CurrentFolder()) : "";
     if (!folder.empty()) {
-        Shadow(folder.c_str(), completion::kLeft,
-               completion::kTop + static_cast<int>(lines.size() - 1) * completion::kLineStep + 12,
-               15);
+        Shadow(folder.c_str(), completion::kLeft, completion::FolderTop(lines.size()), 15);
         words_say(folder.c_str());
     }
 

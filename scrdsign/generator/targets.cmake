@@ -1,6 +1,6 @@
 # The target languages' one table, ZENTRELLO_TARGETS_TABLE (targets.txt
 # beside this file unless a build names another, as the check of a table of
-# three rows does), read when the build is configured (and again whenever
+# four rows does), read when the build is configured (and again whenever
 # the table changes). A row's template is taken from the table's own folder
 # when it is there, otherwise from templates/. Sets, for the whole build:
 #   ZENTRELLO_TEMPLATES       the templates' names, in the order of the run

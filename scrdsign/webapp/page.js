@@ -108,7 +108,7 @@ function askBeforeRestart() {
   const unsaved = outputs.unsaved();
   if (!unsaved.length) return false;
   document.getElementById("restart-question").textContent =
-    unsaved.join(" and ") +
+    templates.words(unsaved) +
     (unsaved.length > 1 ? " have" : " has") +
     " been neither downloaded nor copied: starting again throws " +
     (unsaved.length > 1 ? "them" : "it") +

@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """The real program under a file-size limit (the shell's ulimit -f, with
 SIGXFSZ at its default action), in a real window under Xvfb: Alt+N must not
-end it. Below the size of both outputs, each fails with a pop-up, the old
-Menu.c and Menu.pas stay byte for byte as they were and no other file is
-left; above the size of Menu.c only, Menu.c is written. Each run then ends
-with exit code 0 after a key on every message.
+end it. Under each limit, every output larger than it fails with a pop-up
+and stays byte for byte as it was, every smaller one is written, and no
+other file is left: a limit of 10 KiB, and one between each two outputs'
+sizes where the templates leave room for it. Each run then ends with exit
+code 0 after a key on every message.
 
 Usage: file_limit.py ZENTRELLO PROBE TEMPLATE_DIR"""
 import os
@@ -28,20 +29,32 @@ class Limit:
         self.written = written  # the outputs that fit under it
 
 
+# An output is its template's size plus a CR a line (the fields put in are
+# short), give or take this many bytes: a limit this close to one is not
+# tried, since it might go either way.
+SLACK = 512
+
+
 def limits(templates):
-    """Below both outputs, and, where the templates leave room for it,
-    between them. An output is about its template's size plus a CR a line
-    (the fields put in are short), give or take a few hundred bytes."""
+    """10 KiB, and one limit between each two outputs' sizes, each with the
+    outputs that fit under it; a limit that might go either way for some
+    output, or that parts them as one already tried does, is left out."""
     estimates = {}
     for name, output in zip(job.TEMPLATES, job.OUTPUTS):
-        with open(os.path.join(templates, name), "rb") as f:
+        with open(job.template_path(templates, name), "rb") as f:
             data = f.read()
         estimates[output] = len(data) + data.count(b"\n")
-    rows = [Limit(10, set())]
-    smaller = min(estimates, key=estimates.get)
-    between = (estimates[smaller] + 512) // 1024 + 1
-    if all(between * 1024 < size - 512 for output, size in estimates.items() if output != smaller):
-        rows.append(Limit(between, {smaller}))
+    sizes = sorted(set(estimates.values()))
+    candidates = [10] + [(smaller + SLACK) // 1024 + 1 for smaller in sizes[:-1]]
+    rows, parted = [], set()
+    for blocks in candidates:
+        limit = blocks * 1024
+        if any(abs(size - limit) <= SLACK for size in estimates.values()):
+            continue
+        written = frozenset(o for o, size in estimates.items() if size < limit)
+        if written not in parted:
+            parted.add(written)
+            rows.append(Limit(blocks, set(written)))
     return rows
 
 

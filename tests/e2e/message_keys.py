@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 """The generation run's messages in a real window under Xvfb, with no
-templates, so that Alt+N shows two error pop-ups and then the completion
-line. A key closes a message only when pressed anew once it has shown for
-0.3 s: after a double Enter (xdotool's --delay between the two) or an Enter
-held down for 1.2 s (the server's auto-repeat), the second pop-up still
-shows; then one Enter shows the completion line and one more ends the
-program. The pop-ups beep on a machine without a sound device: standard
+templates, so that Alt+N shows an error pop-up for each of the table's
+templates and then the completion line. A key closes a message only when
+pressed anew once it has shown for 0.3 s: after a double Enter (xdotool's
+--delay between the two) or an Enter held down for 1.2 s (the server's
+auto-repeat), the second pop-up still shows; then one Enter a pop-up shows
+the completion line and one more ends the program. The pop-ups beep on a machine without a sound device: standard
 error stays empty, also for a user whose sound server folder is not theirs.
 
 Usage: message_keys.py ZENTRELLO PROBE"""
@@ -15,12 +15,15 @@ import subprocess
 import tempfile
 import time
 
-from support import xwindow
+from support import job, xwindow
 
 RED, WHITE = "AA0000", "FFFFFF"
 # The error pop-up's red panel under its texts, and the completion line.
 POPUP = (180, 239, 460, 243)
 POPUP_PIXELS = (460 - 180 + 1) * (243 - 239 + 1)
+# The pop-up's first line, which names its template: the pop-ups of two
+# templates differ there.
+FIRST_LINE = (220, 205, 459, 212)
 DONE = (200, 250, 431, 258)
 NOBODY = 65534
 
@@ -68,6 +71,25 @@ class Messages:
     def completion_shows(self):
         return self.count(WHITE, DONE) > 0
 
+    def first_line(self):
+        left, top, right, bottom = FIRST_LINE
+        read = subprocess.run(["import", "-window", self.window, "-crop", "%dx%d+%d+%d" %
+                               (right - left + 1, bottom - top + 1, left, top), "-depth", "8",
+                               "txt:-"], capture_output=True, text=True)
+        return read.stdout if read.returncode == 0 else None
+
+    def next_popup(self):
+        """Closes the pop-up that shows, up long enough for a key, with one
+        Enter; waits for the next template's pop-up and lets it be up as
+        long."""
+        shown = self.first_line()
+        xwindow.key("Return")
+        if not xwindow.wait_until(lambda: self.popup_shows() and
+                                  self.first_line() not in (shown, None), xwindow.WINDOW_WAIT):
+            return False
+        time.sleep(xwindow.FRESH_S)
+        return True
+
     def start(self, folder, as_nobody):
         if not as_nobody:
             return xwindow.start_zentrello(self.zentrello, folder)
@@ -101,6 +123,10 @@ class Messages:
                 self.r.fail("%s: the keys closed more than the first pop-up" % row.name)
             else:
                 self.r.ok("%s: the second pop-up stays" % row.name)
+            for k in range(3, len(job.TEMPLATES) + 1):
+                if not self.next_popup():
+                    return self.r.fail("%s: no error pop-up %d after a fresh Enter" %
+                                       (row.name, k))
             xwindow.key("Return")
             if not xwindow.wait_until(self.completion_shows, xwindow.WINDOW_WAIT):
                 self.r.fail("%s: no completion line after a fresh Enter" % row.name)

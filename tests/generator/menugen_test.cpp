@@ -74,7 +74,7 @@ void PaintDesignScreen() {
 }
 
 // The table tests below name the shipped targets' files: a table of more
-// rows (the check of a third language) keeps those two first. Any further
+// rows (the check of further languages) keeps those two first. Any further
 // target is left without its template, so it adds one error pop-up and
 // nothing else.
 bool ShippedRowsFirst() {
@@ -538,25 +538,47 @@ TEST_F(MenuGeneratorTest, ErrorLinesFitTheirPopup) {
 }
 
 // The completion message's lines: one while it fits the pop-up's 31
-// columns, broken before a name or "generated !" beyond, and refused (not
-// Fits) past the pop-up's two lines.
+// columns, broken before a name or "generated !" beyond. The message starts
+// at y 250 while its lines and the folder line under it (12 pixels below
+// its last line) end within the pop-up's inside (y 272); a longer one
+// starts higher, and one that would have to start above y 240, into the
+// row of dots, is refused (not Fits), as is a line wider than the pop-up.
 TEST(CompletionLines, BreakBeforeAWordThatWouldLeaveThePopup) {
     const struct {
         std::vector<const char*> names;
         std::vector<std::string> lines;
-        bool fits;
+        int top, topOverFolder;  // the first line's y, alone and over the folder line
+        bool fits, fitsOverFolder;
     } cases[] = {
-        {{"Menu.C", "Menu.PAS"}, {"Menu.C & Menu.PAS generated !"}, true},
-        {{"Menu.C"}, {"Menu.C generated !"}, true},
-        {{}, {"No source generated !"}, true},
-        {{"Menu.C", "Menu.PAS", "Menu.PY"}, {"Menu.C & Menu.PAS & Menu.PY", "generated !"}, true},
-        {{"NineteenCharacters1"}, {"NineteenCharacters1 generated !"}, true},
-        {{"TwentyCharactersLong"}, {"TwentyCharactersLong", "generated !"}, true},
+        {{"Menu.C", "Menu.PAS"}, {"Menu.C & Menu.PAS generated !"}, 250, 250, true, true},
+        {{"Menu.C"}, {"Menu.C generated !"}, 250, 250, true, true},
+        {{}, {"No source generated !"}, 250, 250, true, true},
+        {{"Menu.C", "Menu.PAS", "Menu.PY"},
+         {"Menu.C & Menu.PAS & Menu.PY", "generated !"},
+         250,
+         242,
+         true,
+         true},
+        {{"NineteenCharacters1"}, {"NineteenCharacters1 generated !"}, 250, 250, true, true},
+        {{"TwentyCharactersLong"}, {"TwentyCharactersLong", "generated !"}, 250, 242, true, true},
         {{"A.C", "B.PAS", "C.PY", "D.BAS", "E.ADA", "F.F77", "G.JAVA"},
          {"A.C & B.PAS & C.PY & D.BAS &", "E.ADA & F.F77 & G.JAVA", "generated !"},
+         244,
+         232,
+         true,
+         false},
+        {{"A.C", "B.PAS", "C.PY", "D.BAS", "E.ADA", "F.F77", "G.JAVA", "H.LISP", "I.ML", "J.HS"},
+         {"A.C & B.PAS & C.PY & D.BAS &", "E.ADA & F.F77 & G.JAVA &", "H.LISP & I.ML & J.HS",
+          "generated !"},
+         234,
+         222,
+         false,
          false},
         {{"AThirtyTwoCharacterLongFileName1"},
          {"AThirtyTwoCharacterLongFileName1", "generated !"},
+         250,
+         242,
+         false,
          false},
     };
     for (const auto& c : cases) {
@@ -564,8 +586,14 @@ TEST(CompletionLines, BreakBeforeAWordThatWouldLeaveThePopup) {
         for (const char* name : c.names) names += std::string(names.empty() ? "" : " ") + name;
         SCOPED_TRACE(support::Case().With("names", names));
         EXPECT_EQ(completion::Lines(c.names), c.lines);
-        EXPECT_EQ(completion::Fits(completion::Place(c.names.data(), c.names.size(), nullptr)),
-                  c.fits);
+        const completion::Extent extent =
+            completion::Place(c.names.data(), c.names.size(), nullptr);
+        EXPECT_EQ(completion::TopOf(extent.lines, false), c.top);
+        EXPECT_EQ(completion::TopOf(extent.lines, true), c.topOverFolder);
+        EXPECT_EQ(completion::FolderTop(extent.lines),
+                  c.topOverFolder + 10 * static_cast<int>(c.lines.size() - 1) + 12);
+        EXPECT_EQ(completion::Fits(extent, false), c.fits);
+        EXPECT_EQ(completion::Fits(extent, true), c.fitsOverFolder);
     }
 }
 

@@ -8,7 +8,7 @@
 # in the system log and in a desktop notification, with exit code 1, making
 # nothing. A template that does not fit (a full disk) is left out whole,
 # never half-copied, and copied in at the next start.
-# Usage: launcher_test.sh LAUNCHER TEMPLATE_DIR
+# Usage: launcher_test.sh LAUNCHER TEMPLATE_FILE... (the table's templates)
 set -uo pipefail
 # As root, in a mount namespace of its own, so that the full-disk case can
 # mount a small file system as the home folder and no one else sees it.
@@ -18,7 +18,8 @@ if [ "$(id -u)" = 0 ] && [ -z "${LAUNCHER_TEST_OWN_MOUNTS:-}" ] &&
 fi
 . "$(dirname "$0")/report.sh"
 REPORT_NAME="the launcher"
-launcher=$1 templates=$2
+launcher=$1
+shift
 work=$(mktemp -d) && [ -d "$work" ] || exit 1
 trap 'rm -rf "$work"' EXIT
 
@@ -28,7 +29,8 @@ trap 'rm -rf "$work"' EXIT
 tree=$work/tree
 mkdir -p "$tree/libexec/zentrello" "$tree/share/zentrello/templates" "$tree/bin"
 cp "$launcher" "$tree/libexec/zentrello/zentrello-launcher"
-cp "$templates"/*.scr "$tree/share/zentrello/templates/"
+templates=$tree/share/zentrello/templates
+cp "$@" "$templates/"
 printf '%s\n' '#!/bin/sh' 'echo "ran in $(pwd) with: $*"' 'exit 3' >"$tree/bin/zentrello"
 chmod +x "$tree/bin/zentrello" "$tree/libexec/zentrello/zentrello-launcher"
 
@@ -141,17 +143,19 @@ for entry in "${cases[@]}"; do
         folder=$run/home/Zentrello
         grep -qx "ran in $folder with: a b" "$run/out" ||
             problems+=("the program did not run in $folder with the arguments")
-        cmp -s "$folder/pasMenu.scr" "$templates/pasMenu.scr" ||
-            problems+=("pasMenu.scr was not copied in")
-        [ "$(stat -c %a "$folder/pasMenu.scr")" = "$(printf '%o' $((0666 & ~$(umask))))" ] ||
-            problems+=("pasMenu.scr has mode $(stat -c %a "$folder/pasMenu.scr"), not the umask's")
+        for shipped in "$templates"/*; do
+            template=$(basename "$shipped")
+            if [ "$setup" = edited ] && [ "$template" = cMenu.scr ]; then
+                [ "$(cat "$folder/cMenu.scr")" = mine ] ||
+                    problems+=("the user's cMenu.scr was replaced")
+            else
+                cmp -s "$folder/$template" "$shipped" || problems+=("$template was not copied in")
+                [ "$(stat -c %a "$folder/$template")" = "$(printf '%o' $((0666 & ~$(umask))))" ] ||
+                    problems+=("$template has mode $(stat -c %a "$folder/$template"), not the umask's")
+            fi
+        done
         [ "$(ls -A "$folder" | grep -cv '\.scr$')" = 0 ] ||
             problems+=("files other than templates left: $(ls -A "$folder")")
-        if [ "$setup" = edited ]; then
-            [ "$(cat "$folder/cMenu.scr")" = mine ] || problems+=("the user's cMenu.scr was replaced")
-        else
-            cmp -s "$folder/cMenu.scr" "$templates/cMenu.scr" || problems+=("cMenu.scr was not copied in")
-        fi
     fi
     if [ ${#problems[@]} -eq 0 ]; then
         ok "$name"

@@ -642,7 +642,7 @@ class PageChecks(web_checks.Checks):
                 "return [!document.getElementById('restart-ask').hidden,"
                 " document.getElementById('restart-question').textContent,"
                 " document.activeElement.id, zentrello.runs]")
-            want = [True, "Menu.c and Menu.pas have been neither downloaded nor copied: "
+            want = [True, job.words(job.OUTPUTS) + " have been neither downloaded nor copied: "
                     "starting again throws them away.", "restart-keep", runs]
             if asked != want:
                 self.fail("Start again with nothing saved: %r, want %r" % (asked, want))
@@ -652,8 +652,9 @@ class PageChecks(web_checks.Checks):
             tall = driver.execute_script(
                 "return Array.from(document.querySelectorAll('#outputs a[download]'))"
                 ".map(function (a) { return a.getBoundingClientRect().height; })")
-            if len(tall) != 2 or min(tall) < 24:
-                self.fail("the download links are %r px tall, want two of at least 24" % tall)
+            if len(tall) != len(job.OUTPUTS) or min(tall) < 24:
+                self.fail("the download links are %r px tall, want %d of at least 24" %
+                          (tall, len(job.OUTPUTS)))
             else:
                 self.ok("the download links are %r px tall" % tall)
             driver.find_element("id", "restart-keep").click()
@@ -681,12 +682,12 @@ class PageChecks(web_checks.Checks):
             else:
                 self.ok("Copy's status line keeps 'Copied Menu.pas' until the next key")
 
-            # Once both are saved, Start again starts at once.
+            # Once every file is saved, Start again starts at once.
             self.download_all(driver)
             driver.find_element("id", "restart").click()
             browser.wait_for(driver, "zentrello.runs == %d && zentrello.firstFrameAt() > 0" %
                              (runs + 1), browser.HANG_S, "a new run without a question")
-            self.ok("with both files saved Start again starts at once")
+            self.ok("with every file saved Start again starts at once")
             self.no_console_errors(driver)
 
     def console(self):

@@ -155,9 +155,9 @@ class Touch:
         checks.wait_end(driver, "after the zoomed touch job")
         checks.clear_downloads()
         got = checks.downloaded(
-            ["Menu.c", "Menu.pas"],
+            list(job.OUTPUTS),
             lambda name: self.tap('#outputs a[download="%s"]' % name))
         checks.compare_files(got, checks.reference(templates, keys + ",space"),
                              "a session by touch in the zoomed view")
-        if len(got) == 2:
+        if len(got) == len(job.OUTPUTS):
             checks.ok("a whole session by touch in the zoomed view gives the desktop's files")

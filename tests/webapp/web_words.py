@@ -16,7 +16,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from support import report  # noqa: E402
+from support import job, report  # noqa: E402
 
 try:
     import browser
@@ -220,7 +220,7 @@ class WordsChecks(web_checks.Checks):
                              browser.HANG_S, "the completion line's words")
             said = self.said(driver)[heard:]
             want = [("polite", "Generating Menu Soure code "), ("polite", "[ Done ]"),
-                    ("assertive", ERROR), ("polite", "Menu.PAS generated !")]
+                    ("assertive", ERROR), ("polite", job.completion(job.SHOWN[1:]))]
             if said != want:
                 self.fail("the generation run said %r, want %r" % (said, want))
             else:

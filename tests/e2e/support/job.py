@@ -24,6 +24,8 @@ def _rows():
 
 TEMPLATES = tuple(row[0] for row in _rows())
 OUTPUTS = tuple(row[1] for row in _rows())
+# Each output's name in the completion message ("Menu.PAS").
+SHOWN = tuple(row[2] for row in _rows())
 LANGUAGES = tuple(row[3] for row in _rows())
 # The command that builds each output, as the page offers it ("" for none).
 BUILDS = tuple("" if row[5:] == ["-"] else " ".join(row[5:]) for row in _rows())
@@ -54,6 +56,12 @@ def words(names):
     """The names as a sentence lists them: "a", "a and b", "a, b and c"."""
     names = list(names)
     return names[0] if len(names) == 1 else ", ".join(names[:-1]) + " and " + names[-1]
+
+
+def completion(shown):
+    """The completion message for the written outputs' `shown` names, in
+    words, its lines joined by a blank: "Menu.C & Menu.PAS generated !"."""
+    return " & ".join(shown) + " generated !" if shown else "No source generated !"
 
 
 def read_outputs(folder):

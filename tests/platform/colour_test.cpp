@@ -1,6 +1,7 @@
-// The conversion the window's texture is filled with: every colour index, at
-// every place within a sixteen-pixel group and in the tail past the last
-// whole group, becomes its palette colour; bits above the low four are ignored.
+// The core's conversion that every backend's screen is filled with: every
+// colour index, at every place within a sixteen-pixel group and in the tail
+// past the last whole group, becomes its palette colour; bits above the low
+// four are ignored.
 #include <gtest/gtest.h>
 
 #include <vector>
