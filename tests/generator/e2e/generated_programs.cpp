@@ -125,35 +125,58 @@ void CheckBrokenStreams(const std::string& label, const std::filesystem::path& p
     }
 }
 
-// A first edit: AddRecord asks for a name with ReadLine and shows it with
-// the routine for typed text; the Pascal one also calls System's Delete
-// and Insert, which no name of the program may hide.
+// A first edit: AddRecord asks for a name and prints it as it came, the
+// Pascal one through System's Insert and Delete, which no name of the
+// program may hide.
 void CheckFirstEdit(const std::string& compiler, const std::filesystem::path& folder) {
     const std::filesystem::path edited = folder / ("first-edit-" + compiler);
     const bool pascal = compiler.rfind("fpc", 0) == 0;
     const bool done =
         pascal ? EditProgram(folder, edited, "Menu.pas", "procedure AddRecord;\r\nbegin\r\n",
                              "procedure AddRecord;\r\nvar\r\n  Name: String;\r\nbegin\r\n"
-                             "  if ReadLine('Name: ', Name, 39) >= 0 then\r\n  begin\r\n"
-                             "    Insert('Dear ', Name, 1);\r\n    Delete(Name, 1, 5);\r\n"
-                             "    Write('[');\r\n    WriteTypedText(Name);\r\n"
-                             "    WriteLn(']');\r\n  end;\r\n")
+                             "  Write('Name: ');\r\n  ReadLn(Name);\r\n"
+                             "  Insert('Dear ', Name, 1);\r\n  Delete(Name, 1, 5);\r\n"
+                             "  WriteLn('[', Name, ']');\r\n")
                : EditProgram(folder, edited, "Menu.c", "static void AddRecord(void)\r\n{\r\n",
                              "static void AddRecord(void)\r\n{\r\n    char name[40];\r\n\r\n"
-                             "    if (ReadLine(\"Name: \", name, sizeof name) >= 0) {\r\n"
-                             "        printf(\"[\");\r\n        PutTypedText(name);\r\n"
-                             "        printf(\"]\\n\");\r\n    }\r\n");
+                             "    printf(\"Name: \");\r\n"
+                             "    if (fgets(name, sizeof name, stdin) != NULL) {\r\n"
+                             "        name[strcspn(name, \"\\n\")] = '\\0';\r\n"
+                             "        printf(\"[%s]\\n\", name);\r\n    }\r\n");
     if (!done) return;
     const std::string label = "the first edit with " + compiler;
     const std::filesystem::path program = Compile(compiler, edited, label);
     if (program.empty()) return;
     std::string out;
-    const int code =
-        RunWith(program.string(), edited, "1\nJ\xc3\xbcrgen \xe2\x95\x94\x1b[31m\n5\n", out);
+    const int code = RunWith(program.string(), edited, "1\nJ\xc3\xbcrgen \xe2\x95\x94\n5\n", out);
     if (code != 0) Fail(label + ": exit code " + std::to_string(code));
-    if (out.find("Name: J\xc3\xbcrgen \xe2\x95\x94?[31m\n[J\xc3\xbcrgen \xe2\x95\x94?[31m]\n"
-                 "Add New: ") == std::string::npos)
+    if (out.find("Name: [J\xc3\xbcrgen \xe2\x95\x94]\nAdd New: ") == std::string::npos)
         Fail(label + ": the typed name is not shown as typed:\n" + out);
+}
+
+// A procedure that prints a line and then crashes, with the output to a
+// file: the line must be in the file, as it would be from a plain program
+// (C's standard output is line-buffered wherever it goes).
+void CheckCrashKeepsOutput(const std::string& compiler, const std::filesystem::path& folder) {
+    const std::filesystem::path edited = folder / ("crash-" + compiler);
+    const bool pascal = compiler.rfind("fpc", 0) == 0;
+    const bool done =
+        pascal ? EditProgram(folder, edited, "Menu.pas", "procedure AddRecord;\r\nbegin\r\n",
+                             "procedure AddRecord;\r\nvar\r\n  Rec: ^Integer;\r\nbegin\r\n"
+                             "  WriteLn('Before the crash.');\r\n  Rec := nil;\r\n"
+                             "  Rec^ := 1;\r\n")
+               : EditProgram(folder, edited, "Menu.c", "static void AddRecord(void)\r\n{\r\n",
+                             "static void AddRecord(void)\r\n{\r\n    int *record = NULL;\r\n\r\n"
+                             "    printf(\"Before the crash.\\n\");\r\n    *record = 1;\r\n");
+    if (!done) return;
+    const std::string label = "a crash after a line, with " + compiler;
+    const std::filesystem::path program = Compile(compiler, edited, label);
+    if (program.empty()) return;
+    std::string out;
+    const int code = RunWith("sh -c '" + program.string() + "; exit 0'", edited, "1\n5\n", out);
+    if (code != 0) Fail(label + ": exit code " + std::to_string(code));
+    if (out.find("Before the crash.\n") == std::string::npos)
+        Fail(label + ": the line printed before the crash is lost:\n" + out);
 }
 
 // The first line of `text` without its line end.
@@ -201,6 +224,7 @@ void CheckCase(const Record& r, const std::filesystem::path& templates,
         if (r.title == nullptr) {
             CheckBrokenStreams(label, program, folder);
             CheckFirstEdit(compiler, folder);
+            CheckCrashKeepsOutput(compiler, folder);
         }
     }
     if (r.title == nullptr) {
