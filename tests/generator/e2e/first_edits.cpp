@@ -476,6 +476,43 @@ void CheckTypedReads(const std::filesystem::path& generated, const std::filesyst
     }
 }
 
+// Answers pasted into the terminal at once, before the program reads the
+// first: "1", "3" and "5" must give the run they give from a pipe, Add New
+// and Delete, then the end, and no pause in between takes an answer. The
+// program starts once the answers are in the terminal's queue: a shell
+// reads a first line, "go", then runs it.
+void CheckPasted(const std::filesystem::path& generated, const std::filesystem::path& work,
+                 const std::vector<std::string>& compilers, const std::filesystem::path& socket) {
+    const std::filesystem::path folder = work / "pasted";
+    if (!EditProgram(generated, folder, "Menu.c", "#include <stdio.h>", "#include <stdio.h>"))
+        return;
+    for (const std::string& compiler : compilers) {
+        if (!Runs(compiler) || compiler.rfind("fpc-", 0) == 0) continue;
+        const std::string label = "answers 1, 3 and 5 pasted at once, built by " + compiler;
+        const std::filesystem::path program = Compile(compiler, folder, label);
+        if (program.empty()) continue;
+        const std::filesystem::path script = folder / ("pasted-" + compiler + ".sh");
+        WriteAll(script, "read go\nexec " + program.string() + "\n");
+        const Terminal t(socket, folder, "sh " + script.string(), PlaceIn(kWidth, kHeight));
+        if (!t.started) {
+            Fail(label + ": tmux does not start");
+            continue;
+        }
+        t.Keys("go Enter 1 Enter 3 Enter 5 Enter");  // one command: one write to the terminal
+        std::string plain;
+        const bool ended = WaitFor([&] {
+            plain = t.Plain();
+            return plain.find("[exit 0]") != std::string::npos;
+        });
+        if (!ended || plain.find("Add New: write") == std::string::npos ||
+            plain.find("Delete: write") == std::string::npos ||
+            plain.find(kPause) != std::string::npos)
+            Fail(label + ": not Add New, Delete and the end without a pause:\n" + plain);
+        else
+            report::Ok(label + ": Add New, Delete, the end, as from a pipe");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -521,5 +558,6 @@ int main(int argc, char** argv) {
     }
     for (std::thread& w : workers) w.join();
     CheckTypedReads(generated, work, std::vector<std::string>(argv + 3, argv + argc), socket);
+    CheckPasted(generated, work, std::vector<std::string>(argv + 3, argv + argc), socket);
     return Finish("every first edit did what a student expects");
 }

@@ -179,6 +179,97 @@ void CheckCrashKeepsOutput(const std::string& compiler, const std::filesystem::p
         Fail(label + ": the line printed before the crash is lost:\n" + out);
 }
 
+// A student's own names: each case declares a name that the machinery's
+// system headers would declare too (a function, a macro, a variable or a
+// type) above AddRecord and uses it there. Whatever a plain program with
+// the student's four headers accepts, built by the same compiler in the
+// same mode, Menu.c must accept, and print what the plain one prints.
+struct OwnName {
+    std::string name;
+    std::string declaration;  // above AddRecord, LF line ends
+    std::string use;          // AddRecord's first statement, which prints `shown`
+    std::string shown;
+};
+
+std::vector<OwnName> OwnNames() {
+    std::vector<OwnName> cases;
+    for (const char* f :
+         {"pause", "sleep", "read",    "write",      "close",  "kill",         "alarm",
+          "link",  "dup",   "signal",  "raise",      "Sleep",  "Beep",         "tell",
+          "chmod", "umask", "setmode", "filelength", "isatty", "GetStdHandle", "WriteFile"}) {
+        const std::string n = f;
+        cases.push_back(
+            {n + "()",
+             "void " + n + "(void);\nvoid " + n + "(void)\n{\n    printf(\"" + n + " \");\n}\n\n",
+             "    " + n + "();\n", n + " "});
+    }
+    for (const char* t : {"POINT", "RECT", "BYTE", "WORD", "DWORD", "BOOL", "HANDLE", "CHAR",
+                          "LONG", "INT", "FLOAT"}) {
+        const std::string n = t;
+        cases.push_back({"type " + n, "typedef int " + n + ";\n\n",
+                         "    {\n        " + n + " value = 7;\n        printf(\"" + n +
+                             "%d \", (int)value);\n    }\n",
+                         n + "7 "});
+    }
+    cases.push_back({"#define SIZE 100", "#define SIZE 100\n\n", "    printf(\"SIZE%d \", SIZE);\n",
+                     "SIZE100 "});
+    for (const char* v : {"eof", "errno", "signal_count"}) {
+        const std::string n = v;
+        cases.push_back({"variable " + n, "int " + n + " = 3;\n\n",
+                         "    printf(\"" + n + "%d \", " + n + ");\n", n + "3 "});
+    }
+    // The C library's own extensions in the compiler's default mode.
+    cases.push_back({"strdup() and getline()", "",
+                     "    {\n        char *copy = strdup(\"copy\"), *line = NULL;\n"
+                     "        size_t room = 0;\n\n        printf(\"%s \", copy);\n"
+                     "        free(copy);\n        (void)getline;\n        (void)room;\n"
+                     "        free(line);\n    }\n",
+                     "copy "});
+    return cases;
+}
+
+// `text` with each LF as CR LF, as the generated programs have it.
+std::string WithCrLf(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+void CheckOwnNames(const std::filesystem::path& generated, const std::filesystem::path& work,
+                   const std::vector<std::string>& compilers) {
+    const std::vector<OwnName> cases = OwnNames();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const OwnName& c = cases[i];
+        const std::filesystem::path folder = work / ("own-name-" + std::to_string(i));
+        if (!EditProgram(generated, folder, "Menu.c", "static void AddRecord(void)\r\n{\r\n",
+                         WithCrLf(c.declaration + "static void AddRecord(void)\n{\n" + c.use)))
+            continue;
+        // The plain program: the same headers, the same code, a main.
+        const std::filesystem::path plain = folder / "plain";
+        std::filesystem::create_directories(plain);
+        WriteAll(plain / "Menu.c",
+                 "#include <stdio.h>\n#include <stdlib.h>\n#include <string.h>\n"
+                 "#include <ctype.h>\n\n" +
+                     c.declaration + "static void AddRecord(void)\n{\n" + c.use +
+                     "}\n\nint main(void)\n{\n    AddRecord();\n    return 0;\n}\n");
+        for (const std::string& compiler : compilers) {
+            const std::string label = "a student's " + c.name + " in Menu.c with " + compiler;
+            std::string log;
+            if (CompileFails(compiler, plain, log)) {
+                report::Ok(label + ": a plain program refuses it too");
+                continue;
+            }
+            const std::filesystem::path program = Compile(compiler, folder, label);
+            if (program.empty() || !Runs(compiler)) continue;
+            std::string out;
+            const int code = RunWith(program.string(), folder, "1\n5\n", out);
+            if (code != 0 || out.find(c.shown + "Add New: ") == std::string::npos)
+                Fail(label + ": exit code " + std::to_string(code) + ", does not print \"" +
+                     c.shown + "\":\n" + out);
+        }
+    }
+}
+
 // The first line of `text` without its line end.
 std::string FirstLine(const std::string& text) {
     std::string line = text.substr(0, text.find('\n'));
@@ -233,6 +324,11 @@ void CheckCase(const Record& r, const std::filesystem::path& templates,
         for (const std::string& compiler : compilers)
             if (Runs(compiler) && compiler.rfind("fpc-", 0) != 0) running.push_back(compiler);
         CheckSameReads(folder, work, running, "", true);
+        std::vector<std::string> naming;
+        for (const std::string& compiler : compilers)
+            if (compiler == "gcc" || compiler == "mingw") naming.push_back(compiler);
+        if (!naming.empty() && naming[0] == "gcc") naming.push_back("gcc-gnu");
+        CheckOwnNames(folder, work, naming);
     }
 }
 
