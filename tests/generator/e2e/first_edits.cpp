@@ -302,6 +302,9 @@ const struct {
     {"Menu.pas", "text you write in this file (saved as UTF-8) shows as typed"},
     {"Menu.c", kPause},
     {"Menu.pas", kPause},
+    // answers pasted at once
+    {"Menu.c", "(unless the next answers are typed already)"},
+    {"Menu.pas", "(unless the next answers are typed already)"},
     // the table of reads, typed here and from a file and pipes there; the
     // empty answers to scanf's %[ and to Read
     {"Menu.c", "is thrown away when it returns, so it never becomes a choice"},
