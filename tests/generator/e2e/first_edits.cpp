@@ -258,6 +258,18 @@ const std::vector<Edit> kEdits = {
      {{"1", Want::kOrdinary, {kOwnNamesShown, kPause}},
       {"", Want::kMenu, {""}},
       {"5", Want::kEnded, {"[exit 0]"}}}},
+    // The unit of a Pascal lab's screens: its own driver of Output and
+    // Input must neither eat the menu's screen nor keep the cursor hidden.
+    {"uses Crt, with ClrScr, TextColor and ReadKey", "Menu.pas",
+     {{"  BaseUnix, TermIO;", "  BaseUnix, TermIO, Crt;"},
+      {"procedure AddRecord;\nbegin\n",
+       "procedure AddRecord;\nvar\n  Key: Char;\nbegin\n  ClrScr;\n  TextColor(Yellow);\n"
+       "  NormVideo;\n  WriteLn('Press a key');\n  Key := ReadKey;\n  WriteLn('Key ', Key);\n"}},
+     nullptr, {},
+     {{"1", Want::kOrdinary, {"Press a key"}},
+      {"<x>", Want::kOrdinary, {"Key x", kPause}},
+      {"", Want::kMenu, {""}},
+      {"5", Want::kEnded, {"[exit 0]"}}}},
     // Globals named after routines and types of System and of the menu's
     // machinery, legal in a plain program.
     {"globals named Str, Text, Menu, ReadLine and ShowMessage", "Menu.pas",
