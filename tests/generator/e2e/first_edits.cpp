@@ -57,14 +57,30 @@ struct Edit {
     const char* title = nullptr;  // the title shown, UTF-8; nullptr: the design's
 };
 
-// The sixth items' lines as "Start here" gives them.
-const char kSixthItemC[] = "MENU_ITEM(\"Print\", PrintRecords),";
-const char kSixthItemPascal[] = "(Text: 'Print'; Run: @PrintRecords),";
+// A sixth item as "Start here" tells: its procedure beside the four, its
+// text above "Quit" and its case in RunItem.
+const std::vector<std::pair<std::string, std::string>> kSixthItemC = {
+    {"/* ---- The menu ----",
+     "static void PrintRecords(void)\n{\n    printf(\"Printing.\\n\");\n}\n\n/* ---- The menu "
+     "----"},
+    {"    \"Quit\"\n", "    \"Print\",\n    \"Quit\"\n"},
+    {"    case 4: ViewRecords(); break;\n",
+     "    case 4: ViewRecords(); break;\n    case 5: PrintRecords(); break;\n"}};
+const std::vector<std::pair<std::string, std::string>> kSixthItemPascal = {
+    {"{ ---- The menu ---- }",
+     "procedure PrintRecords;\nbegin\n  WriteLn('Printing.');\nend;\n\n{ ---- The menu ---- }"},
+    {"    'Quit');", "    'Print',\n    'Quit');"},
+    {"    4: ViewRecords;\n", "    4: ViewRecords;\n    5: PrintRecords;\n"}};
+
+// An item's text of 19 letters and 20 bytes in UTF-8.
+#define LETTERS_19 "Imprim\xc3\xa9r les fiches"
 
 const std::vector<std::string> kSixItems = {"1. Add New", "2. Modify", "3. Delete",
                                             "4. View",    "5. Print",  "6. Quit"};
 const std::vector<std::string> kLongestItem = {"1. Add New", "2. Modify", "3. Delete",
                                                "4. View all of records", "5. Quit"};
+const std::vector<std::string> kLongestUtf8 = {"1. Add New", "2. Modify", "3. Delete",
+                                               "4. " LETTERS_19, "5. Quit"};
 
 // clang-format off
 const std::vector<Edit> kEdits = {
@@ -100,28 +116,42 @@ const std::vector<Edit> kEdits = {
       {"Ada Lovelace", Want::kOrdinary, {"Hello, Ada.", kPause}},
       {"x", Want::kMenu, {""}},
       {"5", Want::kEnded, {"[exit 0]"}}}},
-    {"a sixth item", "Menu.c",
-     {{"/* ---- The menu's items",
-       "static void PrintRecords(void)\n{\n    printf(\"Printing.\\n\");\n}\n\n"
-       "/* ---- The menu's items"},
-      {"    MENU_ITEM(\"Quit\", NULL)",
-       std::string("    ") + kSixthItemC + "\n    MENU_ITEM(\"Quit\", NULL)"}},
-     nullptr, kSixItems,
+    {"a sixth item", "Menu.c", kSixthItemC, nullptr, kSixItems,
      {{"7", Want::kMenu, {"Please choose 1, 2, 3, 4, 5 or 6."}},
       {"5", Want::kOrdinary, {"Printing.", kPause}},
       {"", Want::kMenu, {""}},
       {"6", Want::kEnded, {"[exit 0]"}}}},
     {"a seventh item", "Menu.c",
-     {{"    MENU_ITEM(\"Quit\", NULL)",
-       "    MENU_ITEM(\"Print\", NULL),\n    MENU_ITEM(\"Sort\", NULL),\n    MENU_ITEM(\"Quit\", NULL)"}},
-     "menu_has_room_for_6_items_at_most", {}, {}},
+     {{"    \"Quit\"\n", "    \"Print\",\n    \"Sort\",\n    \"Quit\"\n"}},
+     nullptr, {},
+     {{nullptr, Want::kEnded,
+       {"The menu's panel has room for 6 items at most; menuItems has 7.", "[exit 1]"}}}},
     {"an item text longer than the panel", "Menu.c",
-     {{"MENU_ITEM(\"View\",", "MENU_ITEM(\"View all the records in the big list\","}},
-     "item_text_has_19_bytes_at_most", {}, {}},
-    {"an item text of 19 bytes", "Menu.c",
-     {{"MENU_ITEM(\"View\",", "MENU_ITEM(\"View all of records\","}},
+     {{"    \"View\",", "    \"View all the records\","}},
+     nullptr, {},
+     {{nullptr, Want::kEnded,
+       {"The item \"View all the records\" has 20 letters; the panel has room for 19.",
+        "[exit 1]"}}}},
+    {"an item text of 19 letters", "Menu.c",
+     {{"    \"View\",", "    \"View all of records\","}},
      nullptr, kLongestItem,
      {{"4", Want::kOrdinary, {"View: write", kPause}},
+      {"", Want::kMenu, {""}},
+      {"5", Want::kEnded, {"[exit 0]"}}}},
+    {"an item text of 19 letters in 20 bytes", "Menu.c",
+     {{"    \"View\",", "    \"" LETTERS_19 "\","}},
+     nullptr, kLongestUtf8,
+     {{"5", Want::kEnded, {"[exit 0]"}}}},
+    // Left unread by the %[ of an empty answer: its line end, which must
+    // neither answer the pause nor reach the menu.
+    {"scanf of a line, answered with an empty line", "Menu.c",
+     {{"static void AddRecord(void)\n{\n",
+       "static void AddRecord(void)\n{\n    char name[11] = \"\";\n\n    printf(\"Name: \");\n"
+       "    if (scanf(\"%10[^\\n]\", name) != 1) {\n        name[0] = '\\0';\n    }\n"
+       "    printf(\"Got [%s]\\n\", name);\n"}},
+     nullptr, {},
+     {{"1", Want::kOrdinary, {"Name: "}},
+      {"", Want::kOrdinary, {"Got []", kPause}},
       {"", Want::kMenu, {""}},
       {"5", Want::kEnded, {"[exit 0]"}}}},
     // The end of input at a student's prompt ends the program at once.
@@ -152,13 +182,12 @@ const std::vector<Edit> kEdits = {
      {{"static void AddRecord(void)\n{\n", "static void AddRecord(void)\n{\n    abort();\n"}},
      nullptr, {},
      {{"1", Want::kEnded, {"[exit 134]"}}}},
-    {"a UTF-8 message", "Menu.c",
+    {"a UTF-8 text printed", "Menu.c",
      {{"static void AddRecord(void)\n{\n",
-       "static void AddRecord(void)\n{\n    printf(\"Gr\xc3\xbc\xc3\x9f" "e\\n\");\n"
-       "    ShowMessage(\"Datensatz hinzugef\xc3\xbcgt\");\n"}},
+       "static void AddRecord(void)\n{\n    printf(\"Gr\xc3\xbc\xc3\x9f" "e\\n\");\n"}},
      nullptr, {},
      {{"1", Want::kOrdinary, {"Gr\xc3\xbc\xc3\x9f" "e\n", kPause}},
-      {"", Want::kMenu, {"Datensatz hinzugef\xc3\xbcgt"}},
+      {"", Want::kMenu, {""}},
       {"5", Want::kEnded, {"[exit 0]"}}}},
 
     {"WriteLn and ReadLn in AddRecord", "Menu.pas",
@@ -179,46 +208,43 @@ const std::vector<Edit> kEdits = {
       {"21", Want::kOrdinary, {"Twice that is 42.", kPause}},
       {"x", Want::kMenu, {""}},
       {"5", Want::kEnded, {"[exit 0]"}}}},
-    {"ReadLine into a String[10]", "Menu.pas",
+    // Read leaves the line end of an empty answer, which must neither
+    // answer the pause nor reach the menu.
+    {"Read into a String[10], answered with an empty line", "Menu.pas",
      {{"procedure AddRecord;\nbegin\n",
-       "procedure AddRecord;\nvar\n  Name: String[10];\nbegin\n"
-       "  if ReadLine('Name: ', Name, 40) >= 0 then\n    WriteLn('Got [', Name, ']')\n"
-       "  else\n    WriteLn('Too long.');\n"}},
+       "procedure AddRecord;\nvar\n  Name: String[10];\nbegin\n  Write('Name: ');\n"
+       "  Read(Name);\n  WriteLn('Got [', Name, ']');\n"}},
      nullptr, {},
      {{"1", Want::kOrdinary, {"Name: "}},
-      {"abcdefghijklmnopqrstuvwxyz0123456789ABCD", Want::kOrdinary, {"Too long.", kPause}},
-      {"", Want::kMenu, {""}},
-      {"1", Want::kOrdinary, {"Name: "}},
-      {"abcdefghij", Want::kOrdinary, {"Got [abcdefghij]", kPause}},
+      {"", Want::kOrdinary, {"Got []", kPause}},
       {"", Want::kMenu, {""}},
       {"5", Want::kEnded, {"[exit 0]"}}}},
-    {"a sixth item", "Menu.pas",
-     {{"{ ---- The menu's items ---- }",
-       "procedure PrintRecords;\nbegin\n  WriteLn('Printing.');\nend;\n\n"
-       "{ ---- The menu's items ---- }"},
-      {"    (Text: 'Quit'; Run: nil));",
-       std::string("    ") + kSixthItemPascal + "\n    (Text: 'Quit'; Run: nil));"}},
-     nullptr, kSixItems,
+    {"a sixth item", "Menu.pas", kSixthItemPascal, nullptr, kSixItems,
      {{"7", Want::kMenu, {"Please choose 1, 2, 3, 4, 5 or 6."}},
       {"5", Want::kOrdinary, {"Printing.", kPause}},
       {"", Want::kMenu, {""}},
       {"6", Want::kEnded, {"[exit 0]"}}}},
     {"a seventh item", "Menu.pas",
-     {{"    (Text: 'Quit'; Run: nil));",
-       "    (Text: 'Print'; Run: nil),\n    (Text: 'Sort'; Run: nil),\n"
-       "    (Text: 'Quit'; Run: nil));"}},
+     {{"    'Quit');", "    'Print',\n    'Sort',\n    'Quit');"}},
      nullptr, {},
      {{nullptr, Want::kEnded,
        {"The menu's panel has room for 6 items at most; MenuItems has 7.", "[exit 1]"}}}},
     {"an item text longer than the panel", "Menu.pas",
-     {{"(Text: 'View';", "(Text: 'View all the records in the big list';"}},
-     "is longer than \"19\"", {}, {}},
-    {"an item text of 19 bytes", "Menu.pas",
-     {{"(Text: 'View';", "(Text: 'View all of records';"}},
+     {{"    'View',", "    'View all the records',"}},
+     nullptr, {},
+     {{nullptr, Want::kEnded,
+       {"The item \"View all the records\" has 20 letters; the panel has room for 19.",
+        "[exit 1]"}}}},
+    {"an item text of 19 letters", "Menu.pas",
+     {{"    'View',", "    'View all of records',"}},
      nullptr, kLongestItem,
      {{"4", Want::kOrdinary, {"View: write", kPause}},
       {"", Want::kMenu, {""}},
       {"5", Want::kEnded, {"[exit 0]"}}}},
+    {"an item text of 19 letters in 20 bytes", "Menu.pas",
+     {{"    'View',", "    '" LETTERS_19 "',"}},
+     nullptr, kLongestUtf8,
+     {{"5", Want::kEnded, {"[exit 0]"}}}},
     {"Ctrl+D at ReadLn", "Menu.pas",
      {{"procedure AddRecord;\nbegin\n",
        "procedure AddRecord;\nvar\n  Name: String;\nbegin\n  Write('Name: ');\n"
@@ -232,6 +258,29 @@ const std::vector<Edit> kEdits = {
      {{"1", Want::kOrdinary, {kOwnNamesShown, kPause}},
       {"", Want::kMenu, {""}},
       {"5", Want::kEnded, {"[exit 0]"}}}},
+    // The unit of a Pascal lab's screens: its own driver of Output and
+    // Input must neither eat the menu's screen nor keep the cursor hidden.
+    {"uses Crt, with ClrScr, TextColor and ReadKey", "Menu.pas",
+     {{"  BaseUnix, TermIO;", "  BaseUnix, TermIO, Crt;"},
+      {"procedure AddRecord;\nbegin\n",
+       "procedure AddRecord;\nvar\n  Key: Char;\nbegin\n  ClrScr;\n  TextColor(Yellow);\n"
+       "  NormVideo;\n  WriteLn('Press a key');\n  Key := ReadKey;\n  WriteLn('Key ', Key);\n"}},
+     nullptr, {},
+     {{"1", Want::kOrdinary, {"Press a key"}},
+      {"<x>", Want::kOrdinary, {"Key x", kPause}},
+      {"", Want::kMenu, {""}},
+      {"5", Want::kEnded, {"[exit 0]"}}}},
+    // Globals named after routines and types of System and of the menu's
+    // machinery, legal in a plain program.
+    {"globals named Str, Text, Menu, ReadLine and ShowMessage", "Menu.pas",
+     {{"procedure AddRecord;\nbegin\n",
+       "var\n  Str, Text, ReadLine, ShowMessage: String;\n  Menu: Integer;\n\n"
+       "procedure AddRecord;\nbegin\n  Str := 'S'; Text := 'T'; ReadLine := 'R';\n"
+       "  ShowMessage := 'M'; Menu := 4;\n  WriteLn(Str, Text, ReadLine, ShowMessage, Menu);\n"}},
+     nullptr, {},
+     {{"1", Want::kOrdinary, {"STRM4", kPause}},
+      {"", Want::kMenu, {""}},
+      {"5", Want::kEnded, {"[exit 0]"}}}},
     {"a title of one's own in UTF-8", "Menu.pas",
      {{"ProgramTitle  = 'A Skeleton Program';", "ProgramTitle  = '" TITLE "';"}},
      nullptr, {},
@@ -241,13 +290,12 @@ const std::vector<Edit> kEdits = {
        "procedure AddRecord;\nvar\n  Rec: ^Integer;\nbegin\n  Rec := nil;\n  Rec^ := 1;\n"}},
      nullptr, {},
      {{"1", Want::kEnded, {"Runtime error 216", "[exit 216]"}}}},
-    {"a UTF-8 message", "Menu.pas",
+    {"a UTF-8 text printed", "Menu.pas",
      {{"procedure AddRecord;\nbegin\n",
-       "procedure AddRecord;\nbegin\n  WriteLn('Gr\xc3\xbc\xc3\x9f" "e');\n"
-       "  ShowMessage('Datensatz hinzugef\xc3\xbcgt');\n"}},
+       "procedure AddRecord;\nbegin\n  WriteLn('Gr\xc3\xbc\xc3\x9f" "e');\n"}},
      nullptr, {},
      {{"1", Want::kOrdinary, {"Gr\xc3\xbc\xc3\x9f" "e\n", kPause}},
-      {"", Want::kMenu, {"Datensatz hinzugef\xc3\xbcgt"}},
+      {"", Want::kMenu, {""}},
       {"5", Want::kEnded, {"[exit 0]"}}}},
 };
 // clang-format on
@@ -259,33 +307,30 @@ const struct {
     const char* file;
     const char* says;
 } kPromises[] = {
-    {"Menu.c", "printf, puts, scanf, getchar and fgets all work"},
-    {"Menu.pas", "Write, WriteLn, Read and ReadLn all work"},
-    // "a UTF-8 message", "a title of one's own in UTF-8"
+    {"Menu.c", "printf, puts, scanf, getchar and fgets all work in them"},
+    {"Menu.pas", "Write, WriteLn, Read and ReadLn all work in them"},
+    // "a UTF-8 text printed", "a title of one's own in UTF-8"
     {"Menu.c", "text you write in this file (saved as UTF-8) shows as typed"},
     {"Menu.pas", "text you write in this file (saved as UTF-8) shows as typed"},
-    {"Menu.c", "write a text of your own in place of one and it shows as typed"},
-    {"Menu.pas", "write a text of your own in place of one and it shows as typed"},
     {"Menu.c", kPause},
     {"Menu.pas", kPause},
-    // the table of reads, typed here and from a file and a pipe there
+    // answers pasted at once
+    {"Menu.c", "(unless the next answers are typed already)"},
+    {"Menu.pas", "(unless the next answers are typed already)"},
+    // the table of reads, typed here and from a file and pipes there; the
+    // empty answers to scanf's %[ and to Read
     {"Menu.c", "is thrown away when it returns, so it never becomes a choice"},
     {"Menu.pas", "is thrown away when it returns, so it never becomes a choice"},
+    {"Menu.c", "An empty line at the menu is no choice either and says nothing"},
+    {"Menu.pas", "An empty line at the menu is no choice either and says nothing"},
     // "Ctrl+D at fgets", "Ctrl+D at ReadLn"
     {"Menu.c", "(Ctrl+D at a terminal), the program ends as soon as the procedure returns"},
     {"Menu.pas", "(Ctrl+D at a terminal), the program ends as soon as the procedure returns"},
     // "a sixth item", "a seventh item", the item texts
-    {"Menu.c", kSixthItemC},
-    {"Menu.pas", "A sixth item is one line"},
-    {"Menu.pas", kSixthItemPascal},
-    {"Menu.c", "room for six items of 19 bytes each"},
-    {"Menu.pas", "room for six items of 19 bytes each"},
-    {"Menu.c", "the compiler refuses a seventh item, or a longer text"},
-    {"Menu.pas",
-     "the compiler refuses a longer text, and a seventh item stops the program as it starts"},
-    // "a student's own names"
-    {"Menu.c", "its names begin with menu_ or MENU_, so that none of yours clashes with them"},
-    {"Menu.pas", "its names begin with Menu_, so that none of yours clashes with them"},
+    {"Menu.c", "add its text to menuItems above \"Quit\" and a case for it to RunItem"},
+    {"Menu.pas", "add its text to MenuItems above 'Quit' and a case for it to RunItem"},
+    {"Menu.c", "room for six items of 19 letters each: the program says so when it starts"},
+    {"Menu.pas", "room for six items of 19 letters each: the program says so when it starts"},
 };
 
 // The opening comment of a generated program, its lines joined by single
@@ -446,6 +491,43 @@ void CheckTypedReads(const std::filesystem::path& generated, const std::filesyst
     }
 }
 
+// Answers pasted into the terminal at once, before the program reads the
+// first: "1", "3" and "5" must give the run they give from a pipe, Add New
+// and Delete, then the end, and no pause in between takes an answer. The
+// program starts once the answers are in the terminal's queue: a shell
+// reads a first line, "go", then runs it.
+void CheckPasted(const std::filesystem::path& generated, const std::filesystem::path& work,
+                 const std::vector<std::string>& compilers, const std::filesystem::path& socket) {
+    const std::filesystem::path folder = work / "pasted";
+    if (!EditProgram(generated, folder, "Menu.c", "#include <stdio.h>", "#include <stdio.h>"))
+        return;
+    for (const std::string& compiler : compilers) {
+        if (!Runs(compiler) || compiler.rfind("fpc-", 0) == 0) continue;
+        const std::string label = "answers 1, 3 and 5 pasted at once, built by " + compiler;
+        const std::filesystem::path program = Compile(compiler, folder, label);
+        if (program.empty()) continue;
+        const std::filesystem::path script = folder / ("pasted-" + compiler + ".sh");
+        WriteAll(script, "read go\nexec " + program.string() + "\n");
+        const Terminal t(socket, folder, "sh " + script.string(), PlaceIn(kWidth, kHeight));
+        if (!t.started) {
+            Fail(label + ": tmux does not start");
+            continue;
+        }
+        t.Keys("go Enter 1 Enter 3 Enter 5 Enter");  // one command: one write to the terminal
+        std::string plain;
+        const bool ended = WaitFor([&] {
+            plain = t.Plain();
+            return plain.find("[exit 0]") != std::string::npos;
+        });
+        if (!ended || plain.find("Add New: write") == std::string::npos ||
+            plain.find("Delete: write") == std::string::npos ||
+            plain.find(kPause) != std::string::npos)
+            Fail(label + ": not Add New, Delete and the end without a pause:\n" + plain);
+        else
+            report::Ok(label + ": Add New, Delete, the end, as from a pipe");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -491,5 +573,6 @@ int main(int argc, char** argv) {
     }
     for (std::thread& w : workers) w.join();
     CheckTypedReads(generated, work, std::vector<std::string>(argv + 3, argv + argc), socket);
+    CheckPasted(generated, work, std::vector<std::string>(argv + 3, argv + argc), socket);
     return Finish("every first edit did what a student expects");
 }

@@ -125,35 +125,149 @@ void CheckBrokenStreams(const std::string& label, const std::filesystem::path& p
     }
 }
 
-// A first edit: AddRecord asks for a name with ReadLine and shows it with
-// the routine for typed text; the Pascal one also calls System's Delete
-// and Insert, which no name of the program may hide.
+// A first edit: AddRecord asks for a name and prints it as it came, the
+// Pascal one through System's Insert and Delete, which no name of the
+// program may hide.
 void CheckFirstEdit(const std::string& compiler, const std::filesystem::path& folder) {
     const std::filesystem::path edited = folder / ("first-edit-" + compiler);
     const bool pascal = compiler.rfind("fpc", 0) == 0;
     const bool done =
         pascal ? EditProgram(folder, edited, "Menu.pas", "procedure AddRecord;\r\nbegin\r\n",
                              "procedure AddRecord;\r\nvar\r\n  Name: String;\r\nbegin\r\n"
-                             "  if ReadLine('Name: ', Name, 39) >= 0 then\r\n  begin\r\n"
-                             "    Insert('Dear ', Name, 1);\r\n    Delete(Name, 1, 5);\r\n"
-                             "    Write('[');\r\n    WriteTypedText(Name);\r\n"
-                             "    WriteLn(']');\r\n  end;\r\n")
+                             "  Write('Name: ');\r\n  ReadLn(Name);\r\n"
+                             "  Insert('Dear ', Name, 1);\r\n  Delete(Name, 1, 5);\r\n"
+                             "  WriteLn('[', Name, ']');\r\n")
                : EditProgram(folder, edited, "Menu.c", "static void AddRecord(void)\r\n{\r\n",
                              "static void AddRecord(void)\r\n{\r\n    char name[40];\r\n\r\n"
-                             "    if (ReadLine(\"Name: \", name, sizeof name) >= 0) {\r\n"
-                             "        printf(\"[\");\r\n        PutTypedText(name);\r\n"
-                             "        printf(\"]\\n\");\r\n    }\r\n");
+                             "    printf(\"Name: \");\r\n"
+                             "    if (fgets(name, sizeof name, stdin) != NULL) {\r\n"
+                             "        name[strcspn(name, \"\\n\")] = '\\0';\r\n"
+                             "        printf(\"[%s]\\n\", name);\r\n    }\r\n");
     if (!done) return;
     const std::string label = "the first edit with " + compiler;
     const std::filesystem::path program = Compile(compiler, edited, label);
     if (program.empty()) return;
     std::string out;
-    const int code =
-        RunWith(program.string(), edited, "1\nJ\xc3\xbcrgen \xe2\x95\x94\x1b[31m\n5\n", out);
+    const int code = RunWith(program.string(), edited, "1\nJ\xc3\xbcrgen \xe2\x95\x94\n5\n", out);
     if (code != 0) Fail(label + ": exit code " + std::to_string(code));
-    if (out.find("Name: J\xc3\xbcrgen \xe2\x95\x94?[31m\n[J\xc3\xbcrgen \xe2\x95\x94?[31m]\n"
-                 "Add New: ") == std::string::npos)
+    if (out.find("Name: [J\xc3\xbcrgen \xe2\x95\x94]\nAdd New: ") == std::string::npos)
         Fail(label + ": the typed name is not shown as typed:\n" + out);
+}
+
+// A procedure that prints a line and then crashes, with the output to a
+// file: the line must be in the file, as it would be from a plain program
+// (C's standard output is line-buffered wherever it goes).
+void CheckCrashKeepsOutput(const std::string& compiler, const std::filesystem::path& folder) {
+    const std::filesystem::path edited = folder / ("crash-" + compiler);
+    const bool pascal = compiler.rfind("fpc", 0) == 0;
+    const bool done =
+        pascal ? EditProgram(folder, edited, "Menu.pas", "procedure AddRecord;\r\nbegin\r\n",
+                             "procedure AddRecord;\r\nvar\r\n  Rec: ^Integer;\r\nbegin\r\n"
+                             "  WriteLn('Before the crash.');\r\n  Rec := nil;\r\n"
+                             "  Rec^ := 1;\r\n")
+               : EditProgram(folder, edited, "Menu.c", "static void AddRecord(void)\r\n{\r\n",
+                             "static void AddRecord(void)\r\n{\r\n    int *record = NULL;\r\n\r\n"
+                             "    printf(\"Before the crash.\\n\");\r\n    *record = 1;\r\n");
+    if (!done) return;
+    const std::string label = "a crash after a line, with " + compiler;
+    const std::filesystem::path program = Compile(compiler, edited, label);
+    if (program.empty()) return;
+    std::string out;
+    const int code = RunWith("sh -c '" + program.string() + "; exit 0'", edited, "1\n5\n", out);
+    if (code != 0) Fail(label + ": exit code " + std::to_string(code));
+    if (out.find("Before the crash.\n") == std::string::npos)
+        Fail(label + ": the line printed before the crash is lost:\n" + out);
+}
+
+// A student's own names: each case declares a name that the machinery's
+// system headers would declare too (a function, a macro, a variable or a
+// type) above AddRecord and uses it there. Whatever a plain program with
+// the student's four headers accepts, built by the same compiler in the
+// same mode, Menu.c must accept, and print what the plain one prints.
+struct OwnName {
+    std::string name;
+    std::string declaration;  // above AddRecord, LF line ends
+    std::string use;          // AddRecord's first statement, which prints `shown`
+    std::string shown;
+};
+
+std::vector<OwnName> OwnNames() {
+    std::vector<OwnName> cases;
+    for (const char* f :
+         {"pause", "sleep", "read",    "write",      "close",  "kill",         "alarm",
+          "link",  "dup",   "signal",  "raise",      "Sleep",  "Beep",         "tell",
+          "chmod", "umask", "setmode", "filelength", "isatty", "GetStdHandle", "WriteFile"}) {
+        const std::string n = f;
+        cases.push_back(
+            {n + "()",
+             "void " + n + "(void);\nvoid " + n + "(void)\n{\n    printf(\"" + n + " \");\n}\n\n",
+             "    " + n + "();\n", n + " "});
+    }
+    for (const char* t : {"POINT", "RECT", "BYTE", "WORD", "DWORD", "BOOL", "HANDLE", "CHAR",
+                          "LONG", "INT", "FLOAT"}) {
+        const std::string n = t;
+        cases.push_back({"type " + n, "typedef int " + n + ";\n\n",
+                         "    {\n        " + n + " value = 7;\n        printf(\"" + n +
+                             "%d \", (int)value);\n    }\n",
+                         n + "7 "});
+    }
+    cases.push_back({"#define SIZE 100", "#define SIZE 100\n\n", "    printf(\"SIZE%d \", SIZE);\n",
+                     "SIZE100 "});
+    for (const char* v : {"eof", "errno", "signal_count"}) {
+        const std::string n = v;
+        cases.push_back({"variable " + n, "int " + n + " = 3;\n\n",
+                         "    printf(\"" + n + "%d \", " + n + ");\n", n + "3 "});
+    }
+    // The C library's own extensions in the compiler's default mode.
+    cases.push_back({"strdup() and getline()", "",
+                     "    {\n        char *copy = strdup(\"copy\"), *line = NULL;\n"
+                     "        size_t room = 0;\n\n        printf(\"%s \", copy);\n"
+                     "        free(copy);\n        (void)getline;\n        (void)room;\n"
+                     "        free(line);\n    }\n",
+                     "copy "});
+    return cases;
+}
+
+// `text` with each LF as CR LF, as the generated programs have it.
+std::string WithCrLf(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+void CheckOwnNames(const std::filesystem::path& generated, const std::filesystem::path& work,
+                   const std::vector<std::string>& compilers) {
+    const std::vector<OwnName> cases = OwnNames();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const OwnName& c = cases[i];
+        const std::filesystem::path folder = work / ("own-name-" + std::to_string(i));
+        if (!EditProgram(generated, folder, "Menu.c", "static void AddRecord(void)\r\n{\r\n",
+                         WithCrLf(c.declaration + "static void AddRecord(void)\n{\n" + c.use)))
+            continue;
+        // The plain program: the same headers, the same code, a main.
+        const std::filesystem::path plain = folder / "plain";
+        std::filesystem::create_directories(plain);
+        WriteAll(plain / "Menu.c",
+                 "#include <stdio.h>\n#include <stdlib.h>\n#include <string.h>\n"
+                 "#include <ctype.h>\n\n" +
+                     c.declaration + "static void AddRecord(void)\n{\n" + c.use +
+                     "}\n\nint main(void)\n{\n    AddRecord();\n    return 0;\n}\n");
+        for (const std::string& compiler : compilers) {
+            const std::string label = "a student's " + c.name + " in Menu.c with " + compiler;
+            std::string log;
+            if (CompileFails(compiler, plain, log)) {
+                report::Ok(label + ": a plain program refuses it too");
+                continue;
+            }
+            const std::filesystem::path program = Compile(compiler, folder, label);
+            if (program.empty() || !Runs(compiler)) continue;
+            std::string out;
+            const int code = RunWith(program.string(), folder, "1\n5\n", out);
+            if (code != 0 || out.find(c.shown + "Add New: ") == std::string::npos)
+                Fail(label + ": exit code " + std::to_string(code) + ", does not print \"" +
+                     c.shown + "\":\n" + out);
+        }
+    }
 }
 
 // The first line of `text` without its line end.
@@ -201,6 +315,7 @@ void CheckCase(const Record& r, const std::filesystem::path& templates,
         if (r.title == nullptr) {
             CheckBrokenStreams(label, program, folder);
             CheckFirstEdit(compiler, folder);
+            CheckCrashKeepsOutput(compiler, folder);
         }
     }
     if (r.title == nullptr) {
@@ -209,6 +324,11 @@ void CheckCase(const Record& r, const std::filesystem::path& templates,
         for (const std::string& compiler : compilers)
             if (Runs(compiler) && compiler.rfind("fpc-", 0) != 0) running.push_back(compiler);
         CheckSameReads(folder, work, running, "", true);
+        std::vector<std::string> naming;
+        for (const std::string& compiler : compilers)
+            if (compiler == "gcc" || compiler == "mingw") naming.push_back(compiler);
+        if (!naming.empty() && naming[0] == "gcc") naming.push_back("gcc-gnu");
+        CheckOwnNames(folder, work, naming);
     }
 }
 

@@ -1,8 +1,12 @@
 #include "programs.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -231,7 +235,8 @@ const std::vector<Lines> kLines = {
     {"no line end at the end", "2\n5", "M", nullptr},
     {"end of input without 5", "1\n", "A", nullptr},
     {"nothing at all", "", "", nullptr},
-    {"empty lines", "\n\n5\n", "??", nullptr},
+    // An empty or blank line is no choice, and says nothing.
+    {"empty and blank lines", "\n\n \t\r\n3\n\n5\n", "D", nullptr},
     {"0, 6, abc, 3x, -1, 20 digits", "0\n6\nabc\n3x\n-1\n12345678901234567890\n5\n", "??????",
      nullptr},
     {"after 5 nothing is read", "5\n1\n", "", nullptr},
@@ -334,6 +339,16 @@ const std::vector<StudentReads> kStudentReads = {
      "var\n  C: Char;\nbegin\n  Write('Sure? ');\n  Read(C);\n"
      "  if C = 'y' then\n    WriteLn('Yes.')\n  else\n    WriteLn('No.');\n",
      "1\nyes please\n1\n\n4\n5\n", "AAV", nullptr},
+    // A short text read with scanf's %[ or Pascal's Read, answered with an
+    // empty line: its line end is left unread, and never becomes a choice
+    // nor a refusal.
+    {"a short text, answered with an empty line",
+     "    char name[11] = \"\";\n\n    printf(\"Name: \");\n"
+     "    if (scanf(\"%10[^\\n]\", name) != 1) name[0] = '\\0';\n"
+     "    printf(\"Got [%s]\\n\", name);\n",
+     "var\n  Name: String[10];\nbegin\n  Write('Name: ');\n  Read(Name);\n"
+     "  WriteLn('Got [', Name, ']');\n",
+     "1\n\n2\n1\nAda\n4\n5\n", "AMAV", nullptr},
     // The end of input in a procedure ends the program: the menu does not
     // come back to find it again.
     {"the end of input at a student's prompt",
@@ -353,6 +368,78 @@ bool EditReads(const StudentReads& r, const std::filesystem::path& generated,
                        "procedure AddRecord;\r\n" + CrLf(r.pascal));
 }
 
+namespace {
+
+// The output ends with a prompt: the menu's ("Enter your choice : ") or a
+// procedure's ("Name: ", "How many? ").
+bool EndsWithPrompt(const std::string& out) {
+    return out.size() >= 2 && out[out.size() - 1] == ' ' &&
+           (out[out.size() - 2] == ':' || out[out.size() - 2] == '?');
+}
+
+}  // namespace
+
+int RunLineByLine(const std::string& command, const std::string& lines, std::string& out) {
+    int in[2], from[2];
+    if (pipe(in) != 0) return -1;
+    if (pipe(from) != 0) {
+        close(in[0]), close(in[1]);
+        return -1;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        dup2(in[0], 0);
+        dup2(from[1], 1);
+        close(in[0]), close(in[1]), close(from[0]), close(from[1]);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in[0]);
+    close(from[1]);
+    signal(SIGPIPE, SIG_IGN);  // a program that has ended takes no more lines
+    out.clear();
+    bool ended = false, hung = false;
+    // Reads what the program writes until `done` holds, its output ends, or
+    // a minute passes: then it hangs.
+    auto readUntil = [&](auto done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!ended && !done()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                hung = true;
+                return;
+            }
+            pollfd p{from[0], POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+            char block[4096];
+            const ssize_t got = read(from[0], block, sizeof block);
+            if (got <= 0)
+                ended = true;
+            else
+                out.append(block, static_cast<size_t>(got));
+        }
+    };
+    for (size_t start = 0; start < lines.size() && !ended && !hung;) {
+        const size_t sent = out.size();
+        readUntil([&] { return out.size() > sent && EndsWithPrompt(out); });
+        if (ended || hung) break;
+        size_t end = lines.find('\n', start);
+        end = end == std::string::npos ? lines.size() : end + 1;
+        if (write(in[1], lines.data() + start, end - start) < 0) break;
+        start = end;
+    }
+    close(in[1]);
+    readUntil([] { return false; });
+    close(from[0]);
+    if (hung) kill(-child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (hung) return -2;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 void CheckSameReads(const std::filesystem::path& generated, const std::filesystem::path& work,
                     const std::vector<std::string>& compilers, const std::string& runner,
                     bool pipes) {
@@ -370,17 +457,25 @@ void CheckSameReads(const std::filesystem::path& generated, const std::filesyste
             if (program.empty()) continue;
             const bool windows = !Runs(compiler);
             const std::string command = (windows ? runner + " " : "") + program.string();
-            for (const bool piped : {false, true}) {
+            // From a file, from a pipe written at once, and over pipes a
+            // line at a time, each sent once the prompt before it has come.
+            for (const char* way : {"from a file", "from a pipe", "line by line over pipes"}) {
+                const bool piped = std::strcmp(way, "from a file") != 0;
                 if (piped && !pipes) continue;
-                const std::string what = label +
-                                         (piped ? ", lines from a pipe" : ", lines from a file") +
-                                         " (" + Visible(r.lines) + ")";
+                const std::string what = label + ", lines " + way + " (" + Visible(r.lines) + ")";
                 WriteAll(folder / "input.txt", r.lines);
                 const std::string in = (folder / "input.txt").string();
                 const std::string out = (folder / "output.txt").string();
-                const int code = Run(piped ? "cat " + in + " | timeout 20 " + command + " > " + out
-                                           : "timeout 20 " + command + " < " + in + " > " + out);
-                std::string bytes = ReadAll(out);
+                std::string bytes;
+                int code;
+                if (std::strcmp(way, "line by line over pipes") == 0) {
+                    code = RunLineByLine(command, r.lines, bytes);
+                    if (code == -2) Fail(what + ": waits for a prompt that never comes:\n" + bytes);
+                } else {
+                    code = Run(piped ? "cat " + in + " | timeout 20 " + command + " > " + out
+                                     : "timeout 20 " + command + " < " + in + " > " + out);
+                    bytes = ReadAll(out);
+                }
                 if (windows) bytes = WithLf(bytes);
                 if (code != 0) Fail(what + ": exit code " + std::to_string(code));
                 if (Outcome(bytes) != r.outcome)

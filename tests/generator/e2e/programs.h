@@ -98,6 +98,14 @@ bool Runs(const std::string& compiler);
 int RunWith(const std::string& command, const std::filesystem::path& folder,
             const std::string& input, std::string& out, const std::string& environment = "");
 
+// Runs `command` as a grader does that talks to it over pipes a line at a
+// time: waits for its output to end with a new prompt (": " or "? "),
+// sends the next line of `lines`, and so on; after the last line closes
+// its input and reads to the end. Returns the exit code, or -2 when a
+// prompt does not come within a minute (the program is then killed), and
+// leaves the output in `out`.
+int RunLineByLine(const std::string& command, const std::string& lines, std::string& out);
+
 // A program to run over the table of lines: its label, its command line,
 // and whether it writes CR LF line ends (a Windows program), which are read
 // as LF before it is compared.

@@ -101,11 +101,35 @@ void CheckEdits(const std::filesystem::path& generated, const std::filesystem::p
                 const std::string& wine) {
     // clang-format off
     const WindowsEdit kEdits[] = {
-        // windows.h comes after a student's code, and only its console part.
+        // No Windows header is in scope of a student's code.
         {"a student's own names", "mingw", "Menu.c", "static void AddRecord(void)\n{\n",
          kOwnNamesC, "1\n5\n", kOwnNamesShown},
         {"a student's own names", "fpc-win64", "Menu.pas", "procedure AddRecord;\nbegin\n",
          kOwnNamesPascal, "1\n5\n", kOwnNamesShown},
+        // Names of Windows' headers, which a plain program with the
+        // student's four headers may use, and the machinery's console
+        // calls among them.
+        {"names of Windows' headers", "mingw", "Menu.c", "static void AddRecord(void)\n{\n",
+         "#define SIZE 100\ntypedef int POINT, RECT, BYTE, WORD, DWORD, BOOL, HANDLE, CHAR, LONG,\n"
+         "    INT, FLOAT;\nint eof = 1;\n"
+         "void Beep(void);\nvoid Beep(void) { printf(\"Beep \"); }\n"
+         "void WriteFile(void);\nvoid WriteFile(void) { printf(\"WriteFile \"); }\n"
+         "void GetStdHandle(void);\nvoid GetStdHandle(void) { printf(\"GetStdHandle \"); }\n"
+         "void tell(void);\nvoid tell(void) { printf(\"tell \"); }\n"
+         "void chmod(void);\nvoid chmod(void) { printf(\"chmod \"); }\n"
+         "void umask(void);\nvoid umask(void) { printf(\"umask \"); }\n"
+         "void setmode(void);\nvoid setmode(void) { printf(\"setmode \"); }\n"
+         "void filelength(void);\nvoid filelength(void) { printf(\"filelength \"); }\n\n"
+         "static void AddRecord(void)\n{\n    BOOL b = 1;\n    DWORD d = SIZE;\n\n"
+         "    Beep(); WriteFile(); GetStdHandle(); tell(); chmod(); umask(); setmode();\n"
+         "    filelength();\n    printf(\"%d %d %d.\\n\", b, (int)d, eof);\n",
+         "1\n5\n", "Beep WriteFile GetStdHandle tell chmod umask setmode filelength 1 100 1.\n"},
+        {"globals named Str, Text, Menu, ReadLine and ShowMessage", "fpc-win64", "Menu.pas",
+         "procedure AddRecord;\nbegin\n",
+         "var\n  Str, Text, ReadLine, ShowMessage: String;\n  Menu: Integer;\n\n"
+         "procedure AddRecord;\nbegin\n  Str := 'S'; Text := 'T'; ReadLine := 'R';\n"
+         "  ShowMessage := 'M'; Menu := 4;\n  WriteLn(Str, Text, ReadLine, ShowMessage, Menu);\n",
+         "1\n5\n", "STRM4\n"},
         {"a title of one's own in UTF-8", "mingw", "Menu.c",
          "programTitle[] = \"A Skeleton Program\";", "programTitle[] = \"" TITLE "\";", "5\n",
          "\n" TITLE "\n"},
