@@ -51,6 +51,7 @@ DEFAULTS = ["A Skeleton Program", "Written with Zentrello v1.01", "Enter your ch
             "8, dark grey", "7, light grey", "0, black", "9, light blue", "15, white"]
 LEGEND = "<Arrow Keys> Move Option, <Spacebar> Change, <Alt>+<N> Proceed Next"
 ERROR = "cMenu.scr: not found Menu.c not written. Press anykey to continue"
+AFTER = "Press any key to end the run; the downloads follow"
 
 # The job, a step a row: the keys, then what the tree must show once the
 # canvas shows what they draw, and what is said because of them, in order.
@@ -58,40 +59,55 @@ ERROR = "cMenu.scr: not found Menu.c not written. Press anykey to continue"
 #   popup: the name of the pop-up's group, or None when none shows
 #   fields: the form's values by label, where a step changes one
 # ("polite", text) and ("assertive", text) are the announcements.
+START = ("www.zentrello.example. hello@zentrello.example. Zentrello v1.01 for Pascal & C. "
+         "Main Menu Design. " + LEGEND)
 STEPS = [
-    ("the design screen", "",
+    ("the start and design screens: one message in the screen's order", "",
      {"focus": ("textbox", "Program Title", "A Skeleton Program", False), "popup": None,
       "fields": dict(zip(FORM, DEFAULTS))},
-     [("polite", "www.zentrello.example"), ("polite", "hello@zentrello.example"),
-      ("polite", "Zentrello v1.01 for Pascal & C"), ("polite", "Main Menu Design"),
-      ("polite", LEGEND)]),
-    ("Down: the author", "Down",
+     [("polite", START)]),
+    ("Down: the author, the focus alone", "Down",
      {"focus": ("textbox", "Author Name", "Written with Zentrello v1.01", False)}, []),
-    ("Enter: the line editor", "Return",
-     {"focus": ("textbox", "Author Name", "Written with Zentrello v1.01", True)}, []),
+    ("Enter: the line editor opens", "Return",
+     {"focus": ("textbox", "Author Name", "Written with Zentrello v1.01", True)},
+     [("polite", "Editing Author Name: Written with Zentrello v1.01")]),
     ("Backspace: one character erased", "BackSpace",
      {"focus": ("textbox", "Author Name", "Written with Zentrello v1.0", True)},
      [("polite", "1")]),
     ("two typed", "t:Me",
      {"focus": ("textbox", "Author Name", "Written with Zentrello v1.0Me", True)}, []),
+    ("a character code page 437 lacks", "t:\u20ac",
+     {"focus": ("textbox", "Author Name", "Written with Zentrello v1.0Me", True)},
+     [("polite", "\u20ac cannot be typed")]),
     ("Enter keeps the text", "Return",
      {"focus": ("textbox", "Author Name", "Written with Zentrello v1.0Me", False),
-      "fields": {"Author Name": "Written with Zentrello v1.0Me"}}, []),
-    ("Down twice: the background colour", "Down,Down",
+      "fields": {"Author Name": "Written with Zentrello v1.0Me"}},
+     [("polite", "Author Name kept: Written with Zentrello v1.0Me")]),
+    ("the prompt filled: the sentence once, then a cue a refused key", "Down,Return,t:abcdefgh",
+     {"focus": ("textbox", "Menu Prompt", "Enter your choice :abcdef", True)},
+     [("polite", "Editing Menu Prompt: Enter your choice :"),
+      ("polite", "Full: 25 characters"), ("polite", "Full"), ("polite", "Full")]),
+    ("Esc gives the text back", "Escape",
+     {"focus": ("textbox", "Menu Prompt", "Enter your choice :", False),
+      "fields": {"Menu Prompt": "Enter your choice :"}},
+     [("polite", "Menu Prompt unchanged: Enter your choice :")]),
+    ("Down: the background colour", "Down",
      {"focus": ("textbox", "BackGround Color", "8, dark grey", False)}, []),
-    ("Enter: the colour picker", "Return",
-     {"focus": ("option", "0, black", None, False), "popup": "Colours"},
+    ("Enter: the colour picker, a grid", "Return",
+     {"focus": ("gridcell", "0, black", None, False), "popup": "Colours"},
      [("polite", "Colours")]),
-    ("Right, Down: magenta", "Right,Down",
-     {"focus": ("option", "5, magenta", None, False), "popup": "Colours"}, []),
+    ("Right, Down: magenta, a row down", "Right,Down",
+     {"focus": ("gridcell", "5, magenta", None, False), "popup": "Colours"}, []),
     ("Esc: nothing picked", "Escape",
      {"focus": ("textbox", "BackGround Color", "8, dark grey", False), "popup": None},
      [("polite", "Nothing picked")]),
-    ("Space, Right: blue picked", "space,Right,Return",
+    ("Space, Right, Enter: blue picked, heard as the field's value", "space,Right,Return",
      {"focus": ("textbox", "BackGround Color", "1, blue", False), "popup": None,
       "fields": {"BackGround Color": "1, blue"}},
-     [("polite", "Colours"), ("polite", "Picked 1, blue")]),
+     [("polite", "Colours")]),
 ]
+# Said twice in a row only as the answer to a key that changed nothing.
+CUES = {"Full"}
 
 
 def marker_field(rgb):
@@ -142,14 +158,15 @@ class WordsChecks(web_checks.Checks):
                                     not (readonly or {}).get("value"))
             elif role == "heading" and name == "Main Menu Design":
                 got["heading"] = name
-            elif role == "group" and name == "Colours":
+            elif role in ("grid", "listbox", "group") and name == "Colours":
                 got["popup"] = name
             elif role == "progressbar":
                 # CDP gives every progressbar's valuetext as "": the
                 # attribute is read from the page.
                 got["progress"] = driver.execute_script(
                     "var p = document.querySelector('[role=progressbar]');"
-                    "return p && p.getAttribute('aria-valuetext');")
+                    "return p && [p.getAttribute('aria-valuetext'),"
+                    " p.getAttribute('aria-valuemax')];")
             elif role == "textbox" and name in FORM:
                 fields.append((name, value(n, "value")))
         got["fields"] = dict(fields)
@@ -201,8 +218,10 @@ class WordsChecks(web_checks.Checks):
                 self.compare(what, got, want, said[heard:], want_said)
                 heard = len(said)
 
-            # Alt+N with no C template: the error pop-up assertively, then
-            # the run's messages politely, in the order shown.
+            # Alt+N with no C template: the run's start, its "[ Done ]" and
+            # the error pop-up in one assertive message, in the order shown;
+            # then the completion, which says that a key ends the run and the
+            # downloads follow.
             driver.execute_script(
                 "document.querySelector('.template[data-name=\"cMenu.scr\"] .none').click();"
                 "document.getElementById('screen').focus();")
@@ -210,26 +229,36 @@ class WordsChecks(web_checks.Checks):
             browser.wait_for(driver, "window.zentrelloSaid.some(function (s) {"
                              " return s[0] == 'assertive'; })", browser.HANG_S,
                              "the error pop-up's words")
-            # The page shows a task's steps on the frame after they come, and
-            # the tree follows the page: the check waits for them to be there.
+            # The page shows a task's progress on the frame after it comes,
+            # and the tree follows the page: the check waits for it there.
             progress = report.wait_for(lambda: self.tree(driver)["progress"], browser.HANG_S,
-                                       "the run's steps in the tree")
+                                       "the run's progress in the tree")
             browser.let_read()
             self.send(driver, "t:x")
-            browser.wait_for(driver, "window.zentrelloSaid.length >= %d" % (heard + 4),
+            browser.wait_for(driver, "window.zentrelloSaid.length >= %d" % (heard + 2),
                              browser.HANG_S, "the completion line's words")
+            # The run's start may be said on its own, as the run keeps the
+            # page alive, or with what follows: the order is what holds.
             said = self.said(driver)[heard:]
-            want = [("polite", "Generating Menu Soure code "), ("polite", "[ Done ]"),
-                    ("assertive", ERROR), ("polite", "Menu.PAS generated !")]
-            if said != want:
-                self.fail("the generation run said %r, want %r" % (said, want))
+            joined = ". ".join(text for _, text in said)
+            want = ("Generating Menu Soure code. 0%. [ Done ]. " + ERROR + ". Menu.PAS generated ! " +
+                    AFTER)
+            urgent = [text for live, text in said if live == "assertive"]
+            if joined != want or len(urgent) != 1 or not urgent[0].endswith(ERROR):
+                self.fail("the generation run said %r, want %r with the error assertive" %
+                          (said, want))
             else:
                 self.ok("the generation run said, in order: %r" % said)
-            if progress not in ("%d steps" % n for n in range(1, 10000)):
-                self.fail("the run's progress in the tree is %r, want a number of steps" %
-                          progress)
+            if progress != ["100%", "100"]:
+                self.fail("the run's progress in the tree is %r, want 100%% of 100" % progress)
             else:
-                self.ok("the run's progress in the tree: %s" % progress)
+                self.ok("the run's progress in the tree: %s of %s" % tuple(progress))
+            repeats = [a for a, b in zip(self.said(driver), self.said(driver)[1:])
+                       if a == b and a[1] not in CUES]
+            if repeats:
+                self.fail("said again with nothing changed: %r" % repeats)
+            else:
+                self.ok("no announcement repeats but a refused key's cue")
             browser.let_read()
             self.send(driver, "t:x")
             self.wait_end(driver, "after the completion key")
