@@ -248,7 +248,7 @@ class Checks(report.Report):
                 if mobile and not upright and abs(canvas[3] - m["vh"]) > dev and not snapped:
                     self.fail("%s: the screen is %.2f px tall, want the full height %d" %
                               (what, canvas[3], m["vh"]))
-                # On a phone the touch keys take one or two rows, and held
+                # On a phone the touch keys take one or two rows, and
                 # the templates wait behind their button.
                 if mobile and m["touchLeast"] < 44 - 1e-6:
                     self.fail("%s: a touch key is %.1f px on a side, want at least 44" %
