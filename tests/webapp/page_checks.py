@@ -401,10 +401,25 @@ class PageChecks(web_checks.Checks):
             self.ok("%s: those within it download, restart and scroll nothing" % what)
         if driver.execute_script("return zentrello.runs") == runs and \
                 self.focused(driver) == "Download Menu.c":
-            got = self.downloaded(["Menu.c"], lambda name: self.send(driver, "Return"))
-            if "Menu.c" in got:
-                self.ok("Enter on the link after the guard downloads Menu.c")
+            self.enters_download_once(driver)
         return True
+
+    def enters_download_once(self, driver):
+        """Enter on the link after the guard, 60 times at 20 a second:
+        Menu.c is downloaded once (Chromium names a second download of it
+        "Menu (1).c"), however fast the presses come."""
+        def presses(name):
+            for _ in range(60):
+                self.send(driver, "Return")
+                time.sleep(0.05)
+        got = self.downloaded(["Menu.c"], presses)
+        # Any later download has had the time the last press took to come.
+        arrived = self.arrived(2, seconds=2)
+        if "Menu.c" in got and arrived == ["Menu.c"]:
+            self.ok("60 Enters on the link after the guard download Menu.c once")
+        else:
+            self.fail("60 Enters on the link after the guard downloaded %r, want Menu.c once" %
+                      arrived)
 
     def arrived(self, count, seconds=browser.HANG_S):
         """The finished downloads, once `count` of them are there (or after
