@@ -7,11 +7,13 @@ order; and, as a measurement, what the words cost while the marker blinks,
 beside the same page with them taken away.
 
 Usage: web_words.py CASE --site DIR --tools DIR --templates DIR --pictures DIR
-  CASE: words | words-cost   (words-cost prints figures, asserts only that
-  nothing is said while nothing changes)
+  CASE: words | words-large | words-cost   (words-large: a generation run
+  with a 100 MB template, its progress said in order; words-cost prints
+  figures, asserts only that nothing is said while nothing changes)
 Exit 0 when every check of the case holds, 1 when one fails, 77 (skipped)
 when Chromium, chromedriver or selenium is missing."""
 import os
+import re
 import sys
 import time
 
@@ -25,7 +27,7 @@ except ImportError as missing:  # selenium not installed
     report.skip(str(missing))
 
 # The cases, for the command line and for CMake, which makes a test of each.
-CASES = ["words", "words-cost"]
+CASES = ["words", "words-large", "words-cost"]
 MEASURES = ["words-cost"]
 
 # Installed before the page's own scripts: every line added to a live region,
@@ -269,6 +271,56 @@ class WordsChecks(web_checks.Checks):
                 self.fail("after the end the words are still there (%s)" % left)
             else:
                 self.ok("after the end the screen's words are gone")
+            self.no_console_errors(driver)
+
+    def words_large(self):
+        """A run with a 100 MB C template: the run's start and its share read
+        so far are said in order, each share larger than the one before (as
+        many as the run's length brings, none on a fast machine), then the
+        end and the key the run waits for; the progress bar ends at its
+        maximum."""
+        shipped = self.shipped()
+        body, end = shipped["cMenu.scr"].rsplit(b"\x02#", 1)
+        size = 100 * 1024 * 1024
+        big = body * (size // len(body) + 1) + b"\x02#" + end
+        path = os.path.join(self.folder_with({"cMenu.scr": big}), "cMenu.scr")
+        with browser.serve(self.args.site) as url, browser.chromium() as driver:
+            driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": CAPTURE})
+            browser.open_page(driver, url)
+            browser.show_templates(driver)
+            row = '.template[data-name="cMenu.scr"]'
+            before = driver.execute_script(
+                "return document.querySelector('%s .state').textContent" % row)
+            driver.find_element("css selector", row + " input[type=file]").send_keys(path)
+            browser.wait_for(driver, "document.querySelector('%s .state').textContent != %r" %
+                             (row, before), 60, "the page taking the 100 MB template")
+            driver.execute_script("document.getElementById('screen').focus();")
+            heard = len(self.said(driver))
+            self.send(driver, "alt+n")
+            browser.wait_completion(driver, 280)
+            browser.wait_for(driver, "window.zentrelloSaid.slice(%d).some(function (s) {"
+                             " return s[1].indexOf(%r) >= 0; })" % (heard, AFTER),
+                             browser.HANG_S, "the completion's words")
+            said = self.said(driver)[heard:]
+            progress = report.wait_for(lambda: self.tree(driver)["progress"], browser.HANG_S,
+                                       "the run's progress in the tree")
+            # One message a wait: the pieces in order, whichever waits they
+            # fell into.
+            pieces = [p for _, text in said for p in re.split(r"(?<=[.!]) ", text)]
+            pieces = [p.rstrip(".") for p in pieces]
+            shares = [int(p[:-1]) for p in pieces[2:-3] if re.fullmatch(r"\d+%", p)]
+            want_tail = ["[ Done ]", "Menu.C & Menu.PAS generated !", AFTER]
+            if (pieces[:2] != ["Generating Menu Soure code", "0%"] or
+                    pieces[-3:] != want_tail or len(shares) != len(pieces) - 5 or
+                    shares != sorted(set(shares)) or any(not 0 < n < 100 for n in shares)):
+                self.fail("the run with a 100 MB template said %r; want its start at 0%%, "
+                          "rising shares, then %r" % (said, want_tail))
+            else:
+                self.ok("the run with a 100 MB template said, in order: %r" % said)
+            if progress != ["100%", "100"]:
+                self.fail("the run's progress in the tree is %r, want 100%% of 100" % progress)
+            else:
+                self.ok("the run's progress bar ends at 100 of 100")
             self.no_console_errors(driver)
 
     def words_cost(self):
