@@ -80,6 +80,7 @@ class Touch:
             else:
                 checks.ok("the touch keys are gone once the run has ended")
             driver.save_screenshot(os.path.join(checks.args.pictures, "web_touch_390_ended.png"))
+            self.ended_controls_fit_a_finger()
 
             got = checks.downloaded(
                 list(job.OUTPUTS),
@@ -90,6 +91,23 @@ class Touch:
                 checks.ok("a whole session by touch gives the desktop's files")
             self.zoomed_session(templates)
             checks.no_console_errors(driver)
+
+    def ended_controls_fit_a_finger(self):
+        """The ended state's links and buttons (downloads, Copy, Start
+        again) are 44 CSS px at least each way; their sizes are printed."""
+        checks = self.checks
+        sizes = self.driver.execute_script("""
+            return Array.from(document.querySelectorAll('#ended a[href], #ended button'))
+                .filter(function (e) { return e.offsetParent; })
+                .map(function (e) { var r = e.getBoundingClientRect();
+                                    return [e.textContent.trim(), r.width, r.height]; });""")
+        print("the ended state's controls at 390 px: %s" % ", ".join(
+            "%s %.0fx%.0f" % tuple(c) for c in sizes))
+        small = [c for c in sizes if min(c[1], c[2]) < 44 - 1e-6]
+        if small or not sizes:
+            checks.fail("the ended state's controls smaller than 44 px: %r" % small)
+        else:
+            checks.ok("the ended state's %d controls are 44 px at least" % len(sizes))
 
     def pinch(self, apart):
         """Two fingers on the screen moving apart (or together)."""
