@@ -80,21 +80,29 @@ std::string spoken(const std::string& text) {
     return text.empty() ? "empty" : text;
 }
 
+// Appends code point `c` to `out` in UTF-8.
+void append_utf8(uint32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | c >> 18);
+        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
 void to_utf8(const std::string& cp437, std::string& out) {
     out.clear();
-    for (unsigned char byte : cp437) {
-        const uint32_t c = byte < 0x20 || byte >= 0x7F ? unicode_of_cp437(byte) : byte;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | c >> 6);
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | c >> 12);
-            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (unsigned char byte : cp437)
+        append_utf8(byte < 0x20 || byte >= 0x7F ? unicode_of_cp437(byte) : byte, out);
 }
 
 // Words are for a screen that shows: nothing is said outside graphics mode.
@@ -175,21 +183,7 @@ void core_words_refused(uint32_t code_point) {
     core_words_flush();
     if (!g_platform.graphics_on) return;
     std::string text;
-    if (code_point < 0x80) {
-        text += static_cast<char>(code_point);
-    } else if (code_point < 0x800) {
-        text += static_cast<char>(0xC0 | code_point >> 6);
-        text += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else if (code_point < 0x10000) {
-        text += static_cast<char>(0xE0 | code_point >> 12);
-        text += static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
-        text += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | code_point >> 18);
-        text += static_cast<char>(0x80 | (code_point >> 12 & 0x3F));
-        text += static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
-        text += static_cast<char>(0x80 | (code_point & 0x3F));
-    }
+    append_utf8(code_point, text);
     text += " cannot be typed";
     // Already UTF-8: past the code page conversion.
     WordsEvent event = {WordsKind::kSay, -1, kWordsField, kWordsPolite, "",
