@@ -227,10 +227,20 @@ class WordsChecks(web_checks.Checks):
             driver.execute_script(
                 "document.querySelector('.template[data-name=\"cMenu.scr\"] .none').click();"
                 "document.getElementById('screen').focus();")
+            pointed = driver.execute_script(
+                "return document.getElementById('screen').getAttribute('aria-activedescendant')")
             self.send(driver, "alt+n")
             browser.wait_for(driver, "window.zentrelloSaid.some(function (s) {"
                              " return s[0] == 'assertive'; })", browser.HANG_S,
                              "the error pop-up's words")
+            # The run's pop-up has no control of its own: the focus stays,
+            # so nothing (the canvas's name above all) is read again.
+            now = driver.execute_script(
+                "return document.getElementById('screen').getAttribute('aria-activedescendant')")
+            if now != pointed or not now:
+                self.fail("Alt+N moved the active descendant from %r to %r" % (pointed, now))
+            else:
+                self.ok("Alt+N leaves the active descendant on %s: no focus move" % now)
             # The page shows a task's progress on the frame after it comes,
             # and the tree follows the page: the check waits for it there.
             progress = report.wait_for(lambda: self.tree(driver)["progress"], browser.HANG_S,
