@@ -239,10 +239,10 @@ void words_edit_end(WordsEditEnd how) {
     // "Name kept: Anne", "Name unchanged: Ann"; "Kept: Anne" with no label.
     const Control* control = focused();
     const std::string label = focused_label();
-    const char* what = how == kWordsKept ? "kept" : "unchanged";
-    std::string line = label.empty() ? what : label + " " + what;
-    if (label.empty()) line[0] = static_cast<char>(line[0] - 'a' + 'A');
-    add(line + ": " + spoken(how == kWordsKept ? g_words.text : control ? control->value : ""));
+    const bool kept = how == kWordsKept;
+    const std::string line =
+        label.empty() ? (kept ? "Kept" : "Unchanged") : label + (kept ? " kept" : " unchanged");
+    add(line + ": " + spoken(kept ? g_words.text : control ? control->value : ""));
     end_edit();
 }
 
