@@ -14,6 +14,8 @@
 #include "core.h"
 #include "graphics.h"
 #include "headless.h"
+#include "keys.h"
+#include "kit.h"
 #include "screen_test.h"
 
 namespace {
@@ -140,6 +142,13 @@ TEST_F(WordsTest, OnlyChangesReachTheBackend) {
              core_words_refused('~');
          },
          {"say \"Typed\"", "say \"\xE2\x82\xAC cannot be typed\"", "say \"~ cannot be typed\""}},
+        {"the window's typed text: a character it cannot type is refused",
+         [] {
+             kit::queue_press(kKeyText, 0, false);
+             kit::queue_text("a\xE2\x82\xAC", 0);
+             kit::clear_keys();
+         },
+         {"say \"\xE2\x82\xAC cannot be typed\""}},
         {"an area said twice, then moved",
          [] {
              words_area(1, 2, 3, 4);
