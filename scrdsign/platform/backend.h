@@ -93,9 +93,11 @@ void backend_sleep_ms(unsigned ms);
 
 // What the screen means changed (words.h): one change, its texts in UTF-8.
 // The core has dropped repeats of what holds, so every event is news. What
-// is to be spoken comes only as kSay: the titles of kScreen and kPopup are
-// said there too, in the screen's order, so a backend names a screen or a
-// pop-up with its title but does not speak it again.
+// is to be spoken comes only as kSay: the titles of kScreen and of a kPopup
+// without choices are said there too, in the screen's order, so a backend
+// names a screen or a pop-up with its title but does not speak it again
+// (the choices of a pop-up carry its title as their name, to be heard as
+// the focus comes to them).
 enum class WordsKind {
     kScreen,    // a new screen: `text` its title; every layer is gone
     kControl,   // control `id` of the top layer: `role`, `label`, value `text`

@@ -28,13 +28,17 @@ struct Layer {
 // What the words say now. Layer 0 is the screen, layer 1 the pop-up over it.
 struct WordsState {
     Layer layers[2];
-    bool editing;          // the top layer's focused control is being edited
-    std::string text;      // the edit's text so far, code page 437
-    int caret, limit;      // the edit's caret and its most characters
-    int done, total;       // the pop-up's task's progress, total 0 before any
-    uint32_t saidMs;       // when its progress was last said
-    int area[4];           // where the focus is on the screen, all -1 before any
-    std::string batch;     // what waits to be said, code page 437, in order
+    bool editing;       // the top layer's focused control is being edited
+    std::string text;   // the edit's text so far, code page 437
+    int caret, limit;   // the edit's caret and its most characters
+    int done, total;    // the pop-up's task's progress, total 0 before any
+    uint32_t saidMs;    // when its progress was last said
+    int area[4];        // where the focus is on the screen, all -1 before any
+    std::string batch;  // what waits to be said, code page 437, in order
+    // The open pop-up's title while it waits to be said: said before what is
+    // said next, or dropped once choices come to name the pop-up (the focus
+    // on one says their name), so that it is heard once.
+    std::string popupTitle;
     WordsUrgency urgency;  // the batch's: assertive once any of it is
     std::string utf8a;     // the event's texts in UTF-8, kept until it returns
     std::string utf8b;
@@ -49,9 +53,20 @@ Layer& top() {
 // line that ends without a stop gets one, so the lines are heard apart. An
 // error makes the whole batch assertive, so that it is heard at once and
 // still in the screen's order.
-void add(const std::string& line, WordsUrgency urgency = kWordsPolite) {
+void add(const std::string& line, WordsUrgency urgency = kWordsPolite);
+
+// The pop-up's title, if it still waits, goes into the batch now.
+void add_popup_title() {
+    if (g_words.popupTitle.empty()) return;
+    const std::string title = g_words.popupTitle;
+    g_words.popupTitle.clear();
+    add(title);
+}
+
+void add(const std::string& line, WordsUrgency urgency) {
     const size_t first = line.find_first_not_of(' ');
     if (first == std::string::npos) return;
+    add_popup_title();
     const std::string text = line.substr(first, line.find_last_not_of(' ') - first + 1);
     std::string& batch = g_words.batch;
     if (urgency == kWordsAssertive) g_words.urgency = kWordsAssertive;
@@ -168,9 +183,11 @@ void core_reset_words() {
     reset_layers();
     g_words.batch.clear();
     g_words.urgency = kWordsPolite;
+    g_words.popupTitle.clear();
 }
 
 void core_words_flush() {
+    add_popup_title();
     if (g_words.batch.empty()) return;
     const std::string text = g_words.batch;
     const WordsUrgency urgency = g_words.urgency;
@@ -192,6 +209,7 @@ void core_words_refused(uint32_t code_point) {
 }
 
 void words_screen(const char* title) {
+    add_popup_title();
     reset_layers();
     g_words.layers[0].open = true;
     const std::string t = title ? title : "";
@@ -206,6 +224,7 @@ void words_control(int id, WordsRole role, const char* label, const char* value)
     if (id == layer.focus) end_edit();
     const std::string l = label ? label : "", v = value ? value : "";
     if (c.used && c.role == role && c.label == l && c.value == v) return;
+    if (&layer == &g_words.layers[1] && role == kWordsChoice) g_words.popupTitle.clear();
     c = Control{true, role, l, v};
     send(WordsKind::kControl, id, l, v, role);
 }
@@ -254,11 +273,12 @@ void words_popup(const char* title, int columns) {
     reset_progress();
     const std::string t = title ? title : "";
     send_counts(WordsKind::kPopup, -1, 0, columns > 0 ? columns : 0, t);
-    add(t);
+    g_words.popupTitle = t;
 }
 
 void words_popup_end() {
     if (!g_words.layers[1].open) return;
+    add_popup_title();
     end_edit();
     clear_layer(g_words.layers[1]);
     reset_progress();

@@ -66,7 +66,6 @@ Lines PickerOpens(int x, int y) {
         lines.push_back("control " + std::to_string(i) + " choice \"Colour\" = \"" +
                         std::to_string(i) + ", " + names[i] + "\"");
     lines.push_back("focus 0");
-    lines.push_back("say \"Colours\"");
     return lines;
 }
 

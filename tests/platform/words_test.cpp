@@ -104,7 +104,7 @@ TEST_F(WordsTest, OnlyChangesReachTheBackend) {
              words_say("Later");
          },
          {"say! \"[ Done ]. Menu.c: disk full\"", "say \"Later\""}},
-        {"a pop-up has controls of its own; the screen's hold after it",
+        {"a pop-up has controls of its own, which name it; the screen's hold after it",
          [] {
              words_control(0, kWordsField, "Colour", "1, blue");
              words_focus(0);
@@ -117,7 +117,7 @@ TEST_F(WordsTest, OnlyChangesReachTheBackend) {
              words_focus(0);
          },
          {"control 0 field \"Colour\" = \"1, blue\"", "focus 0", "popup \"Colours\"",
-          "control 0 choice \"Colour\" = \"1, blue\"", "focus 0", "popup end", "say \"Colours\""}},
+          "control 0 choice \"Colour\" = \"1, blue\"", "focus 0", "popup end"}},
         {"progress: the first value said, then one a few seconds at most",
          [] {
              words_popup("Work", 4);
@@ -149,6 +149,18 @@ TEST_F(WordsTest, OnlyChangesReachTheBackend) {
              kit::clear_keys();
          },
          {"say \"\xE2\x82\xAC cannot be typed\""}},
+        {"a pop-up's title is said where no choices name it, once either way",
+         [] {
+             words_popup("Busy");
+             words_popup_end();
+             words_popup("Pick", 4);
+             words_control(0, kWordsChoice, "Colour", "0, black");
+             words_focus(0);
+             kbhit();
+             words_popup_end();
+         },
+         {"popup \"Busy\"", "popup end", "popup \"Pick\" in rows of 4",
+          "control 0 choice \"Colour\" = \"0, black\"", "focus 0", "say \"Busy\"", "popup end"}},
         {"an area said twice, then moved",
          [] {
              words_area(1, 2, 3, 4);

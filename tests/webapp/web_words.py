@@ -95,9 +95,10 @@ STEPS = [
      [("polite", "Menu Prompt unchanged: Enter your choice :")]),
     ("Down: the background colour", "Down",
      {"focus": ("textbox", "BackGround Color", "8, dark grey", False)}, []),
-    ("Enter: the colour picker, a grid", "Return",
-     {"focus": ("gridcell", "0, black", None, False), "popup": "Colours"},
-     [("polite", "Colours")]),
+    # The grid carries the pop-up's name, heard as the focus comes to it:
+    # nothing more is said.
+    ("Enter: the colour picker, a grid named once", "Return",
+     {"focus": ("gridcell", "0, black", None, False), "popup": "Colours"}, []),
     ("Right, Down: magenta, a row down", "Right,Down",
      {"focus": ("gridcell", "5, magenta", None, False), "popup": "Colours"}, []),
     ("Esc: nothing picked", "Escape",
@@ -105,8 +106,7 @@ STEPS = [
      [("polite", "Nothing picked")]),
     ("Space, Right, Enter: blue picked, heard as the field's value", "space,Right,Return",
      {"focus": ("textbox", "BackGround Color", "1, blue", False), "popup": None,
-      "fields": {"BackGround Color": "1, blue"}},
-     [("polite", "Colours")]),
+      "fields": {"BackGround Color": "1, blue"}}, []),
 ]
 # Said twice in a row only as the answer to a key that changed nothing.
 CUES = {"Full"}

@@ -52,10 +52,12 @@ enum WordsEditEnd {
 // edit's text, or cancelled, with the control's value (which still holds).
 // The control's value is as it last said, until the caller says another.
 void words_edit_end(WordsEditEnd how);
-// A pop-up named `title` opens over the screen (its title said once), with
-// controls of its own; words_popup_end closes it, and the screen's controls
-// and focus are the keys' again. Its choices stand in rows of `columns`
-// (the keys move in a grid), or in one list where that is 0.
+// A pop-up named `title` opens over the screen, with controls of its own;
+// words_popup_end closes it, and the screen's controls and focus are the
+// keys' again. Its choices stand in rows of `columns` (the keys move in a
+// grid), or in one list where that is 0. The title is said once: by the
+// choices, which carry it as their name, or, in a pop-up without choices
+// (a task's progress), in the messages.
 void words_popup(const char* title, int columns = 0);
 void words_popup_end();
 // Where on the screen the keys' focus is now: the pixels from (left, top)

@@ -20,7 +20,8 @@
 //
 // What is spoken is only what the program says (kSay): one message a wait,
 // one paragraph here, so a screen reader hears a screen's lines in its order.
-// Titles are in those messages, so a new screen or pop-up is not spoken again.
+// A screen's title is in those messages, and so is a pop-up's unless its
+// choices carry it as their name: neither is spoken again here.
 // A pop-up with no control of its own (a run's progress) leaves the canvas's
 // active descendant where it was, so opening it moves no focus and nothing
 // is read again but the message.
