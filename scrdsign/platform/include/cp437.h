@@ -14,7 +14,10 @@ int cp437_from_unicode(uint32_t code_point);
 // The code page 437 bytes of a UTF-8 text, in order. A character without a
 // code page 437 byte, and each byte of malformed UTF-8, gives `stand_in`
 // in its place, or nothing when `stand_in` is 0 (typed text drops them).
-std::vector<int> cp437_from_utf8(const std::string& utf8, int stand_in = 0);
+// The printable code points without a byte go to `refused`, when given,
+// in order.
+std::vector<int> cp437_from_utf8(const std::string& utf8, int stand_in = 0,
+                                 std::vector<uint32_t>* refused = nullptr);
 
 // The Unicode code point that code page 437 shows for `byte` (0-255).
 uint32_t unicode_of_cp437(int byte);
