@@ -31,6 +31,9 @@ mkdir -p "$tree/libexec/zentrello" "$tree/share/zentrello/templates" "$tree/bin"
 cp "$launcher" "$tree/libexec/zentrello/zentrello-launcher"
 templates=$tree/share/zentrello/templates
 cp "$@" "$templates/"
+# The templates' names in the order of the run, as the launcher copies them.
+in_run_order=()
+for file in "$@"; do in_run_order+=("${file##*/}"); done
 printf '%s\n' '#!/bin/sh' 'echo "ran in $(pwd) with: $*"' 'exit 3' >"$tree/bin/zentrello"
 chmod +x "$tree/bin/zentrello" "$tree/libexec/zentrello/zentrello-launcher"
 
@@ -167,16 +170,15 @@ for entry in "${cases[@]}"; do
 done
 
 # A full disk at the first start: HOME a file system with room for every
-# template but a page of the last. The start fails on the template that
+# template but a page of the last in the run's order. The start fails on the template that
 # does not fit and leaves no part of it, neither under its name nor under a
 # temporary one; the next start, once there is room, copies it in whole.
 full_disk() {
     local run pages=0 size name rc said problems=()
     run=$(mktemp -d -p "$work")
-    for template in "$templates"/*.scr; do
-        size=$(stat -c %s "$template")
+    for name in "${in_run_order[@]}"; do
+        size=$(stat -c %s "$templates/$name")
         pages=$((pages + (size + 4095) / 4096))
-        name=${template##*/}
     done
     mkdir "$run/home"
     if ! said=$(mount -t tmpfs -o "size=$(((pages - 1) * 4096)),mode=755" tmpfs "$run/home" 2>&1); then
