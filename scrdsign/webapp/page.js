@@ -77,9 +77,12 @@ setTimeout(afterFirstPicture, 2000);
 // --- Focus ------------------------------------------------------------------
 
 // The hint's line is kept while it is not needed (class "off"), so that
-// nothing moves when it shows; a touch screen has its keys instead.
+// nothing moves when it shows; a touch screen has its keys instead. The
+// touch keys carry their own Full screen key, so the button's row goes,
+// which gives a phone's screen the height of a row.
 function showHint() {
   hint.hidden = touch.shown();
+  document.getElementById("full-screen").hidden = touch.shown();
   hint.classList.toggle("off", !page.running || document.activeElement === canvas);
 }
 function focusScreen() {
