@@ -25,6 +25,9 @@ except ImportError as missing:  # selenium not installed
     report.skip(str(missing))
 
 # The cases, for the command line and for CMake, which makes a test of each.
+# The blinks (the marker's 200 + 150 ms) each half of the words' cost spans.
+COST_BLINKS = 6
+BLINK_S = 0.35
 CASES = ["words", "words-cost"]
 MEASURES = ["words-cost"]
 
@@ -243,15 +246,24 @@ class WordsChecks(web_checks.Checks):
             self.no_console_errors(driver)
 
     def words_cost(self):
-        """Ten seconds of the blinking marker with the words, ten without:
-        the page's main-thread time (CDP Performance metrics), printed. The
-        words must not change at all meanwhile."""
-        seconds = 10
+        """Whole blinks of the marker with the words, as many without: the
+        page's main-thread time (CDP Performance metrics), printed. The
+        words must not change at all meanwhile (a change would be what they
+        cost), so a few blinks tell as much as many."""
+        seconds = COST_BLINKS * BLINK_S
         with browser.serve(self.args.site) as url, browser.chromium() as driver:
             driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": CAPTURE})
             driver.execute_cdp_cmd("Performance.enable", {})
             browser.open_page(driver, url)
-            time.sleep(1)
+            # Started up: the words have the design screen's focused field,
+            # and the service worker, registered after the first picture, has
+            # cached the site and is active.
+            browser.wait_for(driver, "document.getElementById('screen')"
+                             ".getAttribute('aria-activedescendant')", browser.HANG_S,
+                             "the design screen's focus in the words")
+            driver.execute_async_script("var done = arguments[0];"
+                                        " navigator.serviceWorker.ready.then(function () {"
+                                        " done(); })")
 
             def busy():
                 metrics = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
@@ -276,15 +288,18 @@ class WordsChecks(web_checks.Checks):
                 mutations = driver.execute_script("return window.wordsMutations")
                 new = len(self.said(driver)) - said
                 figures.append((what, task1 - task0, script1 - script0))
-                print("words cost %s: main thread %.1f ms (script %.1f ms) in %d s of blinking" %
-                      (what, 1000 * (task1 - task0), 1000 * (script1 - script0), seconds))
+                print("words cost %s: main thread %.1f ms (script %.1f ms) in %.1f s of "
+                      "blinking, %.2f ms a second" % (what, 1000 * (task1 - task0),
+                                                      1000 * (script1 - script0), seconds,
+                                                      1000 * (task1 - task0) / seconds))
                 if mutations or new:
                     self.fail("%s: the words changed %d times and said %d things while the "
                               "marker blinked" % (what, mutations, new))
                 else:
                     self.ok("%s: the words did not change while the marker blinked" % what)
-            print("words cost difference: %.1f ms of main thread in %d s" %
-                  (1000 * (figures[0][1] - figures[1][1]), seconds))
+            print("words cost difference: %.1f ms of main thread in %.1f s, %.2f ms a second" %
+                  (1000 * (figures[0][1] - figures[1][1]), seconds,
+                   1000 * (figures[0][1] - figures[1][1]) / seconds))
 
 
 def main():
