@@ -93,9 +93,12 @@ def task_ms(driver):
     return next(m["value"] for m in metrics if m["name"] == "TaskDuration") * 1000.0
 
 
-def halves(driver, seconds):
-    time.sleep(seconds)
-    changes = driver.execute_script("window.watching = false; return window.changes")
+def halves(driver, count):
+    """The blink's two halves in ms, as the means of the odd and the even
+    intervals between the first `count` changes WATCH records."""
+    browser.wait_for(driver, "window.changes.length >= %d" % count, browser.HANG_S,
+                     "%d changes of the blinking rectangle" % count)
+    changes = driver.execute_script("window.watching = false; return window.changes")[:count]
     gaps = [b - a for a, b in zip(changes, changes[1:])]
     odd, even = gaps[0::2], gaps[1::2]
     mean = lambda xs: sum(xs) / len(xs) if xs else float("nan")
@@ -280,26 +283,34 @@ def blinking(driver, url, bare):
                   ("the bare page waking at the blink's pace", bare + "?tick", BARE_READY),
                   ("the bare page idle", bare, BARE_READY)]
     seen = {name: [] for name, _, _ in pages}
-    for _ in range(BLINK_ROUNDS):
+    for round in range(BLINK_ROUNDS):
         for name, address, ready in pages:
+            # The pages that only wake or idle read the same in every round:
+            # taken in the first.
+            if round and name in ONCE:
+                continue
             driver.get(address)
             browser.wait_for(driver, ready, 20, "the first frame of " + name)
-            time.sleep(0.5)
+            time.sleep(SETTLE_S)
             before, start = task_ms(driver), time.monotonic()
             time.sleep(BLINK_SECONDS)
             seen[name].append((task_ms(driver) - before) / (time.monotonic() - start))
     site = seen["the site"]
-    print("main thread while the marker blinks: %s ms of tasks a second (%d rounds of %.0f s; "
+    print("main thread while the marker blinks: %s ms of tasks a second (%d rounds of %.1f s; "
           "aim: at most 2)" % (spread(site), len(site), BLINK_SECONDS))
     for name, _, _ in pages[1:]:
         ratios = [p / r for p, r in zip(site, seen[name]) if r > 0]
-        print("  %s: %s ms a second; the site %.1fx that (median of the rounds' ratios)" %
-              (name, spread(seen[name]), statistics.median(ratios)))
+        print("  %s: %s ms a second (%d rounds); the site %.1fx that (median of the rounds' "
+              "ratios)" % (name, spread(seen[name]), len(seen[name]), statistics.median(ratios)))
 
 
-# Rounds and their length for the figures while the marker blinks.
+# Rounds and their length for the figures while the marker blinks: two
+# whole blinks (200 + 150 ms each), after the page's start-up has had
+# SETTLE_S. The bare pages that only wake or idle are measured once.
 BLINK_ROUNDS = 9
-BLINK_SECONDS = 2.0
+BLINK_SECONDS = 0.7
+SETTLE_S = 0.5
+ONCE = ("the bare page waking at the blink's pace", "the bare page idle")
 
 
 # Every layout shift from the document's start (buffered), for the first
@@ -329,7 +340,13 @@ def layout_figures(driver, url):
         driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
                                {"enabled": phone, "maxTouchPoints": 5})
         first_visit(driver, url, SITE_READY)
-        time.sleep(1)
+        # The key list comes in after the first picture: its shift is
+        # counted once it is shown and two frames have been rendered.
+        browser.wait_for(driver, "!document.documentElement.classList.contains('keys-later')",
+                         browser.HANG_S, "the key list shown")
+        driver.execute_async_script(
+            "var done = arguments[0]; requestAnimationFrame(function () {"
+            " requestAnimationFrame(function () { setTimeout(done, 0); }); });")
         shift, screen = driver.execute_script(
             "var r = document.getElementById('screen').getBoundingClientRect();"
             "return [layoutShifts.reduce(function (a, b) { return a + b; }, 0),"
@@ -383,7 +400,7 @@ def measure(r, args):
         browser.open_page(driver, url)
 
         driver.execute_script(WATCH, 95, 140, 9, 161)
-        on, off, count = halves(driver, 4)
+        on, off, count = halves(driver, 12)
         print("marker blink on the canvas: %.0f ms and %.0f ms halves (%d changes; "
               "the program: 200 and 150)" % (on, off, count))
 
@@ -406,7 +423,7 @@ def measure(r, args):
         browser.press(driver, "Return")
         time.sleep(0.5)
         driver.execute_script(WATCH, 235, 140, 275, 14)
-        on, off, count = halves(driver, 3)
+        on, off, count = halves(driver, 36)
         print("line editor cursor on the canvas: %.0f ms and %.0f ms halves (%d changes; "
               "the program: 80 and 80)" % (on, off, count))
         browser.press(driver, "Escape")
