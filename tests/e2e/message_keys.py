@@ -4,8 +4,9 @@ templates, so that Alt+N shows two error pop-ups and then the completion
 line. A key closes a message only when pressed anew once it has shown for
 0.3 s: after a double Enter (xdotool's --delay between the two) or an Enter
 held down for 1.2 s (the server's auto-repeat), the second pop-up still
-shows; then one Enter shows the completion line and one more ends the
-program. The pop-ups beep on a machine without a sound device: standard
+shows once the program has provably taken the keys in (it has drawn its
+window again after an Expose that came after them); then one Enter shows
+the completion line and one more ends the program. The pop-ups beep on a machine without a sound device: standard
 error stays empty, also for a user whose sound server folder is not theirs.
 
 Usage: message_keys.py ZENTRELLO PROBE"""
@@ -17,7 +18,11 @@ import time
 
 from support import xwindow
 
-RED, WHITE = "AA0000", "FFFFFF"
+RED, WHITE, YELLOW, BANNER = "AA0000", "FFFFFF", "FFFF55", "55FF55"
+# The marker at the design screen's first field (it blinks yellow), and a
+# pixel of the banner, which every screen of the run keeps.
+MARKER = (95, 145, 102, 152)
+BANNER_PIXEL = (20, 20, 20, 20)
 # The error pop-up's red panel under its texts, and the completion line.
 POPUP = (180, 239, 460, 243)
 POPUP_PIXELS = (460 - 180 + 1) * (243 - 239 + 1)
@@ -68,6 +73,24 @@ class Messages:
     def completion_shows(self):
         return self.count(WHITE, DONE) > 0
 
+    def taken_in(self):
+        """Returns once the program has taken in every key sent before: the
+        window is unmapped and mapped again, which loses its picture (the
+        banner's pixel with it), until the program handles the Expose that
+        comes after those keys and draws its surface again. Twice, so that
+        the second Expose is handled in a later turn of the program's loop
+        than the keys, and the picture shows what they did. False when the
+        picture does not come back."""
+        for _ in range(2):
+            for command in ("windowunmap", "windowmap"):
+                subprocess.run(["xdotool", command, "--sync", self.window], check=True,
+                               timeout=xwindow.WINDOW_WAIT)
+            xwindow.give_keyboard(self.window)
+            if not xwindow.wait_until(lambda: self.count(BANNER, BANNER_PIXEL) == 1,
+                                      xwindow.WINDOW_WAIT):
+                return False
+        return True
+
     def start(self, folder, as_nobody):
         if not as_nobody:
             return xwindow.start_zentrello(self.zentrello, folder)
@@ -90,21 +113,28 @@ class Messages:
             self.window = xwindow.find_window()
             if self.window is None:
                 return self.r.fail("%s: no window within %d s\n%s" % (row.name, xwindow.WINDOW_WAIT, program.output()))
-            time.sleep(0.3)
+            # The design screen is up once its marker blinks.
+            if not xwindow.wait_until(lambda: self.count(YELLOW, MARKER) > 0,
+                                      xwindow.WINDOW_WAIT):
+                return self.r.fail("%s: no design screen" % row.name)
             xwindow.key("alt+n")
             if not xwindow.wait_until(self.popup_shows, xwindow.WINDOW_WAIT):
                 return self.r.fail("%s: no error pop-up after Alt+N" % row.name)
-            time.sleep(0.5)
+            time.sleep(xwindow.FRESH_S)
             row.press()
-            time.sleep(0.6)
+            if not self.taken_in():
+                return self.r.fail("%s: the window was not drawn again after the keys" %
+                                   row.name)
             if self.completion_shows() or not self.popup_shows():
                 self.r.fail("%s: the keys closed more than the first pop-up" % row.name)
             else:
                 self.r.ok("%s: the second pop-up stays" % row.name)
+            # Drawn again, the pop-up takes a key once it has shown anew.
+            time.sleep(xwindow.FRESH_S)
             xwindow.key("Return")
             if not xwindow.wait_until(self.completion_shows, xwindow.WINDOW_WAIT):
                 self.r.fail("%s: no completion line after a fresh Enter" % row.name)
-            time.sleep(0.5)
+            time.sleep(xwindow.FRESH_S)
             xwindow.key("Return")
             code = program.wait(xwindow.END_WAIT)
             if code != 0:
