@@ -16,6 +16,8 @@ import time
 from support import job, xwindow
 
 BANNER = "#55FF55"  # light green, the banner's colour at (20, 20)
+# The marker's bright phase at the design screen's first field.
+MARKER, MARKER_PIXEL = "#FFFF55", (96, 148)
 
 
 def cpu_ns(pid):
@@ -55,7 +57,10 @@ def measure(r, zentrello, templates):
             r.stop("no first frame within %d s" % xwindow.WINDOW_WAIT)
         print("start to first frame: %d ms" % first_frame)
 
-        time.sleep(1)
+        # The design screen is up once its marker blinks at the first field.
+        if not xwindow.wait_until(lambda: MARKER in xwindow.pixel(window, *MARKER_PIXEL),
+                                  xwindow.WINDOW_WAIT):
+            r.stop("the design screen's marker never blinked")
         c0, w0 = cpu_ns(program.pid), time.monotonic()
         time.sleep(5)
         c1, w1 = cpu_ns(program.pid), time.monotonic()
@@ -65,18 +70,18 @@ def measure(r, zentrello, templates):
 
         xwindow.give_keyboard(window)
         xwindow.key("alt+n")
-        time.sleep(1.5)
+        # The key once the completion message has shown long enough to take
+        # it; the end is noticed within 2 ms.
+        if not xwindow.wait_until(lambda: xwindow.completion_shows(window), xwindow.WINDOW_WAIT):
+            r.stop("no completion message after Alt+N")
+        time.sleep(xwindow.FRESH_S)
         t_key = time.monotonic()
         xwindow.key("x")
-        for _ in range(1500):
-            if ended(program.pid):
-                break
+        deadline = t_key + xwindow.END_WAIT
+        while not ended(program.pid):
+            if time.monotonic() > deadline:
+                r.stop("the program did not end after the key on the completion message")
             time.sleep(0.002)
-        else:
-            # The key came before the completion message took keys.
-            t_key = xwindow.close_completion(program, window)
-            if t_key is None:
-                r.stop("the program did not end after Alt+N and a key")
         t_exit = time.monotonic()
         code = program.wait(10)
         print("key on the completion message to exit: %d ms (the wipe's pauses: 585 ms); "
