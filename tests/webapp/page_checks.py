@@ -105,6 +105,10 @@ AXE_RUN = """
         }));
     }, function (error) { done('failed: ' + error); });"""
 
+# Calls back once two frames have been rendered after the call.
+TWO_FRAMES = """var done = arguments[0];
+    requestAnimationFrame(function () { requestAnimationFrame(function () { done(); }); });"""
+
 # The text of the Copy button of the offered file arguments[0] / %s, as an
 # expression.
 COPY_TEXT = ("document.querySelector('#outputs a[download=\"%s\"]').parentNode"
@@ -537,7 +541,9 @@ class PageChecks(web_checks.Checks):
                     browser.let_read()
                     self.send(driver, "t:x")
                     self.wait_end(driver, "for the accessibility check")
-                time.sleep(0.5)
+                # The page has no transitions: a frame rendered after the
+                # change shows it whole.
+                driver.execute_async_script(TWO_FRAMES)
                 found = driver.execute_async_script(AXE_RUN)
                 if isinstance(found, str) or found:
                     for rule, impact, nodes in (found if not isinstance(found, str) else []):
@@ -579,7 +585,9 @@ class PageChecks(web_checks.Checks):
             # The light theme: the page light, the screen's pixels the same.
             driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
                 "features": [{"name": "prefers-color-scheme", "value": "light"}]})
-            time.sleep(0.5)
+            browser.wait_for(driver, "matchMedia('(prefers-color-scheme: light)').matches",
+                             browser.HANG_S, "the light theme")
+            driver.execute_async_script(TWO_FRAMES)
             colours = driver.execute_script(
                 "return [getComputedStyle(document.body).backgroundColor,"
                 " getComputedStyle(document.body).color]")
@@ -629,9 +637,11 @@ class PageChecks(web_checks.Checks):
             else:
                 self.ok("Keep them keeps the files and hands the focus back to Start again")
 
-            # Copy's word stays past the button's own 2.5 s, until a key.
+            # Copy's word stays past the button's own 2.5 s, until a key:
+            # the button saying "Copy Menu.pas" again shows that time passed.
             self.copy_button(driver, url, self.reference(self.shipped(), "alt+n,Return"))
-            time.sleep(3)
+            browser.wait_for(driver, "%s == 'Copy Menu.pas'" % (COPY_TEXT % "Menu.pas"),
+                             browser.HANG_S, "the Copy button's own time to pass")
             status = ("document.querySelector('#outputs a[download=\"Menu.pas\"]').parentNode"
                       ".querySelector('.copy-said')")
             said = driver.execute_script("var s = %s; return [s.getAttribute('role'),"
@@ -639,7 +649,8 @@ class PageChecks(web_checks.Checks):
             browser.ActionChains(driver).send_keys(browser.Keys.SHIFT).perform()
             after = driver.execute_script("return %s.textContent" % status)
             if said != ["status", "Copied Menu.pas"] or after != "":
-                self.fail("Copy's status line says %r 3 s on and %r after a key; want "
+                self.fail("Copy's status line says %r once the button's word is gone and %r "
+                          "after a key; want "
                           "'Copied Menu.pas' in a status, then nothing" % (said, after))
             else:
                 self.ok("Copy's status line keeps 'Copied Menu.pas' until the next key")
