@@ -164,6 +164,15 @@ def show_templates(driver):
         "if (t.offsetParent && t.getAttribute('aria-expanded') !== 'true') t.click();")
 
 
+def two_frames(driver):
+    """Returns once two frames have been rendered after the call, and the
+    tasks queued by then (an observer's callbacks) have run: the page, which
+    has no transitions, then shows a change whole."""
+    driver.execute_async_script(
+        "var done = arguments[0]; requestAnimationFrame(function () {"
+        " requestAnimationFrame(function () { setTimeout(done, 0); }); });")
+
+
 def open_page(driver, url):
     driver.get(url)
     wait_for(driver, "window.zentrello && zentrello.firstFrameAt() > 0", HANG_S,

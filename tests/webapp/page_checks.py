@@ -105,10 +105,6 @@ AXE_RUN = """
         }));
     }, function (error) { done('failed: ' + error); });"""
 
-# Calls back once two frames have been rendered after the call.
-TWO_FRAMES = """var done = arguments[0];
-    requestAnimationFrame(function () { requestAnimationFrame(function () { done(); }); });"""
-
 # The text of the Copy button of the offered file arguments[0] / %s, as an
 # expression.
 COPY_TEXT = ("document.querySelector('#outputs a[download=\"%s\"]').parentNode"
@@ -541,9 +537,7 @@ class PageChecks(web_checks.Checks):
                     browser.let_read()
                     self.send(driver, "t:x")
                     self.wait_end(driver, "for the accessibility check")
-                # The page has no transitions: a frame rendered after the
-                # change shows it whole.
-                driver.execute_async_script(TWO_FRAMES)
+                browser.two_frames(driver)
                 found = driver.execute_async_script(AXE_RUN)
                 if isinstance(found, str) or found:
                     for rule, impact, nodes in (found if not isinstance(found, str) else []):
@@ -587,7 +581,7 @@ class PageChecks(web_checks.Checks):
                 "features": [{"name": "prefers-color-scheme", "value": "light"}]})
             browser.wait_for(driver, "matchMedia('(prefers-color-scheme: light)').matches",
                              browser.HANG_S, "the light theme")
-            driver.execute_async_script(TWO_FRAMES)
+            browser.two_frames(driver)
             colours = driver.execute_script(
                 "return [getComputedStyle(document.body).backgroundColor,"
                 " getComputedStyle(document.body).color]")

@@ -344,9 +344,7 @@ def layout_figures(driver, url):
         # counted once it is shown and two frames have been rendered.
         browser.wait_for(driver, "!document.documentElement.classList.contains('keys-later')",
                          browser.HANG_S, "the key list shown")
-        driver.execute_async_script(
-            "var done = arguments[0]; requestAnimationFrame(function () {"
-            " requestAnimationFrame(function () { setTimeout(done, 0); }); });")
+        browser.two_frames(driver)
         shift, screen = driver.execute_script(
             "var r = document.getElementById('screen').getBoundingClientRect();"
             "return [layoutShifts.reduce(function (a, b) { return a + b; }, 0),"
