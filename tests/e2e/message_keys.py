@@ -18,11 +18,9 @@ import time
 
 from support import xwindow
 
-RED, WHITE, YELLOW, BANNER = "AA0000", "FFFFFF", "FFFF55", "55FF55"
-# The marker at the design screen's first field (it blinks yellow), and a
-# pixel of the banner, which every screen of the run keeps.
+RED, WHITE, YELLOW = "AA0000", "FFFFFF", "FFFF55"
+# The marker at the design screen's first field (it blinks yellow).
 MARKER = (95, 145, 102, 152)
-BANNER_PIXEL = (20, 20, 20, 20)
 # The error pop-up's red panel under its texts, and the completion line.
 POPUP = (180, 239, 460, 243)
 POPUP_PIXELS = (460 - 180 + 1) * (243 - 239 + 1)
@@ -73,24 +71,6 @@ class Messages:
     def completion_shows(self):
         return self.count(WHITE, DONE) > 0
 
-    def taken_in(self):
-        """Returns once the program has taken in every key sent before: the
-        window is unmapped and mapped again, which loses its picture (the
-        banner's pixel with it), until the program handles the Expose that
-        comes after those keys and draws its surface again. Twice, so that
-        the second Expose is handled in a later turn of the program's loop
-        than the keys, and the picture shows what they did. False when the
-        picture does not come back."""
-        for _ in range(2):
-            for command in ("windowunmap", "windowmap"):
-                subprocess.run(["xdotool", command, "--sync", self.window], check=True,
-                               timeout=xwindow.WINDOW_WAIT)
-            xwindow.give_keyboard(self.window)
-            if not xwindow.wait_until(lambda: self.count(BANNER, BANNER_PIXEL) == 1,
-                                      xwindow.WINDOW_WAIT):
-                return False
-        return True
-
     def start(self, folder, as_nobody):
         if not as_nobody:
             return xwindow.start_zentrello(self.zentrello, folder)
@@ -122,7 +102,7 @@ class Messages:
                 return self.r.fail("%s: no error pop-up after Alt+N" % row.name)
             time.sleep(xwindow.FRESH_S)
             row.press()
-            if not self.taken_in():
+            if not xwindow.taken_in(self.window):
                 return self.r.fail("%s: the window was not drawn again after the keys" %
                                    row.name)
             if self.completion_shows() or not self.popup_shows():
