@@ -6,8 +6,9 @@ line. A key closes a message only when pressed anew once it has shown for
 held down for 1.2 s (the server's auto-repeat), the second pop-up still
 shows once the program has provably taken the keys in (it has drawn its
 window again after an Expose that came after them); then one Enter shows
-the completion line and one more ends the program. The pop-ups beep on a machine without a sound device: standard
-error stays empty, also for a user whose sound server folder is not theirs.
+the completion line and one more ends the program. The pop-ups beep on a
+machine without a sound device: standard error stays empty, also for a
+user whose sound server folder is not theirs.
 
 Usage: message_keys.py ZENTRELLO PROBE"""
 import os
