@@ -16,8 +16,6 @@ import time
 from support import job, xwindow
 
 BANNER = "#55FF55"  # light green, the banner's colour at (20, 20)
-# The marker's bright phase at the design screen's first field.
-MARKER, MARKER_PIXEL = "#FFFF55", (96, 148)
 
 
 def cpu_ns(pid):
@@ -57,9 +55,7 @@ def measure(r, zentrello, templates):
             r.stop("no first frame within %d s" % xwindow.WINDOW_WAIT)
         print("start to first frame: %d ms" % first_frame)
 
-        # The design screen is up once its marker blinks at the first field.
-        if not xwindow.wait_until(lambda: MARKER in xwindow.pixel(window, *MARKER_PIXEL),
-                                  xwindow.WINDOW_WAIT):
+        if not xwindow.design_screen_shows(window):
             r.stop("the design screen's marker never blinked")
         c0, w0 = cpu_ns(program.pid), time.monotonic()
         time.sleep(5)

@@ -19,9 +19,7 @@ import time
 
 from support import xwindow
 
-RED, WHITE, YELLOW = "AA0000", "FFFFFF", "FFFF55"
-# The marker at the design screen's first field (it blinks yellow).
-MARKER = (95, 145, 102, 152)
+RED, WHITE = "AA0000", "FFFFFF"
 # The error pop-up's red panel under its texts, and the completion line.
 POPUP = (180, 239, 460, 243)
 POPUP_PIXELS = (460 - 180 + 1) * (243 - 239 + 1)
@@ -94,9 +92,7 @@ class Messages:
             self.window = xwindow.find_window()
             if self.window is None:
                 return self.r.fail("%s: no window within %d s\n%s" % (row.name, xwindow.WINDOW_WAIT, program.output()))
-            # The design screen is up once its marker blinks.
-            if not xwindow.wait_until(lambda: self.count(YELLOW, MARKER) > 0,
-                                      xwindow.WINDOW_WAIT):
+            if not xwindow.design_screen_shows(self.window):
                 return self.r.fail("%s: no design screen" % row.name)
             xwindow.key("alt+n")
             if not xwindow.wait_until(self.popup_shows, xwindow.WINDOW_WAIT):

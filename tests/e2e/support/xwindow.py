@@ -275,6 +275,16 @@ def taken_in(window):
     return True
 
 
+# The marker's bright phase at the design screen's first field.
+MARKER, MARKER_PIXEL = "#FFFF55", (96, 148)
+
+
+def design_screen_shows(window):
+    """True once the design screen is up: its marker blinks at the first
+    field (polled for up to WINDOW_WAIT, which its 350 ms blink fits)."""
+    return wait_until(lambda: MARKER in pixel(window, *MARKER_PIXEL), WINDOW_WAIT)
+
+
 def key(*names):
     """Presses and releases each xdotool key name (Return, alt+n, ...)."""
     subprocess.run(["xdotool", "key", "--clearmodifiers"] + list(names), check=True)
