@@ -17,6 +17,7 @@ completion key to the end of the program.
 Usage: web_measure.py --site DIR [--bare DIR]. Exit 0 once the figures are printed, 77
 (skipped) when Chromium, chromedriver or selenium is missing."""
 import argparse
+import contextlib
 import json
 import os
 import re
@@ -273,8 +274,9 @@ def blinking(driver, url, bare):
     """The page's main thread while the marker blinks, against the bare page
     changing 8 rows at the same pace on its own canvas (?blink), or posting
     them to a worker that draws them (?post, as the site's painter does), a
-    timer alone at that pace (?tick) and an idle page, round by round."""
-    driver.execute_cdp_cmd("Performance.enable", {})
+    timer alone at that pace (?tick) and an idle page. Each page shows in a
+    browser of its own, side by side, so every round measures them all over
+    the same BLINK_SECONDS: a busy moment of the machine falls on each."""
     pages = [("the site", url, SITE_READY)]
     if bare:
         pages += [("the bare page blinking", bare + "?blink", BARE_READY),
@@ -283,34 +285,34 @@ def blinking(driver, url, bare):
                   ("the bare page waking at the blink's pace", bare + "?tick", BARE_READY),
                   ("the bare page idle", bare, BARE_READY)]
     seen = {name: [] for name, _, _ in pages}
-    for round in range(BLINK_ROUNDS):
-        for name, address, ready in pages:
-            # The pages that only wake or idle read the same in every round:
-            # taken in the first.
-            if round and name in ONCE:
-                continue
-            driver.get(address)
-            browser.wait_for(driver, ready, 20, "the first frame of " + name)
-            time.sleep(SETTLE_S)
-            before, start = task_ms(driver), time.monotonic()
+    with contextlib.ExitStack() as others:
+        drivers = [driver] + [others.enter_context(browser.chromium()) for _ in pages[1:]]
+        for page, (name, address, ready) in zip(drivers, pages):
+            page.execute_cdp_cmd("Performance.enable", {})
+            page.get(address)
+            browser.wait_for(page, ready, 20, "the first frame of " + name)
+        # What each start left to do is done within this.
+        time.sleep(SETTLE_S)
+        for _ in range(BLINK_ROUNDS):
+            before = [(task_ms(page), time.monotonic()) for page in drivers]
             time.sleep(BLINK_SECONDS)
-            seen[name].append((task_ms(driver) - before) / (time.monotonic() - start))
+            for page, (name, _, _), (task0, t0) in zip(drivers, pages, before):
+                task1, t1 = task_ms(page), time.monotonic()
+                seen[name].append((task1 - task0) / (t1 - t0))
     site = seen["the site"]
-    print("main thread while the marker blinks: %s ms of tasks a second (%d rounds of %.1f s; "
+    print("main thread while the marker blinks: %s ms of tasks a second (%d rounds of %.0f s; "
           "aim: at most 2)" % (spread(site), len(site), BLINK_SECONDS))
     for name, _, _ in pages[1:]:
         ratios = [p / r for p, r in zip(site, seen[name]) if r > 0]
-        print("  %s: %s ms a second (%d rounds); the site %.1fx that (median of the rounds' "
-              "ratios)" % (name, spread(seen[name]), len(seen[name]), statistics.median(ratios)))
+        print("  %s: %s ms a second; the site %.1fx that (median of the rounds' ratios)" %
+              (name, spread(seen[name]), statistics.median(ratios)))
 
 
-# Rounds and their length for the figures while the marker blinks: two
-# whole blinks (200 + 150 ms each), after the page's start-up has had
-# SETTLE_S. The bare pages that only wake or idle are measured once.
+# Rounds and their length for the figures while the marker blinks, once
+# every page has had SETTLE_S after its first frame.
 BLINK_ROUNDS = 9
-BLINK_SECONDS = 0.7
+BLINK_SECONDS = 2.0
 SETTLE_S = 0.5
-ONCE = ("the bare page waking at the blink's pace", "the bare page idle")
 
 
 # Every layout shift from the document's start (buffered), for the first
