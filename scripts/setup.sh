@@ -28,6 +28,24 @@ packages=(
     chromium chromium-driver python3-selenium  # its checks in a real browser
 )
 
+# How long, in seconds, an install waits for another apt or dpkg to finish
+# (a fresh machine may run its own updates at first boot) before it fails.
+lock_wait=900
+# apt-get update takes the package lists' lock, which apt's lock timeout
+# does not cover: while another apt holds that lock, the update is made
+# again every 5 s, until lock_wait has passed. Any other failure stops it.
+update_lists() {
+    local deadline=$((SECONDS + lock_wait)) said
+    until said=$(apt-get update -qq -o DPkg::Lock::Timeout="$lock_wait" 2>&1); do
+        if ! grep -q "Could not get lock" <<<"$said" || [ "$SECONDS" -ge "$deadline" ]; then
+            echo "$said" >&2
+            return 1
+        fi
+        echo "setup: another apt holds the package lists; waiting"
+        sleep 5
+    done
+}
+
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -42,11 +60,12 @@ if [ ${#missing[@]} -ne 0 ]; then
     if [ "$(id -u)" -eq 0 ]; then
         echo "setup: installing ${missing[*]}"
         export DEBIAN_FRONTEND=noninteractive
-        apt-get update -qq
-        apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+        update_lists
+        apt-get install -y -qq -o DPkg::Lock::Timeout="$lock_wait" --no-install-recommends \
+            "${missing[@]}" >/dev/null
     else
         echo "setup: missing packages. Run:"
-        echo "  sudo apt-get install -y ${missing[*]}"
+        echo "  sudo apt-get install -y -o DPkg::Lock::Timeout=$lock_wait ${missing[*]}"
         exit 1
     fi
 fi

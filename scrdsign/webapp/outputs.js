@@ -27,8 +27,18 @@ const GUARD_MS = 1000; // after the end, keyboard activations are stray keys
 // the same press again (Enter pressed fast, or held): it downloads nothing.
 const AGAIN_MS = 500;
 
-// When the run on offer ended (performance.now()), and when its files were
-// all offered; 0 before.
+// The guard's clock, in ms: performance.now(), unless `held` is set. A check
+// sets it (window.zentrello.guardClock) to press keys at a time after the
+// end that it chooses, however late a busy machine delivers them.
+export const guardClock = {
+  held: null, // the time the clock stands at, or null for the real clock
+  now: function () {
+    return guardClock.held === null ? performance.now() : guardClock.held;
+  },
+};
+
+// When the run on offer ended (by the guard's clock), and when its files
+// were all offered (performance.now()); 0 before.
 let endedAt = 0;
 let offeredAt = 0;
 
@@ -45,7 +55,7 @@ let offered = [];
 // True for a keyboard activation (a click's detail is 0) within GUARD_MS
 // of the end: a key meant for the program, which must not act here.
 export function stray(event) {
-  return event.detail === 0 && endedAt > 0 && performance.now() - endedAt < GUARD_MS;
+  return event.detail === 0 && endedAt > 0 && guardClock.now() - endedAt < GUARD_MS;
 }
 
 // A Space in the guard time neither scrolls the results nor presses a
@@ -280,7 +290,7 @@ async function linkFiles(links) {
 // `printed` is what the program wrote on its standard output. Resolves once
 // every file is offered.
 export async function offer(module, printed) {
-  endedAt = performance.now();
+  endedAt = guardClock.now();
   if (!utf8Of) makeTable(module);
   outputs.textContent = "";
   offered = [];

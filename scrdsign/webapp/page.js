@@ -47,6 +47,7 @@ const page = {
   get offeredAt() {
     return outputs.offeredTime();
   },
+  guardClock: outputs.guardClock, // the clock of the guard against stray keys after the end
   touch: { shown: touch.shown },
   scale: { rule: scale.currentRule, arrange: scale.arrange, zoomed: scale.isZoomed },
 };

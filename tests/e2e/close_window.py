@@ -11,7 +11,6 @@ Usage: close_window.py ZENTRELLO CLOSER TEMPLATE_DIR"""
 import os
 import signal
 import subprocess
-import time
 
 from support import job, xwindow
 
@@ -36,7 +35,9 @@ def check(r, zentrello, closer, templates):
                     r.stop("no window within %d s\n%s" % (xwindow.WINDOW_WAIT, program.output()))
                 if keys:
                     xwindow.key(*keys)
-                time.sleep(0.5)
+                # The close comes in the state the keys made.
+                if not xwindow.taken_in(window):
+                    r.stop("%s: the window was not drawn again after the keys" % said)
                 if number is None:
                     if subprocess.run([closer, window]).returncode != 0:
                         r.stop("could not send the close request")

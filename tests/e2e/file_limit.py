@@ -75,20 +75,25 @@ def run(r, zentrello, probe, templates, limit):
         def completion_shows():
             return xwindow.count_colour(probe, window, WHITE, DONE) > 0
 
-        time.sleep(0.3)
+        if not xwindow.design_screen_shows(window):
+            return r.fail("%s: no design screen" % name)
         xwindow.key("alt+n")
         popups = len(job.OUTPUTS) - len(limit.written)
         for k in range(popups):
+            # The pop-ups look alike: the next is judged once the program has
+            # taken the key on the one before in.
             if not xwindow.wait_until(popup_shows, xwindow.WINDOW_WAIT):
                 return r.fail("%s: no error pop-up %d (the program %s)" %
                               (name, k + 1, "runs" if program.running() else
                                "ended with " + xwindow.exit_text(program.wait(0))))
-            time.sleep(0.5)
+            time.sleep(xwindow.FRESH_S)
             xwindow.key("Return")
+            if not xwindow.taken_in(window):
+                return r.fail("%s: the window was not drawn again after the key on pop-up %d" %
+                              (name, k + 1))
         if not xwindow.wait_until(completion_shows, xwindow.WINDOW_WAIT):
             return r.fail("%s: no completion line" % name)
         r.ok("%s: %d pop-up(s), then the completion line" % (name, popups))
-        time.sleep(0.5)
         if xwindow.close_completion(program, window, "Return") is None:
             return r.fail("%s: the program did not end after the completion line" % name)
         code = program.wait(0)

@@ -160,7 +160,9 @@ class LongRun:
         if self.window is None:
             self.r.fail("no window within %d s" % xwindow.WINDOW_WAIT)
             return False
-        time.sleep(0.3)
+        if not xwindow.design_screen_shows(self.window):
+            self.r.fail("no design screen")
+            return False
         if self.popup_shows():
             self.r.fail("the design screen already looks like the pop-up")
             return False

@@ -55,7 +55,8 @@ def measure(r, zentrello, templates):
             r.stop("no first frame within %d s" % xwindow.WINDOW_WAIT)
         print("start to first frame: %d ms" % first_frame)
 
-        time.sleep(1)
+        if not xwindow.design_screen_shows(window):
+            r.stop("the design screen's marker never blinked")
         c0, w0 = cpu_ns(program.pid), time.monotonic()
         time.sleep(5)
         c1, w1 = cpu_ns(program.pid), time.monotonic()
@@ -65,18 +66,18 @@ def measure(r, zentrello, templates):
 
         xwindow.give_keyboard(window)
         xwindow.key("alt+n")
-        time.sleep(1.5)
+        # The key once the completion message has shown long enough to take
+        # it; the end is noticed within 2 ms.
+        if not xwindow.wait_until(lambda: xwindow.completion_shows(window), xwindow.WINDOW_WAIT):
+            r.stop("no completion message after Alt+N")
+        time.sleep(xwindow.FRESH_S)
         t_key = time.monotonic()
         xwindow.key("x")
-        for _ in range(1500):
-            if ended(program.pid):
-                break
+        deadline = t_key + xwindow.END_WAIT
+        while not ended(program.pid):
+            if time.monotonic() > deadline:
+                r.stop("the program did not end after the key on the completion message")
             time.sleep(0.002)
-        else:
-            # The key came before the completion message took keys.
-            t_key = xwindow.close_completion(program, window)
-            if t_key is None:
-                r.stop("the program did not end after Alt+N and a key")
         t_exit = time.monotonic()
         code = program.wait(10)
         print("key on the completion message to exit: %d ms (the wipe's pauses: 585 ms); "

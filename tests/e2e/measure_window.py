@@ -8,15 +8,20 @@ figure. When pictures reach the window is seen from the X server's side
   - start to first frame: from starting the process to the first picture
     with the banner's light green at (20, 20);
   - resident memory then (VmRSS);
-  - the colour picker open and nothing changing: CPU time and wake-ups (the
-    threads' context switches) over WAIT_S seconds; the bare window idling
-    in SDL_WaitEvent likewise;
-  - the design screen's marker blinking: CPU time over WAIT_S seconds;
+  - the design screen's marker blinking: CPU time and wake-ups (the
+    threads' context switches) over BLINK_CYCLES whole blinks, from one
+    phase change to the one that many blinks later;
   - the marker at its next field after Down, pressed in the middle of a
     blink pause: from the pause's end (the picture that began the pause,
-    plus its 200 or 150 ms) to the picture with the marker at the next field.
-Each figure is printed as min / median / max over the rounds, and, where the
-bare window has it too, the median of the rounds' ratios.
+    plus its 200 or 150 ms) to the picture with the marker at the next field;
+  - the colour picker open and nothing changing: CPU time and wake-ups over
+    WAIT_S seconds from its picture; the bare window idling in
+    SDL_WaitEvent likewise. Both read 0 in every round, so they are taken
+    in the first round only.
+A round ends once its figures are taken: nothing waits for a set time but
+the figures taken once. Each figure is printed as min / median / max over
+the rounds, and, where the bare window has it too, the median of the
+rounds' ratios.
 
 Usage: measure_window.py ZENTRELLO BARE_WINDOW FRAME_WATCH TEMPLATE_DIR"""
 import glob
@@ -28,13 +33,16 @@ import time
 from support import xwindow
 
 ROUNDS = 9
-WAIT_S = 2.0
+WAIT_S = 2.0  # the window of the figures taken once, in s
+BLINK_CYCLES = 2  # whole blinks (350 ms each) in a round's blinking figures
 BANNER = "55ff55"  # light green, the banner's colour at (20, 20)
 YELLOW = "ffff55"  # the marker's bright phase
 # The pixels frame_watch reads after every picture: the banner, the marker
 # at the first field (the text at x 95, y 145; its glyph's fourth row is
-# solid on the left) and at the second (y 165).
-POINTS = ["20,20", "96,148", "96,168"]
+# solid on the left) and at the second (y 165), and the colour picker's
+# blue swatch (on the form's magenta until the picker opens).
+POINTS = ["20,20", "96,148", "96,168", "290,220"]
+PICKER_BLUE = "0000aa"
 PAUSES_MS = {YELLOW: 200, "000000": 150}  # the pause after each phase
 
 
@@ -100,12 +108,12 @@ def rss_mb(pid):
     return 0.0
 
 
-def quiet(pid):
-    """CPU ms and wake-ups a second over WAIT_S seconds."""
+def counters_over(pid, seconds):
+    """CPU ms and wake-ups a second over `seconds`."""
     c0, s0 = task_counters(pid)
-    time.sleep(WAIT_S)
+    time.sleep(seconds)
     c1, s1 = task_counters(pid)
-    return (c1 - c0) / 1e6, (s1 - s0) / WAIT_S
+    return (c1 - c0) / 1e6, (s1 - s0) / seconds
 
 
 def start(r, watch, command, folder, env):
@@ -119,7 +127,39 @@ def start(r, watch, command, folder, env):
     return program, (line[0] - t0) * 1000, rss_mb(program.process.pid)
 
 
-def program_round(r, watch, zentrello, folder):
+def next_phase(r, watch, after):
+    """The first picture after `after` at which the marker at the first
+    field changed phase (to yellow or to black); waits up to 5 s."""
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline:
+        lines = watch.since(after - 1.0)
+        for i in range(1, len(lines)):
+            if lines[i][0] > after and lines[i][1][1] != lines[i - 1][1][1] and \
+                    lines[i][1][1] in PAUSES_MS:
+                return lines[i]
+        time.sleep(0.002)
+    r.stop("the marker stopped blinking")
+
+
+def blinking(r, watch, pid):
+    """CPU ms, wake-ups a second and the window's ms over BLINK_CYCLES whole
+    blinks, from one phase change to the one BLINK_CYCLES blinks later, each
+    end read as soon as its picture is seen; and the picture that ended the
+    window, which began a pause."""
+    began = next_phase(r, watch, time.monotonic())
+    c0, s0, t0 = task_counters(pid) + (time.monotonic(),)
+    line = began
+    for _ in range(2 * BLINK_CYCLES):
+        line = next_phase(r, watch, line[0])
+    c1, s1, t1 = task_counters(pid) + (time.monotonic(),)
+    return (c1 - c0) / 1e6, (s1 - s0) / (t1 - t0), (t1 - t0) * 1000, line
+
+
+def program_round(r, watch, zentrello, folder, idle):
+    """One start of the program: its first frame, its memory, CPU and
+    wake-ups over whole blinks, and the marker's move after Down; with
+    `idle`, also the colour picker's idle figures (the same in every round,
+    so taken in one)."""
     program, first_ms, rss = start(r, watch, [zentrello], folder, {"ZENTRELLO_SCALE": "1"})
     figures = {"first": first_ms, "rss": rss}
     window = xwindow.find_window()
@@ -128,16 +168,10 @@ def program_round(r, watch, zentrello, folder):
     # The marker blinks at the first field once the design screen is up.
     if watch.first(lambda colours: colours[1] == YELLOW, 0, 10) is None:
         r.stop("the marker never blinked")
-    time.sleep(0.5)
-    figures["blink"], figures["blink_wakeups"] = quiet(program.process.pid)
-    # Down in the middle of a pause, so that it waits for the pause's end.
-    changes = []
-    while len(changes) < 2:
-        lines = watch.since(time.monotonic() - 1.0)
-        changes = [line for i, line in enumerate(lines)
-                   if i > 0 and line[1][1] != lines[i - 1][1][1] and line[1][1] in PAUSES_MS]
-        time.sleep(0.01)
-    began = changes[-1]
+    cpu, figures["blink_wakeups"], window_ms, began = blinking(r, watch, program.process.pid)
+    figures["blink_share"] = 100 * cpu / window_ms
+    # Down in the middle of the pause that ended the blinks' window, so that
+    # it waits for the pause's end.
     pause_end = began[0] + PAUSES_MS[began[1][1]] / 1000
     press_at = began[0] + 0.05
     if time.monotonic() < press_at:
@@ -149,20 +183,33 @@ def program_round(r, watch, zentrello, folder):
     if moved is None:
         r.stop("the marker did not move to the next field")
     figures["marker"] = (moved[0] - pause_end) * 1000
-    # The colour picker of the first colour field, open and still.
-    xwindow.key("Down", "Down", "Return")
-    time.sleep(1.0)
-    figures["idle_cpu"], figures["idle_wakeups"] = quiet(program.process.pid)
+    if idle:
+        # The colour picker of the first colour field, open and still: its
+        # figures count from the first picture after the key that opens it.
+        pressed = time.monotonic()
+        xwindow.key("Down", "Down", "Return")
+        drawn = watch.first(lambda colours: colours[3] == PICKER_BLUE, pressed, 5)
+        if drawn is None:
+            r.stop("the colour picker did not open")
+        drawn = drawn[0]
+        figures["idle_cpu"], figures["idle_wakeups"] = counters_over(program.process.pid,
+                                                                     WAIT_S)
+        later = [line for line in watch.since(drawn) if line[0] > drawn]
+        if later:
+            r.note("%d pictures came while the colour picker's idle figures were taken" %
+                   len(later))
     program.kill()
     return figures
 
 
-def bare_round(r, watch, bare, folder):
+def bare_round(r, watch, bare, folder, idle):
     program, first_ms, rss = start(r, watch, [bare], folder, {})
-    time.sleep(0.5)
-    idle_cpu, idle_wakeups = quiet(program.process.pid)
+    figures = {"first": first_ms, "rss": rss}
+    if idle:
+        figures["idle_cpu"], figures["idle_wakeups"] = counters_over(program.process.pid,
+                                                                     WAIT_S)
     program.kill()
-    return {"first": first_ms, "rss": rss, "idle_cpu": idle_cpu, "idle_wakeups": idle_wakeups}
+    return figures
 
 
 def spread(values, unit, digits):
@@ -188,20 +235,19 @@ def measure(r, zentrello, bare, frame_watch, templates):
     ours, theirs = [], []
     try:
         with xwindow.run_folder(templates) as folder:
-            for _ in range(ROUNDS):
-                ours.append(program_round(r, watch, zentrello, folder))
-                theirs.append(bare_round(r, watch, bare, folder))
+            for round in range(ROUNDS):
+                ours.append(program_round(r, watch, zentrello, folder, round == 0))
+                theirs.append(bare_round(r, watch, bare, folder, round == 0))
     finally:
         watch.close()
     report("start to first frame", ours, theirs, "first", "ms", 0)
     report("resident memory at the first frame", ours, theirs, "rss", "MB", 1)
-    report("colour picker open, nothing changing, CPU in %g s" % WAIT_S, ours, theirs,
+    report("colour picker open, nothing changing, CPU in %g s" % WAIT_S, ours[:1], theirs[:1],
            "idle_cpu", "ms", 2)
-    report("colour picker open, nothing changing, wake-ups a second", ours, theirs,
+    report("colour picker open, nothing changing, wake-ups a second", ours[:1], theirs[:1],
            "idle_wakeups", "", 1)
-    for f in ours:
-        f["blink_share"] = 100 * f["blink"] / (WAIT_S * 1000)
-    report("marker blinking, share of one core", ours, None, "blink_share", "%", 2)
+    report("marker blinking (%d whole blinks a round), share of one core" % BLINK_CYCLES, ours,
+           None, "blink_share", "%", 2)
     report("marker blinking, wake-ups a second", ours, None, "blink_wakeups", "", 1)
     report("marker at the next field after Down, after the blink pause's end", ours, None,
            "marker", "ms", 1)

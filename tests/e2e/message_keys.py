@@ -4,9 +4,12 @@ templates, so that Alt+N shows an error pop-up for each of the table's
 templates and then the completion line. A key closes a message only when
 pressed anew once it has shown for 0.3 s: after a double Enter (xdotool's
 --delay between the two) or an Enter held down for 1.2 s (the server's
-auto-repeat), the second pop-up still shows; then one Enter a pop-up shows
-the completion line and one more ends the program. The pop-ups beep on a machine without a sound device: standard
-error stays empty, also for a user whose sound server folder is not theirs.
+auto-repeat), the second pop-up still shows once the program has provably
+taken the keys in (it has drawn its window again after an Expose that came
+after them); then one Enter a pop-up shows the completion line and one more
+ends the program. The pop-ups beep on a machine without a sound device:
+standard error stays empty, also for a user whose sound server folder is
+not theirs.
 
 Usage: message_keys.py ZENTRELLO PROBE"""
 import os
@@ -112,17 +115,22 @@ class Messages:
             self.window = xwindow.find_window()
             if self.window is None:
                 return self.r.fail("%s: no window within %d s\n%s" % (row.name, xwindow.WINDOW_WAIT, program.output()))
-            time.sleep(0.3)
+            if not xwindow.design_screen_shows(self.window):
+                return self.r.fail("%s: no design screen" % row.name)
             xwindow.key("alt+n")
             if not xwindow.wait_until(self.popup_shows, xwindow.WINDOW_WAIT):
                 return self.r.fail("%s: no error pop-up after Alt+N" % row.name)
-            time.sleep(0.5)
+            time.sleep(xwindow.FRESH_S)
             row.press()
-            time.sleep(0.6)
+            if not xwindow.taken_in(self.window):
+                return self.r.fail("%s: the window was not drawn again after the keys" %
+                                   row.name)
             if self.completion_shows() or not self.popup_shows():
                 self.r.fail("%s: the keys closed more than the first pop-up" % row.name)
             else:
                 self.r.ok("%s: the second pop-up stays" % row.name)
+            # Drawn again, the pop-up takes a key once it has shown anew.
+            time.sleep(xwindow.FRESH_S)
             for k in range(3, len(job.TEMPLATES) + 1):
                 if not self.next_popup():
                     return self.r.fail("%s: no error pop-up %d after a fresh Enter" %
@@ -130,7 +138,7 @@ class Messages:
             xwindow.key("Return")
             if not xwindow.wait_until(self.completion_shows, xwindow.WINDOW_WAIT):
                 self.r.fail("%s: no completion line after a fresh Enter" % row.name)
-            time.sleep(0.5)
+            time.sleep(xwindow.FRESH_S)
             xwindow.key("Return")
             code = program.wait(xwindow.END_WAIT)
             if code != 0:

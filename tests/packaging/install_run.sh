@@ -24,8 +24,11 @@ failed() {
 
 if [ -z "$root" ]; then
     export DEBIAN_FRONTEND=noninteractive
+    # In the throwaway root dpkg's lock files are the overlay's own copies,
+    # which no apt on the host holds; apt waits for them all the same.
     dpkg -i "$deb" >dpkg.txt 2>&1 || note "dpkg -i left dependencies to apt-get"
-    apt-get -f install -y -q >apt.txt 2>&1 || { cat dpkg.txt apt.txt; failed "apt-get -f install"; }
+    apt-get -f install -y -q -o DPkg::Lock::Timeout=900 >apt.txt 2>&1 ||
+        { cat dpkg.txt apt.txt; failed "apt-get -f install"; }
     dpkg-query -W -f='${Status}' zentrello | grep -q 'install ok installed' ||
         { cat dpkg.txt apt.txt; failed "zentrello is not installed after dpkg -i"; }
     ok "dpkg -i and apt-get -f install"

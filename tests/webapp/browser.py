@@ -73,6 +73,15 @@ def require_chromium():
         report.skip("Debian's chromium and chromium-driver are needed")
 
 
+def tail(path, lines=40):
+    """The last `lines` lines of a log file, or why there are none."""
+    try:
+        with open(path, errors="replace") as f:
+            return "".join(f.readlines()[-lines:]) or "(empty)"
+    except OSError as error:
+        return "(none: %s)" % error.strerror
+
+
 @contextlib.contextmanager
 def chromium(downloads=None, flags=()):
     """Headless Debian Chromium with a fresh profile and extra command-line
@@ -93,7 +102,24 @@ def chromium(downloads=None, flags=()):
             "download.default_directory": downloads,
             "download.prompt_for_download": False,
         })
-    driver = webdriver.Chrome(service=Service(find_chromedriver()), options=options)
+    # chromedriver's log with Chromium's own output in it, and what
+    # chromedriver prints: a browser that does not start says why in the
+    # failure.
+    log, output = os.path.join(profile, "chromedriver.log"), os.path.join(profile, "output.txt")
+    printed = open(output, "wb")
+    service = Service(find_chromedriver(), log_path=log, log_file=printed,
+                      service_args=["--enable-chrome-logs"])
+    try:
+        driver = webdriver.Chrome(service=service, options=options)
+    except Exception as error:
+        printed.close()
+        said = "".join("\n--- %s:\n%s" % (what, tail(path)) for what, path in (
+            ("chromedriver's log, Chromium's output in it", log),
+            ("what chromedriver printed", output)))
+        shutil.rmtree(profile, ignore_errors=True)
+        message = str(error).split("\nStacktrace:")[0].strip()
+        raise report.Failure("Chromium did not start under chromedriver: %s: %s%s" %
+                             (type(error).__name__, message, said)) from error
     try:
         if downloads:
             driver.execute_cdp_cmd("Page.setDownloadBehavior",
@@ -101,6 +127,7 @@ def chromium(downloads=None, flags=()):
         yield driver
     finally:
         driver.quit()
+        printed.close()
         shutil.rmtree(profile, ignore_errors=True)
 
 
@@ -135,6 +162,15 @@ def show_templates(driver):
     driver.execute_script(
         "var t = document.getElementById('templates-toggle');"
         "if (t.offsetParent && t.getAttribute('aria-expanded') !== 'true') t.click();")
+
+
+def two_frames(driver):
+    """Returns once two frames have been rendered after the call, and the
+    tasks queued by then (an observer's callbacks) have run: the page, which
+    has no transitions, then shows a change whole."""
+    driver.execute_async_script(
+        "var done = arguments[0]; requestAnimationFrame(function () {"
+        " requestAnimationFrame(function () { setTimeout(done, 0); }); });")
 
 
 def open_page(driver, url):

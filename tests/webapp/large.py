@@ -56,7 +56,8 @@ class LargeTemplate:
             checks.send(driver, "t:x")
             browser.wait_for(driver, "zentrello.endedAt > 0", 60, "the end of the program")
             browser.wait_for(driver, "zentrello.offeredAt > 0", 60, "the files offered")
-            time.sleep(1)
+            # The long tasks up to now, once their observer has been told.
+            browser.two_frames(driver)
             offered = driver.execute_script("return zentrello.endedAt")
             tasks = driver.execute_script("return longTasks")
             outside = [t for t in tasks
@@ -117,7 +118,7 @@ class LargeTemplate:
         said = browser.wait_for(driver, "!/^Copy(ing|) /.test(%s.textContent) && %s.textContent"
                                 % (button, button), 30, "the Copy button's answer")
         answered = driver.execute_script("return performance.now()")
-        time.sleep(0.3)
+        browser.two_frames(driver)
         tasks = [t for t in driver.execute_script("return longTasks")
                  if t[0] + t[1] >= pressed and t[0] <= answered]
         print("Copy of the %d MB Menu.c: longest main-thread block %.0f ms (aim: none over "

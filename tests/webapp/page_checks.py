@@ -61,37 +61,30 @@ SUMMARY = "return document.getElementById('ended-summary').textContent"
 # The page's guard after the end, in ms: keyboard activations of the ended
 # state's controls within it are stray keys.
 GUARD_MS = 1000
-# Runs made for the stray keys' check before it gives up on a machine too
-# busy to deliver any key within the guard.
-STRAY_TRIES = 3
-# A log of the keys and clicks that reach the page after the end, by the
-# page's clock in ms after the end, and a count of every key pressed. A key's time is taken once the page has
-# handled it, a click's once it has passed its target, so an action timed
-# within the guard was within it for the page too; with each key, the focus
-# and the scroll (the page's, the results') before it.
+# The keys someone who missed the end presses, twice: on the heading before
+# the files are offered, and on the first file's link.
+STRAY_KEYS = "Return,space,Return,space"
+# A log of the keys and clicks that reach the page after the end, each with
+# the guard's clock (which the check holds), and a count of every key
+# pressed; a click is logged once it has passed its target; with each key,
+# the focus and the scroll (the page's, the results') before it.
 STRAY_LOG = """
     var ended = document.getElementById('ended');
     var focused = function () { %s };
-    var since = function () { return performance.now() - zentrello.endedAt; };
     if (!window.strayLog) {
         window.addEventListener('keydown', function (e) {
             strayLog.pressed += 1;
-            strayLog.entry = null;
             if (zentrello.endedAt == 0) return;
-            strayLog.entry = {key: e.key, focus: focused(), at: since(),
-                              scroll: [window.scrollY, ended.scrollTop]};
-            strayLog.keys.push(strayLog.entry);
+            strayLog.keys.push({key: e.key, focus: focused(), at: zentrello.guardClock.now(),
+                                scroll: [window.scrollY, ended.scrollTop]});
         }, true);
-        window.addEventListener('keydown', function (e) {
-            if (strayLog.entry) strayLog.entry.at = since();
-        });
         document.addEventListener('click', function (e) {
-            strayLog.clicks.push({at: since(), on: e.target.textContent.trim(),
+            strayLog.clicks.push({at: zentrello.guardClock.now(), on: e.target.textContent.trim(),
                                   link: e.target.matches('a[download]'),
                                   kept: !e.defaultPrevented});
         });
     }
-    window.strayLog = {pressed: 0, keys: [], clicks: [], entry: null};""" % FOCUSED
+    window.strayLog = {pressed: 0, keys: [], clicks: []};""" % FOCUSED
 STRAY_STATE = """
     var ended = document.getElementById('ended');
     return {runs: zentrello.runs, running: zentrello.running,
@@ -192,15 +185,10 @@ class PageChecks(web_checks.Checks):
         with browser.serve(self.args.site) as url, \
                 browser.chromium(self.downloads) as driver:
             browser.open_page(driver, url)
-            # A machine so busy that no key reaches the page within the
-            # guard leaves nothing to judge: the run is made again.
-            for attempt in range(1, STRAY_TRIES + 1):
-                self.send(driver, "alt+n")
-                self.screen_matches(driver, "ended_generated", "alt+n",
-                                    folder=self.folder_with(templates))
-                if self.stray_keys(driver, attempt == STRAY_TRIES):
-                    break
-                self.restart(driver)
+            self.send(driver, "alt+n")
+            self.screen_matches(driver, "ended_generated", "alt+n",
+                                folder=self.folder_with(templates))
+            self.stray_keys(driver)
             summary = driver.execute_script(SUMMARY)
             if job.words(job.OUTPUTS) + " were written" not in summary:
                 self.fail("the page says %r after a whole job" % summary)
@@ -315,95 +303,75 @@ class PageChecks(web_checks.Checks):
             "var e = new Event('beforeunload', {cancelable: true});"
             "window.dispatchEvent(e); return e.defaultPrevented")
 
-    def stray_keys(self, driver, last):
-        """Presses the completion key, then Enter and Space again and again
-        for most of a second after the end, as someone who missed the end
-        would. The page notes when each key arrived: none that arrived
-        within the guard downloads, restarts or scrolls anything. A key that
-        a busy machine delivers after the guard meets the page as any page,
-        and what it does is allowed. Then Enter on the focused link, once
-        the guard has passed, downloads. Returns False when no key arrived
-        within the guard (the page itself may be busy for all of it on a
-        loaded machine), so nothing could be judged; on the `last` try that
-        is noted."""
+    def stray_keys(self, driver):
+        """Presses the completion key, then Enters and Spaces after the end,
+        as someone who missed the end would: on the page's heading before
+        the files are offered, then on the first file's link, and one more
+        Enter on the link with the clock 1 ms before the guard's end. The
+        check holds the guard's clock still, so each reaches the page at
+        the time it chose, however late the machine delivers it: none
+        downloads, restarts or scrolls anything. A last Enter on the link at
+        the guard's end downloads Menu.c; its keydown and its download, the
+        only one, prove that the page has handled every key before it."""
         runs = driver.execute_script("return zentrello.runs")
         browser.let_read()
         driver.execute_script(STRAY_LOG)
         self.clear_downloads()
-        # The completion key, and more keys at once, with no wait for the
-        # end: the first keys after it come as soon as the program ends.
-        # Pressing stops once a key has arrived at 850 ms after the end, so
-        # only the pair in flight then can arrive after the guard.
-        presses = 0
-        deadline = time.monotonic() + browser.HANG_S
-        while driver.execute_script(
-                "var k = strayLog.keys; return k.length ? k[k.length - 1].at : 0") < 850:
-            if time.monotonic() > deadline:
-                raise report.Failure("%d s of Enters and Spaces and no key arrived 850 ms "
-                                     "after the end" % browser.HANG_S)
-            self.send(driver, "Return,space")
-            presses += 1
-        log = browser.wait_for(driver, "strayLog.pressed == %d && strayLog" % (2 * presses),
-                               browser.HANG_S, "every key pressed to reach the page")
-        # Past the guard: what a late key did has had time to happen.
-        browser.wait_for(driver, "performance.now() - zentrello.endedAt > %d" % (GUARD_MS + 500),
-                         browser.HANG_S, "the guard's end")
-        offered = browser.wait_for(driver, "zentrello.offeredAt > 0 && "
-                                   "zentrello.offeredAt - zentrello.endedAt",
-                                   what="the files offered")
+        end = driver.execute_script("return zentrello.guardClock.held = performance.now()")
+        keys = len(STRAY_KEYS.split(","))
+        try:
+            self.send(driver, "Return")
+            browser.wait_for(driver, "zentrello.endedAt > 0", browser.HANG_S, "the end")
+            self.send(driver, STRAY_KEYS)
+            browser.wait_for(driver, "zentrello.offeredAt > 0 && "
+                             "document.activeElement.matches('#outputs a[download]')",
+                             browser.HANG_S, "the files offered and the first link focused")
+            self.send(driver, STRAY_KEYS)
+            browser.wait_for(driver, "strayLog.pressed == %d" % (1 + 2 * keys),
+                             browser.HANG_S, "every key pressed to reach the page")
+            driver.execute_script("zentrello.guardClock.held = %r" % (end + GUARD_MS - 1))
+            self.send(driver, "Return")
+            browser.wait_for(driver, "strayLog.pressed == %d" % (2 + 2 * keys),
+                             browser.HANG_S, "the Enter 1 ms before the guard's end")
+            driver.execute_script("zentrello.guardClock.held = %r" % (end + GUARD_MS))
+            self.send(driver, "Return")
+            log = browser.wait_for(driver, "strayLog.pressed == %d && strayLog" % (3 + 2 * keys),
+                                   browser.HANG_S, "the Enter at the guard's end")
+            got = self.arrived(1)
+        finally:
+            driver.execute_script("zentrello.guardClock.held = null")
+        stray, last = log["keys"][:-1], log["keys"][-1]
         final = driver.execute_script(STRAY_STATE)
-        within = [k for k in log["keys"] if k["at"] < GUARD_MS]
-        late = log["keys"][len(within):]
-        if not within:
-            said = ("no key reached the page within the guard: the first came %.0f ms after "
-                    "the end" % late[0]["at"])
-            if not last:
-                self.note(said + "; the run is made again")
-                return False
-            self.note("%s, in each of %d runs; the guard is left untested" % (said, STRAY_TRIES))
-        # Keys arrive in order, so the scroll before the first late key is
-        # what every key within the guard left.
-        scrolled = late[0]["scroll"] if late else final["scroll"]
-        kept = [c for c in log["clicks"] if c["kept"] and c["link"]]
-        restarts = [c for c in log["clicks"] if c["on"] == "Start again"]
         faults = []
-        before = log["keys"][0]["scroll"]
-        if scrolled != before:
-            faults.append("the page scrolled from %r to %r" % (before, scrolled))
-        if any(c["at"] < GUARD_MS for c in kept):
-            faults.append("a link took a key at %s ms" % ", ".join("%.0f" % c["at"] for c in kept))
-        if final["runs"] != runs + sum(c["at"] >= GUARD_MS for c in restarts) or \
-                final["running"] != (final["runs"] > runs):
-            faults.append("runs %d, running %s" % (final["runs"], final["running"]))
-        if final["links"] != (len(job.OUTPUTS) if final["runs"] == runs else 0):
-            faults.append("%d links offered" % final["links"])
-        on_link = [k for k in within if k["key"] == "Enter" and k["focus"] == "Download Menu.c"]
-        # The page gives the link the focus once the files are offered; on
-        # a machine so busy that this comes after the guard, no key can
-        # reach the link within it.
-        if within and not on_link and offered < GUARD_MS:
-            faults.append("no Enter reached Download Menu.c within the guard (the focus on %s)" %
-                          ", ".join(sorted(set(k["focus"] for k in within))))
-        elif within and not on_link:
-            self.note("the files were offered %.0f ms after the end, after the guard: no key "
-                      "within it could reach a link" % offered)
-        # Every download is a late key's (Chromium holds back repeated ones).
-        arrived = self.arrived(min(len(kept), 1))
-        if not (1 if kept else 0) <= len(arrived) <= len(kept):
-            faults.append("downloads %r for %d late keys on a link" % (arrived, len(kept)))
-        what = "%d of the %d Enters and Spaces after the end arrived within the guard (%d on " \
-            "Download Menu.c, the last at %.0f ms), %d after it" % (
-                len(within), len(log["keys"]), len(on_link), within[-1]["at"] if within else 0,
-                len(late))
+        if stray[0]["scroll"] != last["scroll"]:
+            faults.append("the page scrolled from %r to %r" % (stray[0]["scroll"],
+                                                                last["scroll"]))
+        kept = [c for c in log["clicks"] if c["kept"] and c["at"] - end < GUARD_MS]
+        if kept:
+            faults.append("clicks let through %s ms after the end (on %s)" % (
+                ", ".join("%.0f" % (c["at"] - end) for c in kept),
+                ", ".join(c["on"] for c in kept)))
+        # The first keys meet the heading or, once the files are offered,
+        # the link; those after the wait for the link meet the link.
+        on_link = [k for k in stray if k["key"] == "Enter" and k["focus"] == "Download Menu.c"]
+        if len(on_link) < STRAY_KEYS.split(",").count("Return") + 1:
+            faults.append("%d Enters on Download Menu.c (the focus on %s)" % (
+                len(on_link), ", ".join(sorted(set(k["focus"] for k in stray)))))
+        if final["runs"] != runs or final["running"] or final["links"] != len(job.OUTPUTS):
+            faults.append("runs %d, running %s, %d links" % (final["runs"], final["running"],
+                                                               final["links"]))
+        if got != ["Menu.c"]:
+            faults.append("downloads %r, want Menu.c from the Enter at the guard's end" % got)
+        what = "%d Enters and Spaces within the guard by its clock (%d on Download Menu.c, " \
+            "the last %d ms after the end)" % (len(stray), len(on_link), GUARD_MS - 1)
         if faults:
-            self.fail("%s: %s; want no download, restart or scroll but a late key's" %
-                      (what, "; ".join(faults)))
+            self.fail("%s: %s; want no download, restart or scroll" % (what, "; ".join(faults)))
         else:
-            self.ok("%s: those within it download, restart and scroll nothing" % what)
+            self.ok("%s download, restart and scroll nothing; an Enter at %d ms downloads "
+                    "Menu.c" % (what, GUARD_MS))
         if driver.execute_script("return zentrello.runs") == runs and \
                 self.focused(driver) == "Download Menu.c":
             self.enters_download_once(driver)
-        return True
 
     def enters_download_once(self, driver):
         """Enter on the link after the guard, 60 times at 20 a second:
@@ -603,7 +571,7 @@ class PageChecks(web_checks.Checks):
                 browser.let_read()
                 self.send(driver, "t:x")
                 self.wait_end(driver, "for the accessibility check")
-            time.sleep(0.5)
+            browser.two_frames(driver)
             found = driver.execute_async_script(AXE_RUN)
             if isinstance(found, str) or found:
                 for rule, impact, nodes in (found if not isinstance(found, str) else []):
@@ -645,7 +613,9 @@ class PageChecks(web_checks.Checks):
             # The light theme: the page light, the screen's pixels the same.
             driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
                 "features": [{"name": "prefers-color-scheme", "value": "light"}]})
-            time.sleep(0.5)
+            browser.wait_for(driver, "matchMedia('(prefers-color-scheme: light)').matches",
+                             browser.HANG_S, "the light theme")
+            browser.two_frames(driver)
             colours = driver.execute_script(
                 "return [getComputedStyle(document.body).backgroundColor,"
                 " getComputedStyle(document.body).color]")
@@ -696,9 +666,11 @@ class PageChecks(web_checks.Checks):
             else:
                 self.ok("Keep them keeps the files and hands the focus back to Start again")
 
-            # Copy's word stays past the button's own 2.5 s, until a key.
+            # Copy's word stays past the button's own 2.5 s, until a key:
+            # the button saying "Copy Menu.pas" again shows that time passed.
             self.copy_button(driver, url, self.reference(self.shipped(), "alt+n,Return"))
-            time.sleep(3)
+            browser.wait_for(driver, "%s == 'Copy Menu.pas'" % (COPY_TEXT % "Menu.pas"),
+                             browser.HANG_S, "the Copy button's own time to pass")
             status = ("document.querySelector('#outputs a[download=\"Menu.pas\"]').parentNode"
                       ".querySelector('.copy-said')")
             said = driver.execute_script("var s = %s; return [s.getAttribute('role'),"
@@ -706,7 +678,8 @@ class PageChecks(web_checks.Checks):
             browser.ActionChains(driver).send_keys(browser.Keys.SHIFT).perform()
             after = driver.execute_script("return %s.textContent" % status)
             if said != ["status", "Copied Menu.pas"] or after != "":
-                self.fail("Copy's status line says %r 3 s on and %r after a key; want "
+                self.fail("Copy's status line says %r once the button's word is gone and %r "
+                          "after a key; want "
                           "'Copied Menu.pas' in a status, then nothing" % (said, after))
             else:
                 self.ok("Copy's status line keeps 'Copied Menu.pas' until the next key")

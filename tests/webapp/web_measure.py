@@ -17,6 +17,7 @@ completion key to the end of the program.
 Usage: web_measure.py --site DIR [--bare DIR]. Exit 0 once the figures are printed, 77
 (skipped) when Chromium, chromedriver or selenium is missing."""
 import argparse
+import contextlib
 import json
 import os
 import re
@@ -93,9 +94,12 @@ def task_ms(driver):
     return next(m["value"] for m in metrics if m["name"] == "TaskDuration") * 1000.0
 
 
-def halves(driver, seconds):
-    time.sleep(seconds)
-    changes = driver.execute_script("window.watching = false; return window.changes")
+def halves(driver, count):
+    """The blink's two halves in ms, as the means of the odd and the even
+    intervals between the first `count` changes WATCH records."""
+    browser.wait_for(driver, "window.changes.length >= %d" % count, browser.HANG_S,
+                     "%d changes of the blinking rectangle" % count)
+    changes = driver.execute_script("window.watching = false; return window.changes")[:count]
     gaps = [b - a for a, b in zip(changes, changes[1:])]
     odd, even = gaps[0::2], gaps[1::2]
     mean = lambda xs: sum(xs) / len(xs) if xs else float("nan")
@@ -270,8 +274,9 @@ def blinking(driver, url, bare):
     """The page's main thread while the marker blinks, against the bare page
     changing 8 rows at the same pace on its own canvas (?blink), or posting
     them to a worker that draws them (?post, as the site's painter does), a
-    timer alone at that pace (?tick) and an idle page, round by round."""
-    driver.execute_cdp_cmd("Performance.enable", {})
+    timer alone at that pace (?tick) and an idle page. Each page shows in a
+    browser of its own, side by side, so every round measures them all over
+    the same BLINK_SECONDS: a busy moment of the machine falls on each."""
     pages = [("the site", url, SITE_READY)]
     if bare:
         pages += [("the bare page blinking", bare + "?blink", BARE_READY),
@@ -280,14 +285,20 @@ def blinking(driver, url, bare):
                   ("the bare page waking at the blink's pace", bare + "?tick", BARE_READY),
                   ("the bare page idle", bare, BARE_READY)]
     seen = {name: [] for name, _, _ in pages}
-    for _ in range(BLINK_ROUNDS):
-        for name, address, ready in pages:
-            driver.get(address)
-            browser.wait_for(driver, ready, 20, "the first frame of " + name)
-            time.sleep(0.5)
-            before, start = task_ms(driver), time.monotonic()
+    with contextlib.ExitStack() as others:
+        drivers = [driver] + [others.enter_context(browser.chromium()) for _ in pages[1:]]
+        for page, (name, address, ready) in zip(drivers, pages):
+            page.execute_cdp_cmd("Performance.enable", {})
+            page.get(address)
+            browser.wait_for(page, ready, 20, "the first frame of " + name)
+        # What each start left to do is done within this.
+        time.sleep(SETTLE_S)
+        for _ in range(BLINK_ROUNDS):
+            before = [(task_ms(page), time.monotonic()) for page in drivers]
             time.sleep(BLINK_SECONDS)
-            seen[name].append((task_ms(driver) - before) / (time.monotonic() - start))
+            for page, (name, _, _), (task0, t0) in zip(drivers, pages, before):
+                task1, t1 = task_ms(page), time.monotonic()
+                seen[name].append((task1 - task0) / (t1 - t0))
     site = seen["the site"]
     print("main thread while the marker blinks: %s ms of tasks a second (%d rounds of %.0f s; "
           "aim: at most 2)" % (spread(site), len(site), BLINK_SECONDS))
@@ -297,9 +308,11 @@ def blinking(driver, url, bare):
               (name, spread(seen[name]), statistics.median(ratios)))
 
 
-# Rounds and their length for the figures while the marker blinks.
+# Rounds and their length for the figures while the marker blinks, once
+# every page has had SETTLE_S after its first frame.
 BLINK_ROUNDS = 9
 BLINK_SECONDS = 2.0
+SETTLE_S = 0.5
 
 
 # Every layout shift from the document's start (buffered), for the first
@@ -329,7 +342,11 @@ def layout_figures(driver, url):
         driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
                                {"enabled": phone, "maxTouchPoints": 5})
         first_visit(driver, url, SITE_READY)
-        time.sleep(1)
+        # The key list comes in after the first picture: its shift is
+        # counted once it is shown and two frames have been rendered.
+        browser.wait_for(driver, "!document.documentElement.classList.contains('keys-later')",
+                         browser.HANG_S, "the key list shown")
+        browser.two_frames(driver)
         shift, screen = driver.execute_script(
             "var r = document.getElementById('screen').getBoundingClientRect();"
             "return [layoutShifts.reduce(function (a, b) { return a + b; }, 0),"
@@ -383,7 +400,7 @@ def measure(r, args):
         browser.open_page(driver, url)
 
         driver.execute_script(WATCH, 95, 140, 9, 161)
-        on, off, count = halves(driver, 4)
+        on, off, count = halves(driver, 12)
         print("marker blink on the canvas: %.0f ms and %.0f ms halves (%d changes; "
               "the program: 200 and 150)" % (on, off, count))
 
@@ -406,7 +423,7 @@ def measure(r, args):
         browser.press(driver, "Return")
         time.sleep(0.5)
         driver.execute_script(WATCH, 235, 140, 275, 14)
-        on, off, count = halves(driver, 3)
+        on, off, count = halves(driver, 36)
         print("line editor cursor on the canvas: %.0f ms and %.0f ms halves (%d changes; "
               "the program: 80 and 80)" % (on, off, count))
         browser.press(driver, "Escape")

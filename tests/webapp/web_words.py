@@ -12,6 +12,7 @@ Usage: web_words.py CASE --site DIR --tools DIR --templates DIR --pictures DIR
   figures, asserts only that nothing is said while nothing changes)
 Exit 0 when every check of the case holds, 1 when one fails, 77 (skipped)
 when Chromium, chromedriver or selenium is missing."""
+import contextlib
 import os
 import re
 import sys
@@ -27,6 +28,11 @@ except ImportError as missing:  # selenium not installed
     report.skip(str(missing))
 
 # The cases, for the command line and for CMake, which makes a test of each.
+# The blinks (the marker's 200 + 150 ms) the words' cost spans, after
+# SETTLE_S for the pages' start-ups.
+COST_BLINKS = 10
+SETTLE_S = 1.0
+BLINK_S = 0.35
 CASES = ["words", "words-large", "words-cost"]
 MEASURES = ["words-cost"]
 
@@ -334,48 +340,70 @@ class WordsChecks(web_checks.Checks):
             self.no_console_errors(driver)
 
     def words_cost(self):
-        """Ten seconds of the blinking marker with the words, ten without:
-        the page's main-thread time (CDP Performance metrics), printed. The
-        words must not change at all meanwhile."""
-        seconds = 10
-        with browser.serve(self.args.site) as url, browser.chromium() as driver:
-            driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": CAPTURE})
-            driver.execute_cdp_cmd("Performance.enable", {})
-            browser.open_page(driver, url)
-            time.sleep(1)
-
-            def busy():
-                metrics = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
-                got = {m["name"]: m["value"] for m in metrics}
-                return got["TaskDuration"], got["ScriptDuration"]
-            figures = []
-            for what in ("with the words", "without them"):
+        """The marker's blinks with the words and without, side by side: the
+        page twice, each in a browser of its own, one with its words taken
+        away, measured over the same whole blinks (CDP Performance metrics:
+        the main thread's time), printed. The words must not change at all
+        meanwhile (a change would be what they cost), so a few blinks tell
+        as much as many."""
+        seconds = COST_BLINKS * BLINK_S
+        ways = ("with the words", "without them")
+        with browser.serve(self.args.site) as url, contextlib.ExitStack() as browsers:
+            drivers = [browsers.enter_context(browser.chromium()) for _ in ways]
+            # Both pages start together, so that their start-ups' ends fall
+            # alike before the blinks measured.
+            for driver in drivers:
+                driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                       {"source": CAPTURE})
+                driver.execute_cdp_cmd("Performance.enable", {})
+                driver.get(url)
+            for driver, what in zip(drivers, ways):
+                # Started up: the words have the design screen's focused
+                # field, and the service worker, registered after the first
+                # picture, has cached the site and is active.
+                browser.wait_for(driver, "document.getElementById('screen')"
+                                 ".getAttribute('aria-activedescendant')", browser.HANG_S,
+                                 "the design screen's focus in the words")
+                driver.execute_async_script("var done = arguments[0];"
+                                            " navigator.serviceWorker.ready.then(function () {"
+                                            " done(); })")
                 if what == "without them":
                     driver.execute_script("var w = zentrello.module.web;"
                                           " w.words.close(); w.words = null;")
-                said = len(self.said(driver))
-                mutations = driver.execute_script("""
+                driver.execute_script("""
                     window.wordsMutations = 0;
+                    window.wordsSaid = window.zentrelloSaid.length;
                     var root = document.querySelector('.zentrello-words');
                     if (root) new MutationObserver(function (m) {
                         wordsMutations += m.length; }).observe(root,
-                        {childList: true, subtree: true, attributes: true, characterData: true});
-                    return 0;""")
-                task0, script0 = busy()
-                time.sleep(seconds)
-                task1, script1 = busy()
-                mutations = driver.execute_script("return window.wordsMutations")
-                new = len(self.said(driver)) - said
-                figures.append((what, task1 - task0, script1 - script0))
-                print("words cost %s: main thread %.1f ms (script %.1f ms) in %d s of blinking" %
-                      (what, 1000 * (task1 - task0), 1000 * (script1 - script0), seconds))
-                if mutations or new:
+                        {childList: true, subtree: true, attributes: true, characterData: true});""")
+
+            def busy(driver):
+                metrics = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+                got = {m["name"]: m["value"] for m in metrics}
+                return got["TaskDuration"], got["ScriptDuration"], time.monotonic()
+            # What the start-ups left to do is done within this.
+            time.sleep(SETTLE_S)
+            before = [busy(driver) for driver in drivers]
+            time.sleep(seconds)
+            figures = []
+            for driver, what, (task0, script0, t0) in zip(drivers, ways, before):
+                task1, script1, t1 = busy(driver)
+                changed = driver.execute_script(
+                    "return [window.wordsMutations, zentrelloSaid.length - wordsSaid]")
+                figures.append((task1 - task0) / (t1 - t0))
+                print("words cost %s: main thread %.1f ms (script %.1f ms) in %.1f s of "
+                      "blinking, %.2f ms a second" % (what, 1000 * (task1 - task0),
+                                                      1000 * (script1 - script0), t1 - t0,
+                                                      1000 * figures[-1]))
+                if any(changed):
                     self.fail("%s: the words changed %d times and said %d things while the "
-                              "marker blinked" % (what, mutations, new))
+                              "marker blinked" % (what, changed[0], changed[1]))
                 else:
                     self.ok("%s: the words did not change while the marker blinked" % what)
-            print("words cost difference: %.1f ms of main thread in %d s" %
-                  (1000 * (figures[0][1] - figures[1][1]), seconds))
+            print("words cost difference: %.2f ms of main thread a second (%.1f ms in %.1f s)" %
+                  (1000 * (figures[0] - figures[1]), 1000 * (figures[0] - figures[1]) * seconds,
+                   seconds))
 
 
 def main():

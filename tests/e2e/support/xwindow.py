@@ -251,6 +251,40 @@ def give_keyboard(window):
                    timeout=10)
 
 
+# A pixel of the banner, which the start screen, the design screen and the
+# generation run's screens all keep.
+BANNER, BANNER_PIXEL = "#55FF55", (20, 20)
+
+
+def taken_in(window):
+    """True once the program has handled every event sent to its window
+    before the call: the window is unmapped and mapped again, which loses its
+    picture (the banner's pixel with it), until the program handles the
+    Expose that comes after those events and draws its surface again. Twice,
+    so that the second Expose is handled in a later turn of the program's
+    loop than the events, and the picture shows what they did. False when
+    the window is gone or its picture does not come back."""
+    for _ in range(2):
+        for command in ("windowunmap", "windowmap"):
+            if subprocess.run(["xdotool", command, "--sync", window], capture_output=True,
+                              timeout=WINDOW_WAIT).returncode != 0:
+                return False
+        give_keyboard(window)
+        if not wait_until(lambda: BANNER in pixel(window, *BANNER_PIXEL), WINDOW_WAIT):
+            return False
+    return True
+
+
+# The marker's bright phase at the design screen's first field.
+MARKER, MARKER_PIXEL = "#FFFF55", (96, 148)
+
+
+def design_screen_shows(window):
+    """True once the design screen is up: its marker blinks at the first
+    field (polled for up to WINDOW_WAIT, which its 350 ms blink fits)."""
+    return wait_until(lambda: MARKER in pixel(window, *MARKER_PIXEL), WINDOW_WAIT)
+
+
 def key(*names):
     """Presses and releases each xdotool key name (Return, alt+n, ...)."""
     subprocess.run(["xdotool", "key", "--clearmodifiers"] + list(names), check=True)
