@@ -61,6 +61,9 @@ SUMMARY = "return document.getElementById('ended-summary').textContent"
 # The page's guard after the end, in ms: keyboard activations of the ended
 # state's controls within it are stray keys.
 GUARD_MS = 1000
+# A keyboard activation of a link this soon after the one before on it, in
+# ms, is the same press again and downloads nothing.
+AGAIN_MS = 500
 # The keys someone who missed the end presses, twice: on the heading before
 # the files are offered, and on the first file's link.
 STRAY_KEYS = "Return,space,Return,space"
@@ -76,6 +79,7 @@ STRAY_LOG = """
             strayLog.pressed += 1;
             if (zentrello.endedAt == 0) return;
             strayLog.keys.push({key: e.key, focus: focused(), at: zentrello.guardClock.now(),
+                                real: performance.now(),
                                 scroll: [window.scrollY, ended.scrollTop]});
         }, true);
         document.addEventListener('click', function (e) {
@@ -376,7 +380,12 @@ class PageChecks(web_checks.Checks):
     def enters_download_once(self, driver):
         """Enter on the link after the guard, 60 times at 20 a second:
         Menu.c is downloaded once (Chromium names a second download of it
-        "Menu (1).c"), however fast the presses come."""
+        "Menu (1).c"), however fast the presses come. The burst starts once
+        the last key before it is AGAIN_MS old by the page's clock, so that
+        its first press is a press of its own."""
+        browser.wait_for(driver, "performance.now() - strayLog.keys[strayLog.keys.length - 1]"
+                         ".real >= %d" % AGAIN_MS, browser.HANG_S, "the last key's repeat time")
+
         def presses(name):
             for _ in range(60):
                 self.send(driver, "Return")
