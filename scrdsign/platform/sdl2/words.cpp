@@ -392,13 +392,17 @@ AtkObject* make(GType type, AtkRole role, const std::string& name, uint64_t stat
     return object;
 }
 
-// Adds `child` at the end of `parent`'s children, taking its reference.
+// Adds `child` to `parent`'s children, taking its reference: a message at
+// the end, anything else before the messages, so that the controls come
+// first in the screen's order.
 void add(AtkObject* parent, AtkObject* child) {
     atk_object_set_parent(child, parent);
     auto& children = *node(parent)->children;
-    children.push_back(child);
-    g_signal_emit_by_name(parent, "children-changed::add", static_cast<guint>(children.size() - 1),
-                          child);
+    size_t at = children.size();
+    if (child->role != ATK_ROLE_NOTIFICATION)
+        while (at > 0 && children[at - 1]->role == ATK_ROLE_NOTIFICATION) --at;
+    children.insert(children.begin() + static_cast<long>(at), child);
+    g_signal_emit_by_name(parent, "children-changed::add", static_cast<guint>(at), child);
 }
 
 // Takes `child` out of its parent and drops its reference.
@@ -643,7 +647,7 @@ void step(int steps) {
     g_tree.step_timer = true;
     GSource* timer = g_timeout_source_new(static_cast<guint>(due / 1000 + 1));
     g_source_set_callback(timer, show_steps, nullptr, nullptr);
-    g_source_attach(timer, g_main_context_get_thread_default());
+    g_source_attach(timer, nullptr);
     g_source_unref(timer);
 }
 
@@ -791,8 +795,10 @@ void run() {
         q.changes.clear();
         return;
     }
-    GMainContext* context = g_main_context_new();
-    g_main_context_push_thread_default(context);
+    // The bridge's connection and every source of ours are on GLib's
+    // default context, which nothing else in the program uses: this thread
+    // owns it.
+    GMainContext* context = g_main_context_default();
     g_tree.root = make(node_type(), ATK_ROLE_APPLICATION, "Zentrello");
     g_tree.frame = make(window_type(), ATK_ROLE_FRAME, "Zentrello",
                         bit(ATK_STATE_ACTIVE) | bit(ATK_STATE_RESIZABLE));
@@ -804,7 +810,6 @@ void run() {
     util->get_toolkit_version = util_toolkit_version;
     util->add_global_event_listener = util_add_listener;
     util->remove_global_event_listener = util_remove_listener;
-    atk_bridge_set_event_context(context);
     if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
         std::lock_guard<std::mutex> hold(q.lock);
         q.bridge = Bridge::kOff;

@@ -1,0 +1,368 @@
+#!/usr/bin/python3
+"""The window's screen in words on a private accessibility bus, under Xvfb:
+the whole job by keys (job.py's steps, then Alt+N and a key), read through
+AT-SPI at each step.
+
+  tree  the tree's names, roles, values and states against what the screen
+        shows after each step, and the events of the editor, the picker
+        and the run in the order they must come;
+  orca  the same job with Orca on that bus, its speech logged, against the
+        table of what each step must say (SPEECH).
+  quiet the window with no accessibility bus, and with NO_AT_BRIDGE=1 on
+        one: the program starts, runs and ends as always, with nothing on
+        standard error.
+
+Usage: window_words.py CASE ZENTRELLO TEMPLATE_DIR"""
+import os
+import sys
+
+from support import a11y, job, report, xwindow
+
+CASES = ["tree", "orca", "quiet"]
+
+TEXTS = job.PLAIN
+WAIT = xwindow.WINDOW_WAIT  # bounds a hang, never a speed
+
+# The design screen's fields, in order, with the values the screen shows at
+# the start.
+FIELDS = [("Program Title", "A Skeleton Program"),
+          ("Author Name", "Written with Zentrello v1.01"),
+          ("Menu Prompt", "Enter your choice :"),
+          ("BackGround Color", "8, dark grey"), ("Border Color", "7, light grey"),
+          ("Border Text Color", "0, black"), ("Menu Color", "9, light blue"),
+          ("Menu Text Color", "15, white")]
+
+# What each of job.py's steps leaves in its field (its preview pixels' colour).
+AFTER = {"title": TEXTS.title, "author": TEXTS.author, "prompt": TEXTS.prompt,
+         "back_color": "1, blue", "border_color": "11, light cyan",
+         "border_text_color": "15, white", "menu_color": "4, red",
+         "menu_text_color": "14, yellow"}
+FIELD_OF = dict(zip(AFTER, (label for label, _ in FIELDS)))
+
+# What Orca must have said by the end of each step, in order within the
+# step: the words that a blind user needs there.
+SPEECH = [
+    ("start", ["Main Menu Design", "Program Title", "A Skeleton Program"]),
+    ("title", ["Program Title", "Todo List"]),
+    ("author", ["Author Name", "Ann O'Neil"]),
+    ("prompt", ["Menu Prompt", "Choose 1-5 :"]),
+    ("back_color", ["Colours", "0, black", "1, blue", "BackGround Color", "1, blue"]),
+    ("border_color", ["Border Color", "11, light cyan"]),
+    ("border_text_color", ["Border Text Color", "15, white"]),
+    ("menu_color", ["Menu Color", "4, red"]),
+    ("menu_text_color", ["Menu Text Color", "14, yellow"]),
+    ("generate", ["Generating Menu Soure code", "[ Done ]", "generated"]),
+]
+
+
+def frame(tree):
+    app = tree.application("Zentrello")
+    if app is None or app.get_child_count() < 1:
+        return None
+    return app.get_child_at_index(0)
+
+
+def children(node):
+    return [c for c in (node.get_child_at_index(i) for i in range(node.get_child_count()))
+            if c is not None]
+
+
+def entries(tree):
+    """{label: (value, states)} of the frame's entries, and the focused one."""
+    found, focused = {}, None
+    f = frame(tree)
+    for child in children(f) if f is not None else []:
+        if child.get_role_name() != "entry":
+            continue
+        states = child.get_state_set()
+        value = child.get_text_iface().get_text(0, -1)
+        found[child.get_name()] = (value, states)
+        if states.contains(tree.Atspi.StateType.FOCUSED):
+            focused = child.get_name()
+    return found, focused
+
+
+def print_tree(tree, when):
+    f = frame(tree)
+    print("--- the tree %s:" % when)
+    print("\n".join(tree.describe(f) if f is not None else ["(none)"]), flush=True)
+
+
+def wait_values(r, tree, values, focus, what):
+    """Waits until the entries hold `values` ({label: value}) with `focus`
+    focused and read-only."""
+    def holds():
+        found, focused = entries(tree)
+        return focused == focus and all(found.get(k, (None,))[0] == v for k, v in values.items())
+    try:
+        tree.wait_for(holds, WAIT, what)
+    except report.Failure:
+        print_tree(tree, "when it failed")
+        r.stop("%s: the tree does not show %r with %s focused" % (what, values, focus))
+    found, _ = entries(tree)
+    read_only = tree.Atspi.StateType.READ_ONLY
+    if not all(found[k][1].contains(read_only) for k in values):
+        r.fail("%s: a field is not read-only outside the editor" % what)
+
+
+def events_of(tree, start, kinds):
+    return [e for e in tree.events[start:] if any(e[0].startswith(k) for k in kinds)]
+
+
+def in_order(seen, wanted):
+    """Whether `wanted` (predicates) match events of `seen` in that order."""
+    i = 0
+    for event in seen:
+        if i < len(wanted) and wanted[i](event):
+            i += 1
+    return i == len(wanted)
+
+
+def check_editor(r, tree, start, label, text):
+    seen = [e for e in events_of(tree, start, ["object:state-changed:editable",
+                                               "object:text-changed", "object:text-caret-moved",
+                                               "object:state-changed:read-only"])
+            if e[2] == label]
+    wanted = [lambda e: e[0] == "object:state-changed:editable" and e[3] == 1,
+              lambda e: e[0] == "object:text-changed:delete",
+              lambda e: e[0] == "object:text-changed:insert" and e[4] == text[0],
+              lambda e: e[0] == "object:text-caret-moved" and e[3] == len(text),
+              lambda e: e[0] == "object:state-changed:editable" and e[3] == 0]
+    if in_order(seen, wanted):
+        r.ok("%s: the editor opens editable, erases, types, moves its caret and closes, "
+             "in that order" % label)
+    else:
+        r.fail("%s: the editor's events are out of order: %s" % (label, seen))
+
+
+def check_picker(r, tree, start, label, value):
+    seen = events_of(tree, start, ["object:children-changed", "object:state-changed:focused",
+                                   "object:state-changed:selected"])
+    wanted = [lambda e: e[0] == "object:children-changed:add" and e[4] == "" and True,
+              lambda e: e[0] == "object:state-changed:focused" and e[1] == "list item"
+              and e[2] == "0, black" and e[3] == 1,
+              lambda e: e[0] == "object:state-changed:focused" and e[2] == value and e[3] == 1,
+              lambda e: e[0] == "object:children-changed:remove",
+              lambda e: e[0] == "object:state-changed:focused" and e[2] == label and e[3] == 1]
+    if in_order(seen, wanted):
+        r.ok("%s: the picker opens as a dialog, its list's focus moves to %s, it closes and "
+             "the focus is back on the field" % (label, value))
+    else:
+        r.fail("%s: the picker's events are out of order: %s" % (label, seen))
+
+
+def dialog_shows(tree, name):
+    f = frame(tree)
+    for child in children(f) if f is not None else []:
+        if child.get_role_name() == "dialog" and child.get_name() == name:
+            return child
+    return None
+
+
+def check_tree_at_start(r, tree):
+    found, focused = entries(tree)
+    labels = [c.get_name() for c in children(frame(tree)) if c.get_role_name() == "entry"]
+    if labels == [label for label, _ in FIELDS]:
+        r.ok("the frame's entries are the eight fields, in the screen's order")
+    else:
+        r.fail("the frame's entries are %s" % labels)
+    if frame(tree).get_name() == "Main Menu Design" and \
+            frame(tree).get_role_name() == "frame":
+        r.ok("the window is a frame named by the screen's title")
+    else:
+        r.fail("the window is %s %r" % (frame(tree).get_role_name(), frame(tree).get_name()))
+    said = [c.get_name() for c in children(frame(tree)) if c.get_role_name() == "notification"]
+    if said and said[-1].startswith("<Arrow Keys>") and "Main Menu Design" in said:
+        r.ok("the start screen's messages are notifications, the keys' line last: %s" % said)
+    else:
+        r.fail("the start screen's messages are %s" % said)
+
+
+def check_generation(r, tree, program, window, start):
+    def progress():
+        d = dialog_shows(tree, "Generating Menu Soure code")
+        if d is None:
+            return None
+        bars = [c for c in children(d) if c.get_role_name() == "progress bar"]
+        return bars and bars[0].get_value_iface().get_text()
+    text = None
+    try:
+        text = tree.wait_for(progress, WAIT, "the run's progress")
+    except report.Failure:
+        print_tree(tree, "in the run")
+        r.fail("the run's dialog has no progress bar")
+    if text:
+        r.ok("the run is a dialog with a progress bar: %r" % text)
+    tree.wait_for(lambda: xwindow.completion_shows(window), WAIT, "the completion line")
+    tree.pump(0.5)
+    print_tree(tree, "at the completion")
+    said = [e[2] for e in events_of(tree, start, ["object:state-changed:showing"])
+            if e[1] == "notification" and e[3] == 1]
+    done = [i for i, s in enumerate(said) if s.strip() == "[ Done ]"]
+    end = [i for i, s in enumerate(said) if "generated" in s]
+    if done and end and done[0] < end[0] and len(done) == 1:
+        r.ok("the run's notifications come once each, in the screen's order: %s" % said)
+    else:
+        r.fail("the run's notifications: %s" % said)
+
+
+def job_by_keys(r, tree, program, window, heard=None):
+    """The whole job; after each step the tree must show its value.
+    `heard(step)` is called at the end of each step."""
+    values = dict(FIELDS)
+    wait_values(r, tree, values, "Program Title", "the start")
+    print_tree(tree, "at the start")
+    if heard:
+        heard("start")
+    else:
+        check_tree_at_start(r, tree)
+    focus = "Program Title"
+    for name, keys, _ in job.steps(TEXTS):
+        start = len(tree.events)
+        label = FIELD_OF[name]
+        if name == "back_color" and not heard:
+            first, rest = keys.split(",Right,")
+            xwindow.send(first)
+            tree.wait_for(lambda: dialog_shows(tree, "Colours"), WAIT, "the picker")
+            tree.pump(0.3)
+            print_tree(tree, "in the colour picker")
+            xwindow.send("Right," + rest)
+        elif name == "title" and not heard:
+            first, typed = keys.split(",", 1)
+            xwindow.send(first)
+            tree.wait_for(lambda: entries(tree)[0][label][1].contains(
+                tree.Atspi.StateType.EDITABLE), WAIT, "the editor")
+            xwindow.send(typed.rsplit(",", 1)[0])
+            tree.wait_for(lambda: entries(tree)[0][label][0] == TEXTS.title, WAIT,
+                          "the typed title")
+            print_tree(tree, "in the line editor")
+            xwindow.send("Return")
+        else:
+            xwindow.send(keys)
+        focus = label
+        values[label] = AFTER[name]
+        wait_values(r, tree, values, focus, name)
+        if heard:
+            heard(name)
+        elif "t:" in keys:
+            check_editor(r, tree, start, label, AFTER[name])
+        elif "Return" in keys or "space" in keys:
+            if name == "border_color" or name == "back_color":
+                check_picker(r, tree, start, label, AFTER[name])
+        r.ok("%s: the tree shows %s = %r" % (name, label, AFTER[name]))
+    start = len(tree.events)
+    xwindow.key("alt+n")
+    if heard:
+        tree.wait_for(lambda: xwindow.completion_shows(window), WAIT, "the completion line")
+        tree.pump(1.0)
+        heard("generate")
+    else:
+        check_generation(r, tree, program, window, start)
+    if xwindow.close_completion(program, window) is None:
+        r.stop("the program did not end after Alt+N and a key\n" + program.output())
+    program.expect_exit(r, xwindow.END_WAIT, "after Alt+N and a key")
+    if program.output().count("\n") > 2:
+        r.fail("the program wrote something:\n" + program.output())
+
+
+def tree_case(r, zentrello, templates):
+    with a11y.private_bus():
+        tree = a11y.Tree()
+        with xwindow.run_folder(templates) as folder:
+            program, window = xwindow.open_window(r, [zentrello], folder, xwindow.SCALE_ONE)
+            tree.wait_for(lambda: tree.application("Zentrello"), WAIT, "the application")
+            r.ok("the window is an application on the accessibility bus")
+            job_by_keys(r, tree, program, window)
+            print("--- the events of the whole job:")
+            for event in tree.events:
+                if not event[0].startswith("object:children-changed"):
+                    print("  %s %s %r %s %r" % event)
+
+
+def orca_case(r, zentrello, templates):
+    a11y.require_orca()
+    with a11y.private_bus():
+        tree = a11y.Tree(kinds=("window:",))
+        with a11y.orca() as spoken, xwindow.run_folder(templates) as folder:
+            program, window = xwindow.open_window(r, [zentrello], folder, xwindow.SCALE_ONE)
+            tree.wait_for(lambda: tree.application("Zentrello"), WAIT, "the application")
+            heard_before = [0]
+            steps = dict(SPEECH)
+
+            def heard(step):
+                # Orca speaks after the tree has changed: wait for the
+                # step's last words, then hold them against the table.
+                wanted = steps[step]
+                try:
+                    tree.wait_for(lambda: _said_in_order(spoken()[heard_before[0]:], wanted),
+                                  WAIT, "Orca's speech for " + step)
+                except report.Failure:
+                    pass
+                said = spoken()[heard_before[0]:]
+                heard_before[0] = len(spoken())
+                print("--- Orca at %s: %s" % (step, said), flush=True)
+                if _said_in_order(said, wanted):
+                    r.ok("Orca says %s at %s" % (wanted, step))
+                else:
+                    r.fail("Orca at %s said %s, not %s in that order" % (step, said, wanted))
+            job_by_keys(r, tree, program, window, heard)
+
+
+def _said_in_order(said, wanted):
+    i = 0
+    for line in said:
+        while i < len(wanted) and wanted[i] in line:
+            i += 1
+            break
+    return i == len(wanted)
+
+
+def quiet_case(r, zentrello, templates):
+    """No bus: the program as always, nothing on standard error; NO_AT_BRIDGE=1
+    on a bus: nothing on the bus either; a bus: on it, and still nothing on
+    standard error."""
+    def run(env, what, tree=None):
+        with xwindow.run_folder(templates) as folder:
+            program, window = xwindow.open_window(r, [zentrello], folder,
+                                                  dict(xwindow.SCALE_ONE, **env))
+            on_bus = None
+            if tree is not None and "NO_AT_BRIDGE" in env:
+                # Nothing may come: a second is what a start takes to show
+                # on the bus when it does (a slow machine can only hide a
+                # fault here, never make one).
+                tree.pump(1.0)
+                on_bus = tree.application("Zentrello") is not None
+            elif tree is not None:
+                on_bus = tree.wait_for(lambda: tree.application("Zentrello"), WAIT,
+                                       "the application") is not None
+            xwindow.key("Escape")
+            program.expect_exit(r, xwindow.END_WAIT, "Escape at the start, " + what)
+            with open(program.stderr, "rb") as f:
+                err = f.read()
+            if err:
+                r.fail("%s: the program wrote on standard error: %r" % (what, err))
+            else:
+                r.ok("%s: the program ran and ended with nothing on standard error" % what)
+            return on_bus
+    run({"DBUS_SESSION_BUS_ADDRESS": "", "AT_SPI_BUS_ADDRESS": "", "XDG_RUNTIME_DIR": ""},
+        "no bus")
+    with a11y.private_bus():
+        tree = a11y.Tree()
+        if run({"NO_AT_BRIDGE": "1"}, "NO_AT_BRIDGE=1", tree):
+            r.fail("with NO_AT_BRIDGE=1 the window is on the bus")
+        else:
+            r.ok("NO_AT_BRIDGE=1 keeps the window off the bus")
+        if run({}, "a bus", tree):
+            r.ok("with a bus the window is on it")
+        else:
+            r.fail("with a bus the window is not on it")
+
+
+def check(r, case, zentrello, templates):
+    {"tree": tree_case, "orca": orca_case, "quiet": quiet_case}[case](r, zentrello, templates)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2 or sys.argv[1] not in CASES:
+        sys.exit("usage: window_words.py %s ZENTRELLO TEMPLATE_DIR" % "|".join(CASES))
+    xwindow.main("the window's words: " + sys.argv[1], check)
