@@ -75,7 +75,7 @@ def entries(tree):
         if child.get_role_name() != "entry":
             continue
         states = child.get_state_set()
-        value = child.get_text_iface().get_text(0, -1)
+        value = tree.Atspi.Text.get_text(child, 0, -1)
         found[child.get_name()] = (value, states)
         if states.contains(tree.Atspi.StateType.FOCUSED):
             focused = child.get_name()
@@ -90,19 +90,19 @@ def print_tree(tree, when):
 
 def wait_values(r, tree, values, focus, what):
     """Waits until the entries hold `values` ({label: value}) with `focus`
-    focused and read-only."""
+    focused and every one read-only, so out of the editor."""
+    read_only = tree.Atspi.StateType.READ_ONLY
+
     def holds():
         found, focused = entries(tree)
-        return focused == focus and all(found.get(k, (None,))[0] == v for k, v in values.items())
+        return focused == focus and all(k in found and found[k][0] == v and
+                                        found[k][1].contains(read_only)
+                                        for k, v in values.items())
     try:
         tree.wait_for(holds, WAIT, what)
     except report.Failure:
         print_tree(tree, "when it failed")
         r.stop("%s: the tree does not show %r with %s focused" % (what, values, focus))
-    found, _ = entries(tree)
-    read_only = tree.Atspi.StateType.READ_ONLY
-    if not all(found[k][1].contains(read_only) for k in values):
-        r.fail("%s: a field is not read-only outside the editor" % what)
 
 
 def events_of(tree, start, kinds):
@@ -118,37 +118,65 @@ def in_order(seen, wanted):
     return i == len(wanted)
 
 
+def settled(tree, look):
+    """look() once the events it needs have come, or at the end of WAIT
+    (events come after the tree they describe has changed)."""
+    try:
+        return tree.wait_for(lambda: look()[0] and look(), WAIT, "the events")
+    except report.Failure:
+        return look()
+
+
 def check_editor(r, tree, start, label, text):
-    seen = [e for e in events_of(tree, start, ["object:state-changed:editable",
-                                               "object:text-changed", "object:text-caret-moved",
-                                               "object:state-changed:read-only"])
-            if e[2] == label]
-    wanted = [lambda e: e[0] == "object:state-changed:editable" and e[3] == 1,
-              lambda e: e[0] == "object:text-changed:delete",
-              lambda e: e[0] == "object:text-changed:insert" and e[4] == text[0],
-              lambda e: e[0] == "object:text-caret-moved" and e[3] == len(text),
-              lambda e: e[0] == "object:state-changed:editable" and e[3] == 0]
-    if in_order(seen, wanted):
+    held, seen = settled(tree, lambda: _editor_events(tree, start, label, text))
+    tree.pump(0.3)  # a text taken back would come at once after the end
+    held, seen = _editor_events(tree, start, label, text)
+    ends = [i for i, e in enumerate(seen)
+            if e[0] == "object:state-changed:editable" and e[3] == 0]
+    flicker = [e for e in seen[ends[-1]:] if e[0].startswith("object:text-changed")] \
+        if ends else []
+    if flicker:
+        r.fail("%s: the kept text is taken back and said again as the editor closes: %s" %
+               (label, flicker))
+    elif held:
         r.ok("%s: the editor opens editable, erases, types, moves its caret and closes, "
              "in that order" % label)
     else:
         r.fail("%s: the editor's events are out of order: %s" % (label, seen))
 
 
+def _editor_events(tree, start, label, text):
+    seen = [e for e in events_of(tree, start, ["object:state-changed:editable",
+                                               "object:text-changed", "object:text-caret-moved",
+                                               "object:state-changed:read-only"])
+            if e[2] == label]
+    wanted = [lambda e: e[0] == "object:state-changed:editable" and e[3] == 1,
+              lambda e: e[0].startswith("object:text-changed:delete"),
+              lambda e: e[0].startswith("object:text-changed:insert") and e[4] == text[0],
+              lambda e: e[0] == "object:text-caret-moved" and e[3] == len(text),
+              lambda e: e[0] == "object:state-changed:editable" and e[3] == 0]
+    return in_order(seen, wanted), seen
+
+
 def check_picker(r, tree, start, label, value):
+    held, seen = settled(tree, lambda: _picker_events(tree, start, label, value))
+    if held:
+        r.ok("%s: the picker opens as a dialog, its list's focus moves to %s, it closes and "
+             "the focus is back on the field" % (label, value))
+    else:
+        r.fail("%s: the picker's events are out of order: %s" % (label, seen))
+
+
+def _picker_events(tree, start, label, value):
     seen = events_of(tree, start, ["object:children-changed", "object:state-changed:focused",
                                    "object:state-changed:selected"])
-    wanted = [lambda e: e[0] == "object:children-changed:add" and e[4] == "" and True,
+    wanted = [lambda e: e[0] == "object:children-changed:add" and e[1] == "dialog",
               lambda e: e[0] == "object:state-changed:focused" and e[1] == "list item"
               and e[2] == "0, black" and e[3] == 1,
               lambda e: e[0] == "object:state-changed:focused" and e[2] == value and e[3] == 1,
               lambda e: e[0] == "object:children-changed:remove",
               lambda e: e[0] == "object:state-changed:focused" and e[2] == label and e[3] == 1]
-    if in_order(seen, wanted):
-        r.ok("%s: the picker opens as a dialog, its list's focus moves to %s, it closes and "
-             "the focus is back on the field" % (label, value))
-    else:
-        r.fail("%s: the picker's events are out of order: %s" % (label, seen))
+    return in_order(seen, wanted), seen
 
 
 def dialog_shows(tree, name):
@@ -184,7 +212,7 @@ def check_generation(r, tree, program, window, start):
         if d is None:
             return None
         bars = [c for c in children(d) if c.get_role_name() == "progress bar"]
-        return bars and bars[0].get_value_iface().get_text()
+        return bars and tree.Atspi.Value.get_text(bars[0])
     text = None
     try:
         text = tree.wait_for(progress, WAIT, "the run's progress")

@@ -52,6 +52,8 @@ namespace {
 
 // Messages kept in the frame; older ones are taken out, unspoken.
 constexpr size_t kKept = 8;
+// How long an edit's end waits for the program to say the value that holds.
+constexpr guint kSettleMs = 100;
 // A task's progress bar changes at most this often.
 constexpr gint64 kStepEveryMs = 250;
 
@@ -446,6 +448,8 @@ struct Tree {
     bool popup = false;          // layers[1] holds an open pop-up
     std::deque<AtkObject*> said;  // the messages kept, oldest first
     AtkObject* edited = nullptr;  // the entry being edited, or null
+    AtkObject* ended = nullptr;   // the entry whose edit ended, until settled
+    guint settle_timer = 0;       // the source that settles it without a word
     std::string before_edit;      // its value when the edit began
     int steps = -1;               // the steps to show, -1 when shown
     gint64 steps_shown_us = 0;    // when the progress bar last changed
@@ -471,14 +475,17 @@ void say(const std::string& text, WordsUrgency urgency) {
     }
 }
 
-void end_edit() {
+// Ends the edit. The entry's value is again the one it had before, unless
+// `kept`: the program says the value that holds next (an edit kept), so the
+// text stays as typed for that to replace.
+void end_edit(bool kept = false) {
     AtkObject* entry = g_tree.edited;
     if (!entry) return;
     g_tree.edited = nullptr;
     Node* n = node(entry);
     n->limit = 0;
     const std::string text = *n->text;
-    if (text != g_tree.before_edit) {
+    if (!kept && text != g_tree.before_edit) {
         g_signal_emit_by_name(entry, "text-remove::system", 0, static_cast<gint>(length(text)),
                               text.c_str());
         *n->text = g_tree.before_edit;
@@ -651,7 +658,37 @@ void step(int steps) {
     g_source_unref(timer);
 }
 
+// An edit that ended: its entry shows the text as typed until the program
+// says what holds next. A value said for it then replaces the text (an edit
+// kept: said once, not taken back and said again); anything else, or
+// kSettleMs without a word, gives the entry back the value it had before
+// the edit (an edit cancelled, whose value the program need not repeat).
+void settle(const Change* next) {
+    if (!g_tree.ended) return;
+    g_tree.edited = g_tree.ended;
+    g_tree.ended = nullptr;
+    const bool kept = next && next->kind == WordsKind::kControl && next->id >= 0 &&
+                      next->id < kWordsControls && top().controls[next->id] == g_tree.edited;
+    end_edit(kept);
+}
+
+gboolean settle_late(gpointer) {
+    g_tree.settle_timer = 0;
+    settle(nullptr);
+    return G_SOURCE_REMOVE;
+}
+
+void edit_ended() {
+    if (!g_tree.edited) return;
+    settle(nullptr);
+    g_tree.ended = g_tree.edited;
+    g_tree.edited = nullptr;
+    if (g_tree.settle_timer) g_source_remove(g_tree.settle_timer);
+    g_tree.settle_timer = g_timeout_add(kSettleMs, settle_late, nullptr);
+}
+
 void apply(const Change& c) {
+    settle(&c);
     switch (c.kind) {
         case WordsKind::kScreen:
             end_edit();
@@ -674,7 +711,7 @@ void apply(const Change& c) {
             edit(c);
             break;
         case WordsKind::kEditEnd:
-            end_edit();
+            edit_ended();
             break;
         case WordsKind::kPopup: {
             end_edit();

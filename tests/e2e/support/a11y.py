@@ -184,12 +184,12 @@ class Tree:
         return lines
 
     def line(self, node):
-        text = node.get_text_iface()
         value = ""
-        if text is not None:
-            value = " = " + repr(text.get_text(0, -1))
-        elif node.get_value_iface() is not None:
-            value = " = " + repr(node.get_value_iface().get_text())
+        interfaces = node.get_interfaces()
+        if "Text" in interfaces:
+            value = " = " + repr(self.Atspi.Text.get_text(node, 0, -1))
+        elif "Value" in interfaces:
+            value = " = " + repr(self.Atspi.Value.get_text(node))
         states = node.get_state_set()
         names = [s for s in ("focused", "selected", "editable", "read-only", "showing")
                  if states.contains(getattr(self.Atspi.StateType, s.upper().replace("-", "_")))]
