@@ -40,18 +40,22 @@ AFTER = {"title": TEXTS.title, "author": TEXTS.author, "prompt": TEXTS.prompt,
 FIELD_OF = dict(zip(AFTER, (label for label, _ in FIELDS)))
 
 # What Orca must have said by the end of each step, in order within the
-# step: the words that a blind user needs there.
+# step: the words a blind user needs there (each step's move to its field
+# is held apart, against the field's label and value). Orca echoes the keys as they are
+# typed (a shifted letter as its Shift, where the press's text came after
+# it), the erased characters now and then, and speaks each field as the
+# focus comes to it and each message as it shows.
 SPEECH = [
     ("start", ["Main Menu Design", "Program Title", "A Skeleton Program"]),
-    ("title", ["Program Title", "Todo List"]),
-    ("author", ["Author Name", "Ann O'Neil"]),
-    ("prompt", ["Menu Prompt", "Choose 1-5 :"]),
-    ("back_color", ["Colours", "0, black", "1, blue", "BackGround Color", "1, blue"]),
-    ("border_color", ["Border Color", "11, light cyan"]),
-    ("border_text_color", ["Border Text Color", "15, white"]),
-    ("menu_color", ["Menu Color", "4, red"]),
-    ("menu_text_color", ["Menu Text Color", "14, yellow"]),
-    ("generate", ["Generating Menu Soure code", "[ Done ]", "generated"]),
+    ("title", ["return", "backspace", "o", "d", "o", "i", "s", "t", "return"]),
+    ("author", ["return", "backspace", "n", "n", "e", "i", "l", "return"]),
+    ("prompt", ["return", "backspace", "h", "o", "o", "s", "e", "return"]),
+    ("back_color", ["Colours", "List with 16 items", "1, blue", "BackGround Color", "1, blue"]),
+    ("border_color", ["Colours", "11, light cyan"]),
+    ("border_text_color", ["Colours", "15, white"]),
+    ("menu_color", ["Colours", "4, red"]),
+    ("menu_text_color", ["Colours", "14, yellow"]),
+    ("generate", ["Generating Menu Soure code", "[ Done ]", "Menu.C & Menu.PAS generated !"]),
 ]
 
 
@@ -265,6 +269,13 @@ def job_by_keys(r, tree, program, window, heard=None):
                           "the typed title")
             print_tree(tree, "in the line editor")
             xwindow.send("Return")
+        elif heard and keys.startswith("Down,"):
+            # Orca speaks the field the focus comes to once it has read it:
+            # the rest of the step's keys wait for that, as a listening
+            # user does.
+            xwindow.send("Down")
+            heard(name + ":focus")
+            xwindow.send(keys[len("Down,"):])
         else:
             xwindow.send(keys)
         focus = label
@@ -319,8 +330,14 @@ def orca_case(r, zentrello, templates):
 
             def heard(step):
                 # Orca speaks after the tree has changed: wait for the
-                # step's last words, then hold them against the table.
-                wanted = steps[step]
+                # step's last words, then hold them against the table. A
+                # step's focus move ("name:focus") is held against the
+                # field's label and value before the move.
+                if step.endswith(":focus"):
+                    label = FIELD_OF[step.split(":")[0]]
+                    wanted = [label, dict(FIELDS)[label]]
+                else:
+                    wanted = steps[step]
                 try:
                     tree.wait_for(lambda: _said_in_order(spoken()[heard_before[0]:], wanted),
                                   WAIT, "Orca's speech for " + step)
@@ -337,11 +354,14 @@ def orca_case(r, zentrello, templates):
 
 
 def _said_in_order(said, wanted):
+    """Whether the `wanted` words come in `said` (Orca's lines) in order,
+    several in a line or each in its own."""
     i = 0
     for line in said:
-        while i < len(wanted) and wanted[i] in line:
+        at = 0
+        while i < len(wanted) and line.find(wanted[i], at) >= 0:
+            at = line.find(wanted[i], at) + len(wanted[i])
             i += 1
-            break
     return i == len(wanted)
 
 

@@ -76,11 +76,16 @@ void toggle_full_screen();
 // The screen in words (words.cpp, built where ATK's bridge is): the Port's
 // words hook, which hands each change to the accessibility bus's thread and
 // returns at once. kWords is that hook, or null where it is not built.
+// words_key hands a key press or release (with the text it types) to a
+// screen reader on that bus, which speaks keys as they are typed; nothing
+// where the words are not built.
 #ifdef ZENTRELLO_SDL2_WORDS
 void words(const WordsEvent& event);
+void words_key(const SDL_KeyboardEvent& key);
 constexpr void (*kWords)(const WordsEvent&) = words;
 #else
 constexpr void (*kWords)(const WordsEvent&) = nullptr;
+inline void words_key(const SDL_KeyboardEvent&) {}
 #endif
 
 }  // namespace sdl2

@@ -19,8 +19,9 @@
 //               while the program is busy; the program's thread never
 //               touches ATK. A progress bar changes at most every
 //               kStepEveryMs. Where the focus is on the screen
-//               (words_area) is not given: the objects have no extents. No
-//               key events are handed to the bus. Messages are
+//               (words_area) is not given: the objects have no extents.
+//               Keys reach the bus as they reach the program, with X's key
+//               symbols and modifiers but no hardware code. Messages are
 //               notifications, which a screen reader speaks as they show;
 //               their urgency is the attribute "container-live".
 // CONFIGURATION NO_AT_BRIDGE=1 keeps the window off the bus. Without an
@@ -59,7 +60,7 @@ constexpr gint64 kStepEveryMs = 250;
 
 // --- [QUEUE] -------------------------------------------------------------------
 
-// One change, its texts copied out of the core's buffers.
+// One change, its texts copied out of the core's buffers; or a key.
 struct Change {
     WordsKind kind;
     int id;
@@ -67,6 +68,8 @@ struct Change {
     WordsUrgency urgency;
     std::string label, text;  // UTF-8
     int caret, limit;
+    bool key;                 // a key, not a change: `text` is what it types
+    AtkKeyEventStruct event;  // the key as the bus takes it (its string unset)
 };
 
 enum class Bridge { kUnknown, kStarting, kOn, kOff };
@@ -105,6 +108,45 @@ bool bus_may_be_there() {
 
 void start_thread();
 
+// Has the words' thread drain the queue, unless it is already asked to.
+void wake(Queue& q) {
+    if (q.bridge != Bridge::kOn || q.woken) return;
+    q.woken = true;
+    g_main_context_invoke(q.context, drain, nullptr);
+}
+
+// X's modifier bits (Shift, Lock, Control, Mod1 for Alt, Mod2 for Num Lock),
+// which a screen reader's key bindings read.
+guint x_modifiers(uint16_t mods) {
+    return ((mods & KMOD_SHIFT) ? 1u : 0u) | ((mods & KMOD_CAPS) ? 2u : 0u) |
+           ((mods & KMOD_CTRL) ? 4u : 0u) | ((mods & KMOD_ALT) ? 8u : 0u) |
+           ((mods & KMOD_NUM) ? 16u : 0u);
+}
+
+// X's key symbol of a key: a typed character's own (Latin-1 symbols are the
+// characters' codes), else the key's from the table.
+guint x_keysym(SDL_Keycode key, const char* text) {
+    // clang-format off
+    static const struct { SDL_Keycode sdl; guint x; } kSymbols[] = {
+        {SDLK_RETURN, 0xff0d},   {SDLK_ESCAPE, 0xff1b}, {SDLK_BACKSPACE, 0xff08},
+        {SDLK_TAB, 0xff09},      {SDLK_DELETE, 0xffff}, {SDLK_HOME, 0xff50},
+        {SDLK_LEFT, 0xff51},     {SDLK_UP, 0xff52},     {SDLK_RIGHT, 0xff53},
+        {SDLK_DOWN, 0xff54},     {SDLK_PAGEUP, 0xff55}, {SDLK_PAGEDOWN, 0xff56},
+        {SDLK_END, 0xff57},      {SDLK_INSERT, 0xff63}, {SDLK_KP_ENTER, 0xff8d},
+        {SDLK_LSHIFT, 0xffe1},   {SDLK_RSHIFT, 0xffe2}, {SDLK_LCTRL, 0xffe3},
+        {SDLK_RCTRL, 0xffe4},    {SDLK_CAPSLOCK, 0xffe5}, {SDLK_LALT, 0xffe9},
+        {SDLK_RALT, 0xffea},     {SDLK_F1, 0xffbe},
+    };
+    // clang-format on
+    const gunichar typed = text && *text ? g_utf8_get_char(text) : 0;
+    if (typed >= 0x20 && typed < 0x100) return typed;
+    if (typed >= 0x100) return 0x1000000 | typed;  // X's symbols for other characters
+    for (const auto& s : kSymbols)
+        if (s.sdl == key) return s.x;
+    if (key >= SDLK_F2 && key <= SDLK_F12) return 0xffbf + static_cast<guint>(key - SDLK_F2);
+    return key >= 0x20 && key < 0x7f ? static_cast<guint>(key) : 0;
+}
+
 }  // namespace
 
 void sdl2::words(const WordsEvent& event) {
@@ -120,11 +162,31 @@ void sdl2::words(const WordsEvent& event) {
         start_thread();
     }
     q.changes.push_back(Change{event.kind, event.id, event.role, event.urgency, event.label,
-                               event.text, event.caret, event.limit});
-    if (q.bridge == Bridge::kOn && !q.woken) {
-        q.woken = true;
-        g_main_context_invoke(q.context, drain, nullptr);
-    }
+                               event.text, event.caret, event.limit, false, {}});
+    wake(q);
+}
+
+// The text a press types is the text event that SDL queues right behind it.
+void sdl2::words_key(const SDL_KeyboardEvent& key) {
+    Queue& q = queue();
+    std::lock_guard<std::mutex> hold(q.lock);
+    if (q.bridge != Bridge::kOn) return;
+    SDL_Event typed;
+    const char* text = key.type == SDL_KEYDOWN && SDL_PeepEvents(&typed, 1, SDL_PEEKEVENT,
+                                                                 SDL_TEXTINPUT, SDL_TEXTINPUT) == 1
+                           ? typed.text.text
+                           : "";
+    Change c{};
+    c.key = true;
+    c.text = text;
+    AtkKeyEventStruct& e = c.event;
+    e.type = key.type == SDL_KEYDOWN ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;
+    e.state = x_modifiers(key.keysym.mod);
+    e.keyval = x_keysym(key.keysym.sym, text);
+    e.keycode = 0;  // SDL gives no hardware key code of the system's
+    e.timestamp = key.timestamp;
+    q.changes.push_back(c);
+    wake(q);
 }
 
 namespace {
@@ -295,6 +357,18 @@ gchar* text_at_offset(AtkText* text, gint offset, AtkTextBoundary boundary, gint
         start, end);
 }
 
+// One run of attributes over the whole text, in the program's language, so
+// that a screen reader that reads by runs reads all of it.
+AtkAttributeSet* text_run(AtkText* text, gint, gint* start, gint* end) {
+    *start = 0;
+    *end = text_count(text);
+    return attribute(nullptr, "language", "en");
+}
+
+AtkAttributeSet* text_defaults(AtkText*) {
+    return attribute(nullptr, "language", "en");
+}
+
 gboolean text_set_caret(AtkText*, gint) {
     return FALSE;  // the caret moves by the program's keys only
 }
@@ -308,6 +382,8 @@ void text_iface_init(gpointer iface, gpointer) {
     t->get_string_at_offset = text_string_at;
     t->get_text_at_offset = text_at_offset;
     t->set_caret_offset = text_set_caret;
+    t->get_run_attributes = text_run;
+    t->get_default_attributes = text_defaults;
 }
 
 // Selection: a list's selected item is its focused one.
@@ -687,7 +763,24 @@ void edit_ended() {
     g_tree.settle_timer = g_timeout_add(kSettleMs, settle_late, nullptr);
 }
 
+// The bus's key listeners (the bridge's, which hand each key to the
+// screen reader): listener and its data.
+std::vector<std::pair<AtkKeySnoopFunc, gpointer>> g_key_listeners;
+
+void tell_key(const Change& c) {
+    AtkKeyEventStruct event = c.event;
+    std::string text = c.text;
+    event.string = text.data();
+    event.length = static_cast<gint>(text.size());
+    for (const auto& [listener, data] : g_key_listeners)
+        if (listener) listener(&event, data);
+}
+
 void apply(const Change& c) {
+    if (c.key) {
+        tell_key(c);
+        return;
+    }
     settle(&c);
     switch (c.kind) {
         case WordsKind::kScreen:
@@ -824,6 +917,15 @@ void util_remove_listener(guint id) {
     if (signal) g_signal_remove_emission_hook(signal, id);
 }
 
+guint util_add_key_listener(AtkKeySnoopFunc listener, gpointer data) {
+    g_key_listeners.emplace_back(listener, data);
+    return static_cast<guint>(g_key_listeners.size());
+}
+
+void util_remove_key_listener(guint id) {
+    if (id >= 1 && id <= g_key_listeners.size()) g_key_listeners[id - 1] = {nullptr, nullptr};
+}
+
 void run() {
     Queue& q = queue();
     if (!accessibility_bus()) {
@@ -847,6 +949,8 @@ void run() {
     util->get_toolkit_version = util_toolkit_version;
     util->add_global_event_listener = util_add_listener;
     util->remove_global_event_listener = util_remove_listener;
+    util->add_key_event_listener = util_add_key_listener;
+    util->remove_key_event_listener = util_remove_key_listener;
     if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
         std::lock_guard<std::mutex> hold(q.lock);
         q.bridge = Bridge::kOff;

@@ -12,6 +12,7 @@ module from a launcher of ours instead, under another process name, with
 preferences of its own, so that they neither meet nor end another's."""
 import contextlib
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -235,13 +236,10 @@ def orca():
                 text = f.read()
         except FileNotFoundError:
             return []
-        said = []
-        for line in text.splitlines():
-            at = line.find("SPEECH OUTPUT: '")
-            if at >= 0:
-                rest = line[at + len("SPEECH OUTPUT: '"):]
-                said.append(rest[:rest.rfind("'")])
-        return said
+        # SPEECH OUTPUT: 'TEXT' followed by the voice: " voice=NAME" and
+        # the voice's settings as a dictionary.
+        return [m.group(1) for m in re.finditer(r"SPEECH OUTPUT: '(.*?)'(?: voice=\S+)? ?\{",
+                                                text)]
 
     try:
         report.wait_for(lambda: "About to" in open(debug_file).read()
@@ -256,4 +254,6 @@ def orca():
             except subprocess.TimeoutExpired:
                 process.kill()
                 process.wait()
+        if os.environ.get("ZENTRELLO_KEEP_ORCA_LOG"):
+            shutil.copy(debug_file, os.environ["ZENTRELLO_KEEP_ORCA_LOG"])
         shutil.rmtree(folder, ignore_errors=True)
