@@ -12,7 +12,8 @@ AT-SPI at each step.
         one: the program starts, runs and ends as always, with nothing on
         standard error.
 
-Usage: window_words.py CASE ZENTRELLO TEMPLATE_DIR"""
+Usage: window_words.py CASE ZENTRELLO TEMPLATE_DIR built|missing (whether the
+build has the words on the bus: without ATK's bridge it has not)"""
 import os
 import sys
 
@@ -365,7 +366,7 @@ def _said_in_order(said, wanted):
     return i == len(wanted)
 
 
-def quiet_case(r, zentrello, templates):
+def quiet_case(r, zentrello, templates, built=True):
     """No bus: the program as always, nothing on standard error; NO_AT_BRIDGE=1
     on a bus: nothing on the bus either; a bus: on it, and still nothing on
     standard error."""
@@ -400,17 +401,26 @@ def quiet_case(r, zentrello, templates):
             r.fail("with NO_AT_BRIDGE=1 the window is on the bus")
         else:
             r.ok("NO_AT_BRIDGE=1 keeps the window off the bus")
-        if run({}, "a bus", tree):
+        if not built:
+            if run({"NO_AT_BRIDGE": ""}, "a bus, in a build without the words", tree):
+                r.fail("a build without the words is on the bus")
+        elif run({}, "a bus", tree):
             r.ok("with a bus the window is on it")
         else:
             r.fail("with a bus the window is not on it")
 
 
-def check(r, case, zentrello, templates):
-    {"tree": tree_case, "orca": orca_case, "quiet": quiet_case}[case](r, zentrello, templates)
+def check(r, case, zentrello, templates, built):
+    if built != "built" and case != "quiet":
+        report.skip("the build has no screen in words on the bus (no ATK bridge at configure time)")
+    if case == "quiet":
+        quiet_case(r, zentrello, templates, built == "built")
+    else:
+        {"tree": tree_case, "orca": orca_case}[case](r, zentrello, templates)
 
 
 if __name__ == "__main__":
     if len(sys.argv) < 2 or sys.argv[1] not in CASES:
-        sys.exit("usage: window_words.py %s ZENTRELLO TEMPLATE_DIR" % "|".join(CASES))
+        sys.exit("usage: window_words.py %s ZENTRELLO TEMPLATE_DIR built|missing" %
+                 "|".join(CASES))
     xwindow.main("the window's words: " + sys.argv[1], check)
