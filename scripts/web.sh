@@ -19,7 +19,10 @@ export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S "$top" -B "$top/build-web" -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DZENTRELLO_WERROR=ON >/dev/null
 build "$top/build-web"
-echo "web: the site is in $top/build-web/site/"
+# The site's size, as the README asks the reader to see it here: every file
+# of the folder, each fetched and cached once.
+kb=$(find "$top/build-web/site" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%.0f", s / 1024 }')
+echo "web: the site is in $top/build-web/site/, $kb KB"
 $build_only && exit 0
 
 echo "web: serving on http://127.0.0.1:8000/ (Ctrl+C stops)"

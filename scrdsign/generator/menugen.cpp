@@ -9,6 +9,7 @@
 #else
 #include <unistd.h>
 #endif
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "buildmenu.h"
 #include "completion.h"
 #include "console.h"
+#include "expander.h"
 #include "graphics.h"
 #include "targets.h"
 #include "toolkit.h"
@@ -28,8 +30,10 @@ int16_t dot = 1;
 int16_t dotX = 230;
 #ifdef __EMSCRIPTEN__
 bool namesFolder = false;
+bool offersDownloads = true;
 #else
 bool namesFolder = true;
+bool offersDownloads = false;
 #endif
 
 namespace {
@@ -42,6 +46,12 @@ namespace {
 constexpr unsigned kReadMs = 300;
 
 bool g_waitShown = false;  // the waiting lines are on the pop-up
+
+// How far the run is, for the words: the templates' bytes together, and the
+// blocks of expander::kReadBlock bytes the expansions have read (the expander tells of
+// each block once it is used). Set when the run starts.
+uint64_t g_templateBytes = 0;
+uint64_t g_blocksRead = 0;
 
 int WaitToRead() {
     return getch_fresh(kReadMs);
@@ -164,6 +174,32 @@ void SayPopupArea() {
     words_area(170, 195, 465, 285);
 }
 
+// The templates' size in bytes; one that cannot be read counts nothing.
+uint64_t TemplateBytes() {
+    uint64_t bytes = 0;
+    for (const Target& target : kTargets) {
+        struct stat info;
+        if (stat(target.templateName, &info) == 0 && S_ISREG(info.st_mode))
+            bytes += static_cast<uint64_t>(info.st_size);
+    }
+    return bytes;
+}
+
+// The share of the templates read, in percent: 99 at most until the run is
+// over, since the last block is told before its end is written.
+void SayShare() {
+    if (g_templateBytes == 0) return;
+    const uint64_t read = g_blocksRead * expander::kReadBlock;
+    const uint64_t share = read >= g_templateBytes ? 99 : read * 100 / g_templateBytes;
+    words_progress(static_cast<int>(share < 99 ? share : 99), 100);
+}
+
+// What the completion adds: the key the run waits for, and what follows it.
+const char* AfterTheKey() {
+    return offersDownloads ? "Press any key to end the run; the downloads follow"
+                           : "Press any key to end the run";
+}
+
 }  // namespace
 
 FailureText FailureLines(const Target& target, const BuildOutcome& outcome) {
@@ -184,6 +220,8 @@ FailureText FailureLines(const Target& target, const BuildOutcome& outcome) {
 // directives costs nothing. The colour is left as a drawn dot leaves it.
 void ShowProgress(BuildProgress event) {
     if (event == BuildProgress::kWorking) {
+        ++g_blocksRead;
+        SayShare();
         keepalive();
         return;
     }
@@ -207,7 +245,6 @@ void ShowProgress(BuildProgress event) {
     }
     dotX = static_cast<int16_t>(dotX + 8);
     dot = 0;
-    words_step();
 }
 
 namespace {
@@ -255,6 +292,9 @@ void MenuGenerator() {
     Shadow("Generating Menu Soure code ", 200, 210, 15);
     words_popup("Generating Menu Soure code ");
     SayPopupArea();
+    g_templateBytes = TemplateBytes();
+    g_blocksRead = 0;
+    if (g_templateBytes > 0) words_progress(0, 100);
 
     BuildOutcome outcomes[kTargetCount];
     buildProgress = ShowProgress;
@@ -264,6 +304,7 @@ void MenuGenerator() {
             buildMenu(kTargets[i].templateName, kTargets[i].outputName, kTargets[i].language);
     buildProgress = nullptr;
     buildWait = nullptr;
+    if (g_templateBytes > 0) words_progress(100, 100);
     Shadow(" [ Done ]", dotX, 230, 15);
     words_say("[ Done ]");
 
@@ -289,6 +330,7 @@ void MenuGenerator() {
                15);
         words_say(folder.c_str());
     }
+    words_say(AfterTheKey());
 
     WaitToRead();
     ClrbyLine();

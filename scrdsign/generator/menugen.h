@@ -18,6 +18,10 @@ extern int16_t dotX;
 // page, in a folder of the page's making that is nothing to its user: there
 // it is false. The checkers that draw what the page shows set it so too.
 extern bool namesFolder;
+// Whether the outputs are handed to the user once the run's last key is
+// pressed (the browser edition's downloads): the completion then says that
+// they follow that key. True in the browser edition.
+extern bool offersDownloads;
 
 // Expands each target's template into its output (targets.h: "cMenu.scr"
 // into "Menu.c", then "pasMenu.scr" into "Menu.pas") in the current
@@ -35,5 +39,6 @@ struct FailureText {
 FailureText FailureLines(const Target& target, const BuildOutcome& outcome);
 
 // The run's progress hook, buildProgress while it expands: a dot at every
-// other directive, the window kept alive between runs of copied bytes.
+// other directive, the window kept alive between runs of copied bytes, and
+// the share of the templates read so far told in words.
 void ShowProgress(BuildProgress event);

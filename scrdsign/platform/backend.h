@@ -92,17 +92,23 @@ uint32_t backend_clock_ms();
 void backend_sleep_ms(unsigned ms);
 
 // What the screen means changed (words.h): one change, its texts in UTF-8.
-// The core has dropped repeats of what holds, so every event is news.
+// The core has dropped repeats of what holds, so every event is news. What
+// is to be spoken comes only as kSay: the titles of kScreen and of a kPopup
+// without choices are said there too, in the screen's order, so a backend
+// names a screen or a pop-up with its title but does not speak it again
+// (the choices of a pop-up carry its title as their name, to be heard as
+// the focus comes to them).
 enum class WordsKind {
     kScreen,    // a new screen: `text` its title; every layer is gone
     kControl,   // control `id` of the top layer: `role`, `label`, value `text`
     kFocus,     // the keys act on control `id` of the top layer (-1: none)
     kEdit,      // the focused control edited: `text`, caret `caret`, at most `limit`
     kEditEnd,   // that edit ended
-    kPopup,     // a pop-up named `text` opens over the screen
+    kPopup,     // a pop-up named `text` opens; its choices in rows of `limit` (0: a list)
     kPopupEnd,  // it closed
-    kSay,       // a message `text`, with `urgency`
-    kProgress,  // the top layer's task has done `id` steps
+    kSay,       // one message `text` to speak, with `urgency`: all the program
+                // said between two of its waits, in order, as one
+    kProgress,  // the top layer's task has done `id` of `limit`
     kArea,      // the focus is on the screen's pixels `area`: left, top, right, bottom
 };
 struct WordsEvent {

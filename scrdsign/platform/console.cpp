@@ -15,6 +15,12 @@ int first_code(int key) {
     }
     return key & 0xFF;
 }
+
+// Before every wait: the screen as drawn is shown, and what it says is said.
+void show_and_say() {
+    core_present_if_dirty();
+    core_words_flush();
+}
 }  // namespace
 
 int getch() {
@@ -24,26 +30,26 @@ int getch() {
         g_platform.pending_scan = -1;
         return scan;
     }
-    core_present_if_dirty();
+    show_and_say();
     return first_code(backend_read_key());
 }
 
 int getch_fresh(unsigned shown_ms) {
     if (!g_platform.graphics_on) return backend_text_getch();
     g_platform.pending_scan = -1;
-    core_present_if_dirty();
+    show_and_say();
     return first_code(backend_read_fresh_key(g_platform.presented_ms + shown_ms));
 }
 
 int kbhit() {
     if (!g_platform.graphics_on) return 0;
     if (g_platform.pending_scan >= 0) return 1;
-    core_present_if_dirty();
+    show_and_say();
     return backend_key_ready() ? 1 : 0;
 }
 
 void delay(unsigned ms) {
-    core_present_if_dirty();
+    show_and_say();
     backend_sleep_ms(ms);
 }
 
@@ -69,7 +75,7 @@ void keepalive() {
     k.countdown = k.stride;
     if (!g_platform.graphics_on || now - k.serviced_ms < kKeepaliveFrameMs) return;
     k.serviced_ms = now;
-    core_present_if_dirty();
+    show_and_say();
     backend_service();
 }
 

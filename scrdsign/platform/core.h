@@ -89,3 +89,9 @@ void core_reset_text_style();
 
 // The screen in words back to nothing said (words.cpp): at initgraph.
 void core_reset_words();
+// Says what the program said since its last wait, as one message: called by
+// the console services before every wait, and before the screen closes.
+void core_words_flush();
+// Says at once that a character the user typed (a Unicode code point) has
+// no key of code page 437 and was not typed: for a backend's key input.
+void core_words_refused(uint32_t code_point);

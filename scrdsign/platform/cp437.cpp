@@ -59,7 +59,7 @@ int cp437_from_unicode(uint32_t code_point) {
     return 0;
 }
 
-std::vector<int> cp437_from_utf8(const std::string& utf8) {
+std::vector<int> cp437_from_utf8(const std::string& utf8, std::vector<uint32_t>* refused) {
     std::vector<int> bytes;
     size_t i = 0;
     while (i < utf8.size()) {
@@ -93,7 +93,10 @@ std::vector<int> cp437_from_utf8(const std::string& utf8) {
             continue;
         }
         const int byte = cp437_from_unicode(code_point);
-        if (byte != 0) bytes.push_back(byte);
+        if (byte != 0)
+            bytes.push_back(byte);
+        else if (refused && code_point >= 0x20 && code_point != 0x7F)
+            refused->push_back(code_point);
         i += length;
     }
     return bytes;

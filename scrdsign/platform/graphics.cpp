@@ -116,6 +116,7 @@ const char* grapherrormsg(int errorcode) {
 
 void closegraph() {
     if (!g_platform.graphics_on) return;
+    core_words_flush();
     backend_close();
     g_platform.graphics_on = false;
     g_platform.pending_scan = -1;

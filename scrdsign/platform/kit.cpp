@@ -99,7 +99,9 @@ void queue_press(int code, uint64_t at_us, bool repeat) {
 
 void queue_text(const char* utf8, uint64_t at_us) {
     if (!g_kit.text_allowed) return;
-    for (int byte : cp437_from_utf8(utf8)) queue_key(byte, at_us, g_kit.text_repeat);
+    std::vector<uint32_t> refused;
+    for (int byte : cp437_from_utf8(utf8, &refused)) queue_key(byte, at_us, g_kit.text_repeat);
+    for (uint32_t code_point : refused) core_words_refused(code_point);
 }
 
 int queued_keys() {

@@ -27,12 +27,13 @@ int CopyText(char* to, const char* from) {
     return length;
 }
 
-// Said when a character fills the field, and when one is refused because
-// it is full.
+// Said when a character fills the field; a key refused after that is only
+// a short cue, not the sentence again.
 void SayFull(int limit) {
     const std::string said = "Full: " + std::to_string(limit) + " characters";
     words_say(said.c_str());
 }
+const char kRefusedCue[] = "Full";
 
 }  // namespace
 
@@ -97,15 +98,15 @@ void ReadSTR(int x, int y, const char* initial, int maxLength, char* result) {
                 break;
             case kKeyEnter:
                 std::memcpy(result, text, static_cast<size_t>(length) + 1);
-                words_edit_end();
+                words_edit_end(kWordsKept);
                 return;
             case kKeyEsc:
                 std::memcpy(result, original, sizeof original);
-                words_edit_end();
+                words_edit_end(kWordsCancelled);
                 return;
             default:
                 if (length >= limit) {
-                    SayFull(limit);
+                    words_say(kRefusedCue);
                     break;
                 }
                 text[length++] = static_cast<char>(key);

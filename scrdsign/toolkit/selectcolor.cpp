@@ -1,7 +1,6 @@
 // The colour picker: a 4 x 4 grid of the sixteen colours in a pop-up that
 // puts back the screen beneath it whichever way it closes.
 #include <cstdlib>
-#include <string>
 
 #include "console.h"
 #include "graphics.h"
@@ -54,10 +53,11 @@ const char* const kColorWords[16] = {
     "12, light red", "13, light magenta", "14, yellow",      "15, white",
 };
 
-// The picker in words: a pop-up of sixteen choices, the highlighted one
-// focused. Said before the keys are read, so the words never lag the grid.
+// The picker in words: a pop-up of sixteen choices in rows of four, as the
+// keys move, the highlighted one focused. Said before the keys are read, so
+// the words never lag the grid.
 void SayPicker(int left, int top, int right, int bottom) {
-    words_popup("Colours");
+    words_popup("Colours", 4);
     words_area(left, top, right, bottom);
     for (int i = 0; i < 16; ++i) words_control(i, kWordsChoice, "Colour", kColorWords[i]);
     words_focus(0);
@@ -113,12 +113,9 @@ int SelectColor(int x, int y) {
             words_focus(current);
         }
     }
-    if (picked >= 0) {
-        std::string said = std::string("Picked ") + kColorWords[picked];
-        words_say(said.c_str());
-    } else {
-        words_say("Nothing picked");
-    }
+    // A pick is heard as the field's new value, once the focus is back on
+    // it; only a picker left with Esc says so.
+    if (picked < 0) words_say("Nothing picked");
     words_popup_end();
 
     putimage(left, top, saved, COPY_PUT);

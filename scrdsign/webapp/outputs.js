@@ -8,6 +8,8 @@
 // Nothing of a run's results is lost by a stray key: for GUARD_MS after the
 // end a keyboard activation of any control here is ignored, and leaving
 // the page asks first while a file has been neither downloaded nor copied.
+// Enter pressed again and again on a link downloads its file once: a press
+// within AGAIN_MS of the one before on that link does nothing.
 import { TEMPLATES, RUN_FOLDER, chosen, words } from "./templates.js";
 
 const SHOWN_BYTES = 256 * 1024; // of each file, as text on the page
@@ -21,6 +23,9 @@ const COPY_LIMIT = 16 << 20;
 const COPY_WAIT_MS = 15000; // a clipboard that has not answered by then failed
 const SAID_MS = 2500; // how long a Copy button says what happened
 const GUARD_MS = 1000; // after the end, keyboard activations are stray keys
+// A keyboard activation of a link this soon after the previous one on it is
+// the same press again (Enter pressed fast, or held): it downloads nothing.
+const AGAIN_MS = 500;
 
 // When the run on offer ended (performance.now()), and when its files were
 // all offered; 0 before.
@@ -182,8 +187,14 @@ function fileBlock(file) {
   const link = document.createElement("a");
   link.download = file.name;
   link.textContent = "Download " + file.name;
+  let keyedAt = -Infinity; // the last keyboard activation, performance.now()
   link.addEventListener("click", function (event) {
     if (stray(event) || !link.href) return event.preventDefault();
+    if (event.detail === 0) {
+      const again = performance.now() - keyedAt < AGAIN_MS;
+      keyedAt = performance.now();
+      if (again) return event.preventDefault();
+    }
     file.saved = true;
   });
   const copyButton = document.createElement("button");

@@ -150,11 +150,13 @@ new ResizeObserver(schedule).observe(controls);
 
 // --- The zoom ----------------------------------------------------------------
 // On a phone the program's 8 x 8 text is some 5 CSS px high. The zoom shows
-// the screen at twice its size, clipped to its place on the page, and keeps
-// in view where the program says its focus is (the marked field, an open
-// picker, a pop-up: the "zentrello-area" events the web backend sends on
-// the canvas). The touch keys' Zoom key and a pinch turn it on and off; off,
-// the whole screen shows again.
+// the screen larger, clipped to its place on the page, and keeps in view
+// where the program says its focus is (the marked field from its marker
+// over its label to its box's end, an open picker, a pop-up: the
+// "zentrello-area" events the web backend sends on the canvas): twice its
+// size, or the largest scale under that at which the focus is seen whole
+// across, so that a field is never cut. The touch keys' Zoom key and a
+// pinch turn it on and off; off, the whole screen shows again.
 const ZOOM = 2;
 const PINCH = 1.25; // fingers this much further apart zoom in, this much closer zoom out
 const first = document.getElementById("screen-first");
@@ -162,23 +164,33 @@ let zoomed = false;
 let area = null; // the focus's {left, top, right, bottom} in program pixels, null: none yet
 let onZoom = function () {};
 
+// The zoom's scale for the focus now: at most ZOOM, at least 1.
+export function zoomScale() {
+  if (!area) return ZOOM;
+  const across = Math.max(WIDTH / (area.right - area.left + 1), 1);
+  const down = Math.max(HEIGHT / (area.bottom - area.top + 1), 1);
+  return Math.min(ZOOM, across, down);
+}
+
 function applyZoom() {
   stage.classList.toggle("zoomed", zoomed);
+  const scale = zoomScale();
   [canvas, first].forEach(function (element) {
     if (!zoomed) {
       element.style.transform = element.style.transformOrigin = "";
       return;
     }
-    // Scaled about the origin o, a point p of the canvas lands at
-    // ZOOM * p - (ZOOM - 1) * o: the area's centre is put at the screen's
-    // centre, as far as the screen's edges allow.
+    // Scaled by s about the origin o, a point p of the canvas lands at
+    // s * p - (s - 1) * o: the area's centre is put at the screen's centre,
+    // as far as the screen's edges allow.
     const w = canvas.clientWidth, h = canvas.clientHeight;
     const cx = area ? ((area.left + area.right + 1) / 2) * (w / WIDTH) : w / 2;
     const cy = area ? ((area.top + area.bottom + 1) / 2) * (h / HEIGHT) : h / 2;
-    const ox = Math.min(w, Math.max(0, (ZOOM * cx - w / 2) / (ZOOM - 1)));
-    const oy = Math.min(h, Math.max(0, (ZOOM * cy - h / 2) / (ZOOM - 1)));
+    const spread = Math.max(scale - 1, 1e-6);
+    const ox = Math.min(w, Math.max(0, (scale * cx - w / 2) / spread));
+    const oy = Math.min(h, Math.max(0, (scale * cy - h / 2) / spread));
     element.style.transformOrigin = ox + "px " + oy + "px";
-    element.style.transform = "scale(" + ZOOM + ")";
+    element.style.transform = "scale(" + scale + ")";
   });
 }
 

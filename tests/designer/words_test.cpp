@@ -1,6 +1,7 @@
 // The design screen in words: the form as controls, a move of the marker
-// (its field and where it lies) said once and a blink never, and each edit's words in order (the
-// line editor's text and caret, the picker's choices and outcome, the field's new value).
+// (its field and where it lies) said once and a blink never, and each edit's
+// words in order (the line editor's opening, text and caret, and what it
+// kept or gave back; the picker's grid and outcome; the field's new value).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,11 +23,11 @@ using support::kRight;
 using support::kUp;
 using Lines = std::vector<std::string>;
 
-// What the form says when it is drawn: its heading, the legend, the eight
-// fields with the defaults, the marker on the first.
+// What the form says when it is drawn: its heading, the eight fields with
+// the defaults, the marker on the first, and as the first key is waited for
+// the heading and the legend in one message.
 const Lines kForm = {
     "screen \"Main Menu Design\"",
-    "say \"<Arrow Keys> Move Option, <Spacebar> Change, <Alt>+<N> Proceed Next\"",
     "control 0 field \"Program Title\" = \"A Skeleton Program\"",
     "control 1 field \"Author Name\" = \"Written with Zentrello v1.01\"",
     "control 2 field \"Menu Prompt\" = \"Enter your choice :\"",
@@ -37,6 +38,7 @@ const Lines kForm = {
     "control 7 field \"Menu Text Color\" = \"15, white\"",
     "area 95 143 508 155",
     "focus 0",
+    "say \"Main Menu Design. <Arrow Keys> Move Option, <Spacebar> Change, <Alt>+<N> Proceed Next\"",
 };
 
 // Where each field lies, from the marker to the text field's end or to where
@@ -53,9 +55,9 @@ Lines Marked(int field) {
 
 // The picker's sixteen choices, the first focused, as it opens at (x, y).
 Lines PickerOpens(int x, int y) {
-    Lines lines = {"popup \"Colours\"", "area " + std::to_string(x - 1) + " " +
-                                            std::to_string(y - 1) + " " + std::to_string(x + 44) +
-                                            " " + std::to_string(y + 44)};
+    Lines lines = {"popup \"Colours\" in rows of 4",
+                   "area " + std::to_string(x - 1) + " " + std::to_string(y - 1) + " " +
+                       std::to_string(x + 44) + " " + std::to_string(y + 44)};
     const char* names[16] = {"black",     "blue",          "green",       "cyan",
                              "red",       "magenta",       "brown",       "light grey",
                              "dark grey", "light blue",    "light green", "light cyan",
@@ -103,15 +105,19 @@ TEST_F(DesignWordsTest, SessionsSayWhatTheScreenMeans) {
          0,
          Join({Marked(1),
                {"edit \"Written with Zentrello v1.01\" caret 28 of 33",
+                "say \"Editing Author Name: Written with Zentrello v1.01\"",
                 "edit \"Written with Zentrello v1.0\" caret 27 of 33",
                 "edit \"Written with Zentrello v1.0X\" caret 28 of 33", "edit end",
-                "control 1 field \"Author Name\" = \"Written with Zentrello v1.0X\""}})},
+                "control 1 field \"Author Name\" = \"Written with Zentrello v1.0X\"",
+                "say \"Author Name kept: Written with Zentrello v1.0X\""}})},
         {"title typed, then Esc: the value stays",
          {{kEnter}, {'!'}, {kEsc}, {kEsc}},
          0,
          {"edit \"A Skeleton Program\" caret 18 of 33",
-          "edit \"A Skeleton Program!\" caret 19 of 33", "edit end"}},
-        {"prompt filled to 25, one more refused",
+          "say \"Editing Program Title: A Skeleton Program\"",
+          "edit \"A Skeleton Program!\" caret 19 of 33", "edit end",
+          "say \"Program Title unchanged: A Skeleton Program\""}},
+        {"prompt filled to 25, two more refused: the sentence once, then a cue",
          {{kDown},
           {kDown},
           {kEnter},
@@ -122,20 +128,23 @@ TEST_F(DesignWordsTest, SessionsSayWhatTheScreenMeans) {
           {'e'},
           {'f'},
           {'g'},
+          {'h'},
           {kEnter},
           {kEsc}},
          0,
          Join({Marked(1),
                Marked(2),
                {"edit \"Enter your choice :\" caret 19 of 25",
+                "say \"Editing Menu Prompt: Enter your choice :\"",
                 "edit \"Enter your choice :a\" caret 20 of 25",
                 "edit \"Enter your choice :ab\" caret 21 of 25",
                 "edit \"Enter your choice :abc\" caret 22 of 25",
                 "edit \"Enter your choice :abcd\" caret 23 of 25",
                 "edit \"Enter your choice :abcde\" caret 24 of 25",
                 "edit \"Enter your choice :abcdef\" caret 25 of 25", "say \"Full: 25 characters\"",
-                "say \"Full: 25 characters\"", "edit end",
-                "control 2 field \"Menu Prompt\" = \"Enter your choice :abcdef\""}})},
+                "say \"Full\"", "say \"Full\"", "edit end",
+                "control 2 field \"Menu Prompt\" = \"Enter your choice :abcdef\"",
+                "say \"Menu Prompt kept: Enter your choice :abcdef\""}})},
         {"background picked: Right, Down, Enter",
          {{kDown}, {kDown}, {kDown}, {kEnter}, {kRight}, {kDown}, {kEnter}, {kEsc}},
          0,
@@ -143,7 +152,7 @@ TEST_F(DesignWordsTest, SessionsSayWhatTheScreenMeans) {
                Marked(2),
                Marked(3),
                PickerOpens(275, 214),
-               {"focus 1", "focus 5", "say \"Picked 5, magenta\"", "popup end",
+               {"focus 1", "focus 5", "popup end",
                 "control 3 field \"BackGround Color\" = \"5, magenta\"", kAreas[3]}})},
         {"menu colour abandoned: the value stays",
          {{kUp}, {kUp}, {' '}, {kRight}, {kEsc}, {kEsc}},
@@ -151,15 +160,14 @@ TEST_F(DesignWordsTest, SessionsSayWhatTheScreenMeans) {
          Join({Marked(7),
                Marked(6),
                PickerOpens(225, 271),
-               {"focus 1", "say \"Nothing picked\"", "popup end", kAreas[6]}})},
+               {"focus 1", "popup end", kAreas[6], "say \"Nothing picked\""}})},
         {"the same colour picked again: the field says nothing new",
          {{kUp}, {kUp}, {kEnter}, {kDown}, {kDown}, {kRight}, {kEnter}, {kEsc}},
          0,
          Join({Marked(7),
                Marked(6),
                PickerOpens(225, 271),
-               {"focus 4", "focus 8", "focus 9", "say \"Picked 9, light blue\"", "popup end",
-                kAreas[6]}})},
+               {"focus 4", "focus 8", "focus 9", "popup end", kAreas[6]}})},
     };
     for (const Session& s : sessions) {
         SCOPED_TRACE(support::Case(s.name).With("keys", s.keys.size()));

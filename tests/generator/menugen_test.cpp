@@ -757,54 +757,46 @@ TEST_F(MenuGeneratorTest, WaitingForAnotherProgramIsSaidAndEscGivesUp) {
 
 namespace {
 
-// The run in words: its pop-up and where it lies, a step a dot, every
-// message in the order shown, an error pop-up's lines assertively (the focus
-// on it, then back on the run's), and the pop-up closed after
-// the wipe.
+// The run in words: its pop-up and where it lies, the share of the
+// templates read (0 at the start; a small template is read in one block),
+// every message in the order shown as one message a wait, an error pop-up's
+// lines assertively with what came before them (the focus on it, then back
+// on the run's), the key the run waits for, and the pop-up closed after the
+// wipe.
 TEST_F(MenuGeneratorTest, SaysItsMessagesInTheOrderShown) {
     const std::string opens = "popup \"Generating Menu Soure code \"";
     const std::string popup = "area 170 195 465 285";  // the pop-up and its shadow
-    const std::string done = "say \"[ Done ]\"";
-    // Targets after the shipped two have a template of one directive each;
-    // the toggle runs on across templates, so D directives in all draw
-    // (D + 1) / 2 dots, one step each.
+    const std::vector<std::string> progress = {"progress 0 of 100", "progress 99 of 100",
+                                               "progress 100 of 100"};
+    const std::string started = "Generating Menu Soure code. 0%. [ Done ]. ";
     ASSERT_TRUE(ShippedRowsFirst());
-    const int further = static_cast<int>(kTargetCount) - 2;
-    auto progress = [](int directives) {
-        std::vector<std::string> steps;
-        for (int k = 1; k <= (directives + 1) / 2; ++k)
-            steps.push_back("progress " + std::to_string(k));
-        return steps;
-    };
     // The completion message as said: its lines joined by a space.
     auto completed = [](std::vector<const char*> names) {
         for (size_t t = 2; t < kTargetCount; ++t) names.push_back(kTargets[t].shownName);
         std::string said;
         for (const std::string& line : completion::Lines(names))
             said += (said.empty() ? "" : " ") + line;
-        return "say \"" + said + "\"";
+        return said;
     };
-    // An entry that ends in '*' stands for any text after what it holds
-    // (the folder the run looked in).
-    const std::string folder = "say \"in *";
     struct WordsCase {
         const char* name;
-        int c, pascal;  // directives of each template, -1 for none
-        std::vector<std::string> said;
+        int c, pascal;                  // directives of each template, -1 for none
+        std::vector<std::string> said;  // an entry ending in '*': any text after it
     };
     std::vector<WordsCase> cases = {
         {"seven directives each", 7, 7, {opens, popup}},
         {"only the Pascal template", -1, 3, {opens, popup}},
     };
-    for (const std::string& step : progress(14 + further)) cases[0].said.push_back(step);
-    for (const std::string& step :
-         std::vector<std::string>{done, completed({"Menu.C", "Menu.PAS"}), "popup end"})
-        cases[0].said.push_back(step);
-    for (const std::string& step : progress(3 + further)) cases[1].said.push_back(step);
+    for (const std::string& step : progress) cases[0].said.push_back(step);
+    cases[0].said.push_back("say \"" + started + completed({"Menu.C", "Menu.PAS"}) +
+                            " Press any key to end the run\"");
+    cases[0].said.push_back("popup end");
+    for (const std::string& step : progress) cases[1].said.push_back(step);
     for (const std::string& step : std::vector<std::string>{
-             done, "area 175 195 475 255",
-             "say! \"cMenu.scr: not found Menu.c not written. Press anykey to continue\"", popup,
-             completed({"Menu.PAS"}), folder, "popup end"})
+             "area 175 195 475 255",
+             "say! \"" + started +
+                 "cMenu.scr: not found Menu.c not written. Press anykey to continue\"",
+             popup, "say \"" + completed({"Menu.PAS"}) + " in *", "popup end"})
         cases[1].said.push_back(step);
     size_t index = 0;
     for (const auto& c : cases) {

@@ -167,6 +167,33 @@ TEST(Cp437Text, Utf8BecomesCodePage437) {
     }
 }
 
+// What is dropped because code page 437 has no byte for it is handed back
+// as refused, to be told to the user; control characters and broken UTF-8
+// are no typed character and are not.
+TEST(Cp437Text, CharactersWithoutAByteAreRefused) {
+    const struct {
+        const char* what;
+        std::string utf8;
+        std::vector<int> bytes;
+        std::vector<uint32_t> refused;
+    } cases[] = {
+        {"the euro between letters",
+         "a\xE2\x82\xAC"
+         "b",
+         {'a', 'b'},
+         {0x20AC}},
+        {"an emoji and the smiley glyph", "\xF0\x9F\x98\x80\xE2\x98\xBA", {}, {0x1F600, 0x263A}},
+        {"control characters are not refused", "\x01\x1B\x7F", {}, {}},
+        {"broken UTF-8 is not refused", "\x80z\xC0\xAF\xC3", {'z'}, {}},
+        {"all typed", "caf\xC3\xA9", {'c', 'a', 'f', 0x82}, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint32_t> refused;
+        EXPECT_EQ(cp437_from_utf8(c.utf8, &refused), c.bytes) << support::Case(c.what);
+        EXPECT_EQ(refused, c.refused) << support::Case(c.what);
+    }
+}
+
 // Each printable byte's character maps back to that byte: the table holds
 // no code point twice.
 TEST(Cp437Text, EveryPrintableByteRoundTrips) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "case.h"
+#include "design.h"
 #include "files.h"
 #include "graphics.h"
 #include "headless.h"
@@ -103,14 +104,21 @@ TEST(GraphicsError, PrintsTheLineAndExitsWithOne) {
     headless::reset();
 }
 
-// The start screen in words, in the order it is drawn: the two lines at the
-// bottom, then the banner, which names it.
-TEST_F(StartScreenTest, SaysItsLinesInTheOrderDrawn) {
+// The start screen in words: its five lines, the design screen's two among
+// them, heard as one message in the screen's order (the two lines at the
+// bottom, the banner, which names it, then the design screen's heading and
+// legend) once the program waits for a key.
+TEST_F(StartScreenTest, SaysItsLinesAsOneMessageInTheScreensOrder) {
+    headless::press(27);  // Esc leaves the design screen
     DrawStartScreen();
+    ScrDesign();
+    std::vector<std::string> said;
+    for (const std::string& line : headless::words())
+        if (line.rfind("say", 0) == 0) said.push_back(line);
     const std::vector<std::string> want = {
-        "say \"www.zentrello.example\"",
-        "say \"hello@zentrello.example\"",
-        "screen \"Zentrello v1.01 for Pascal & C\"",
+        "say \"www.zentrello.example. hello@zentrello.example. Zentrello v1.01 for Pascal & C. "
+        "Main Menu Design. <Arrow Keys> Move Option, <Spacebar> Change, <Alt>+<N> Proceed "
+        "Next\"",
     };
-    EXPECT_EQ(headless::words(), want);
+    EXPECT_EQ(said, want);
 }

@@ -12,6 +12,7 @@ Usage: page_checks.py CASE --site DIR --tools DIR --templates DIR --pictures DIR
   outside the generation run and fails only when the page is wrong.
 Exit 0 when every check of the case holds, 1 when one fails, 77 (skipped)
 when Chromium, chromedriver or selenium is missing."""
+import itertools
 import os
 import random
 import sys
@@ -401,10 +402,25 @@ class PageChecks(web_checks.Checks):
             self.ok("%s: those within it download, restart and scroll nothing" % what)
         if driver.execute_script("return zentrello.runs") == runs and \
                 self.focused(driver) == "Download Menu.c":
-            got = self.downloaded(["Menu.c"], lambda name: self.send(driver, "Return"))
-            if "Menu.c" in got:
-                self.ok("Enter on the link after the guard downloads Menu.c")
+            self.enters_download_once(driver)
         return True
+
+    def enters_download_once(self, driver):
+        """Enter on the link after the guard, 60 times at 20 a second:
+        Menu.c is downloaded once (Chromium names a second download of it
+        "Menu (1).c"), however fast the presses come."""
+        def presses(name):
+            for _ in range(60):
+                self.send(driver, "Return")
+                time.sleep(0.05)
+        got = self.downloaded(["Menu.c"], presses)
+        # Any later download has had the time the last press took to come.
+        arrived = self.arrived(2, seconds=2)
+        if "Menu.c" in got and arrived == ["Menu.c"]:
+            self.ok("60 Enters on the link after the guard download Menu.c once")
+        else:
+            self.fail("60 Enters on the link after the guard downloaded %r, want Menu.c once" %
+                      arrived)
 
     def arrived(self, count, seconds=browser.HANG_S):
         """The finished downloads, once `count` of them are there (or after
@@ -548,42 +564,55 @@ class PageChecks(web_checks.Checks):
 
     def accessibility(self):
         """axe-core finds nothing on the page at the start, with the colour
-        picker open, with the touch keys shown, and at the end of a run."""
+        picker open, with the touch keys shown, and at the end of a run: in
+        a desktop window and on a phone, dark and light."""
         if not os.path.exists(AXE):
             report.skip("axe-core is not installed (scripts/setup.sh installs it with npm)")
         with open(AXE) as f:
             axe = f.read()
-        with browser.serve(self.args.site) as url, browser.chromium() as driver:
+        presets = [
             # A window where the key list stands beside the screen and scrolls.
-            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-                "width": 1366, "height": 768, "deviceScaleFactor": 1, "mobile": False})
-            browser.open_page(driver, url)
-            driver.execute_script(axe)
-            version = driver.execute_script("return axe.version")
-            # The colour picker: the first colour's line is the fourth field.
-            steps = [("at the start", None), ("with the colour picker open", "Down,Down,Down,Return"),
-                     ("with the touch keys shown", "Escape"), ("at the end", "alt+n")]
-            for what, keys in steps:
-                if keys:
-                    self.send(driver, keys)
-                if what == "with the touch keys shown":
-                    driver.execute_script("window.dispatchEvent(new Event('touchstart'))")
-                    browser.wait_for(driver, "zentrello.touch.shown()", browser.HANG_S, "the touch keys")
-                if what == "at the end":
-                    browser.wait_completion(driver)
-                    browser.let_read()
-                    self.send(driver, "t:x")
-                    self.wait_end(driver, "for the accessibility check")
-                time.sleep(0.5)
-                found = driver.execute_async_script(AXE_RUN)
-                if isinstance(found, str) or found:
-                    for rule, impact, nodes in (found if not isinstance(found, str) else []):
-                        self.fail("axe-core %s, %s: %s (%s) on %s" % (version, what, rule, impact,
-                                                                     ", ".join(nodes)))
-                    if isinstance(found, str):
-                        self.fail("axe-core %s: %s" % (what, found))
-                else:
-                    self.ok("axe-core %s finds nothing %s" % (version, what))
+            ("desktop", {"width": 1366, "height": 768, "deviceScaleFactor": 1, "mobile": False}),
+            ("phone", {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}),
+        ]
+        with browser.serve(self.args.site) as url, browser.chromium() as driver:
+            for (preset, metrics), scheme in itertools.product(presets, ("dark", "light")):
+                driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
+                driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                       {"enabled": metrics["mobile"], "maxTouchPoints": 5})
+                driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+                    "features": [{"name": "prefers-color-scheme", "value": scheme}]})
+                self.axe_states(driver, url, axe, "%s, %s" % (preset, scheme))
+
+    def axe_states(self, driver, url, axe, where):
+        browser.open_page(driver, url)
+        driver.execute_script(axe)
+        version = driver.execute_script("return axe.version")
+        # The colour picker: the first colour's line is the fourth field.
+        steps = [("at the start", None), ("with the colour picker open", "Down,Down,Down,Return"),
+                 ("with the touch keys shown", "Escape"), ("at the end", "alt+n")]
+        for what, keys in steps:
+            what = "%s (%s)" % (what, where)
+            if keys:
+                self.send(driver, keys)
+            if what.startswith("with the touch keys shown"):
+                driver.execute_script("window.dispatchEvent(new Event('touchstart'))")
+                browser.wait_for(driver, "zentrello.touch.shown()", browser.HANG_S, "the touch keys")
+            if what.startswith("at the end"):
+                browser.wait_completion(driver)
+                browser.let_read()
+                self.send(driver, "t:x")
+                self.wait_end(driver, "for the accessibility check")
+            time.sleep(0.5)
+            found = driver.execute_async_script(AXE_RUN)
+            if isinstance(found, str) or found:
+                for rule, impact, nodes in (found if not isinstance(found, str) else []):
+                    self.fail("axe-core %s, %s: %s (%s) on %s" % (version, what, rule, impact,
+                                                                 ", ".join(nodes)))
+                if isinstance(found, str):
+                    self.fail("axe-core %s: %s" % (what, found))
+            else:
+                self.ok("axe-core %s finds nothing %s" % (version, what))
 
     def edges(self):
         """The page's own edges, as a new user meets them: Start again asks

@@ -5,7 +5,7 @@ page_checks.py."""
 import os
 
 import browser
-from support import job
+from support import job, report
 
 # Typed on the device keyboard: letters code page 437 has, and an emoji it
 # lacks, which the program never sees.
@@ -80,6 +80,7 @@ class Touch:
             else:
                 checks.ok("the touch keys are gone once the run has ended")
             driver.save_screenshot(os.path.join(checks.args.pictures, "web_touch_390_ended.png"))
+            self.ended_controls_fit_a_finger()
 
             got = checks.downloaded(
                 list(job.OUTPUTS),
@@ -90,6 +91,23 @@ class Touch:
                 checks.ok("a whole session by touch gives the desktop's files")
             self.zoomed_session(templates)
             checks.no_console_errors(driver)
+
+    def ended_controls_fit_a_finger(self):
+        """The ended state's links and buttons (downloads, Copy, Start
+        again) are 44 CSS px at least each way; their sizes are printed."""
+        checks = self.checks
+        sizes = self.driver.execute_script("""
+            return Array.from(document.querySelectorAll('#ended a[href], #ended button'))
+                .filter(function (e) { return e.offsetParent; })
+                .map(function (e) { var r = e.getBoundingClientRect();
+                                    return [e.textContent.trim(), r.width, r.height]; });""")
+        print("the ended state's controls at 390 px: %s" % ", ".join(
+            "%s %.0fx%.0f" % tuple(c) for c in sizes))
+        small = [c for c in sizes if min(c[1], c[2]) < 44 - 1e-6]
+        if small or not sizes:
+            checks.fail("the ended state's controls smaller than 44 px: %r" % small)
+        else:
+            checks.ok("the ended state's %d controls are 44 px at least" % len(sizes))
 
     def pinch(self, apart):
         """Two fingers on the screen moving apart (or together)."""
@@ -107,6 +125,30 @@ class Touch:
         return self.driver.execute_script(
             "return [zentrello.scale.zoomed(), document.querySelector("
             "'#touch-keys button[aria-label=\"2x zoom\"]').getAttribute('aria-pressed')]")
+
+    def field_seen_whole(self, what, area):
+        """Zoomed with the marker on a field, its marker, label and box
+        (`area`, program pixels, inclusive) are in the stage's view whole,
+        at the largest scale up to 2x at which they fit its width."""
+        checks, driver = self.checks, self.driver
+        left, top, right, bottom = area
+        want = min(2.0, 640 / (right - left + 1))
+        seen = report.wait_for(lambda: driver.execute_script("""
+            var c = document.getElementById('screen').getBoundingClientRect();
+            var s = document.getElementById('stage').getBoundingClientRect();
+            var a = arguments[0], x = function (p) { return c.left + p / 640 * c.width; },
+                y = function (p) { return c.top + p / 480 * c.height; };
+            var scale = c.width / s.width;
+            return Math.abs(scale - arguments[1]) < 0.01 ? [scale, x(a[0]) >= s.left - 0.5 &&
+                x(a[2] + 1) <= s.right + 0.5 && y(a[1]) >= s.top - 0.5 &&
+                y(a[3] + 1) <= s.bottom + 0.5] : null;
+            """, area, want), browser.HANG_S, "the zoom at %.2fx on %s" % (want, what))
+        if not seen[1]:
+            checks.fail("zoomed on %s: at %.2fx the field is cut by the stage's edge" %
+                        (what, seen[0]))
+        else:
+            checks.ok("zoomed on %s: the field whole at %.2fx, the largest up to 2x that "
+                      "fits" % (what, seen[0]))
 
     def zoomed_session(self, templates):
         """The Zoom key and a pinch turn the zoom on and off; a job made in
@@ -128,7 +170,10 @@ class Touch:
             checks.fail("the zoom after each gesture: %r, want %r" % (seen, want))
         else:
             checks.ok("the Zoom key and pinches turn the zoom on and off")
-        for name in ("Down", "Down", "Down", "Enter"):
+        self.field_seen_whole("Program Title", (95, 143, 508, 155))
+        self.key("Down")
+        self.field_seen_whole("Author Name", (95, 164, 508, 176))
+        for name in ("Down", "Down", "Enter"):
             self.key(name)
         checks.screen_matches(driver, "touch_zoomed_picker", "Down,Down,Down,Return")
         # The picker opens at (275, 214), 46 px square: its centre must be in

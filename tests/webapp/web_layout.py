@@ -90,6 +90,27 @@ MEASURE = """
 """
 
 
+# Every control of the page a finger may tap that shows now: its name and
+# its box's width and height, and whether it is one of the main ones (the
+# screen's own keys, full screen, the templates' button). A radio button is
+# tapped through its label, so the label is its box.
+CONTROLS = """
+    var main = ['full-screen', 'templates-toggle'];
+    return Array.from(document.querySelectorAll(
+            'button, a[href], label:has(input[type=radio])'))
+        .filter(function (e) { return e.offsetParent && e.getClientRects().length; })
+        .map(function (e) {
+            var r = e.getBoundingClientRect();
+            return [e.getAttribute('aria-label') || e.textContent.trim(), r.width, r.height,
+                    main.indexOf(e.id) >= 0 || !!e.closest('#touch-keys')];
+        });
+"""
+# On a phone: every control at least this many CSS px on a side, the main
+# ones at least MAIN_PX.
+LEAST_PX = 24
+MAIN_PX = 44
+
+
 # When the class that leaves the key list out (keys-later) goes from the
 # page's root element: window.keysShownAt, in performance.now() ms.
 # Set up before the document has a root element, so it watches the document.
@@ -150,6 +171,25 @@ class Checks(report.Report):
             seen = now
         return seen
 
+    def controls_fit_a_finger(self, driver, what):
+        """Every control at least LEAST_PX on a side, the main ones MAIN_PX,
+        the template rows' too (shown for the measure where they fold
+        away); the sizes are printed."""
+        controls = driver.execute_script(CONTROLS)
+        folded = driver.execute_script(
+            "return !document.getElementById('templates').offsetParent")
+        if folded:
+            driver.execute_script("document.getElementById('templates-toggle').click()")
+            controls += [c for c in driver.execute_script(CONTROLS) if c not in controls]
+            driver.execute_script("document.getElementById('templates-toggle').click()")
+        print("%s: controls %s" % (what, ", ".join(
+            "%s %.0fx%.0f" % (name, w, h) for name, w, h, _ in controls)))
+        small = [(name, round(w, 1), round(h, 1)) for name, w, h, main in controls
+                 if min(w, h) < (MAIN_PX if main else LEAST_PX) - 1e-6]
+        if small:
+            self.fail("%s: controls smaller than %d px (%d for the main ones): %r" %
+                      (what, LEAST_PX, MAIN_PX, small))
+
     def picture(self, driver, name):
         path = os.path.join(self.args.pictures, "web_layout_%s.png" % name)
         driver.save_screenshot(path)
@@ -208,17 +248,21 @@ class Checks(report.Report):
                 if mobile and not upright and abs(canvas[3] - m["vh"]) > dev and not snapped:
                     self.fail("%s: the screen is %.2f px tall, want the full height %d" %
                               (what, canvas[3], m["vh"]))
-                # On a phone the touch keys take one or two rows, and held
-                # upright the templates wait behind their button.
+                # On a phone the touch keys take one or two rows, and
+                # the templates wait behind their button.
                 if mobile and m["touchLeast"] < 44 - 1e-6:
                     self.fail("%s: a touch key is %.1f px on a side, want at least 44" %
                               (what, m["touchLeast"]))
+                if mobile:
+                    self.controls_fit_a_finger(driver, what)
                 if mobile and not 1 <= m["touchRows"] <= 2:
                     self.fail("%s: the touch keys take %d rows, want one or two" %
                               (what, m["touchRows"]))
                 # ... as they do in every window when the table has more than
                 # the controls' line holds.
-                folded = upright or browser.FOLDING
+                # A phone held sideways folds them too: at a finger's size
+                # they leave the column beside the screen no room.
+                folded = mobile or browser.FOLDING
                 if folded != m["folded"]:
                     self.fail("%s: the template rows are %s, want them %s" % (
                         what, "folded away" if m["folded"] else "shown",

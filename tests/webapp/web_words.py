@@ -7,11 +7,13 @@ order; and, as a measurement, what the words cost while the marker blinks,
 beside the same page with them taken away.
 
 Usage: web_words.py CASE --site DIR --tools DIR --templates DIR --pictures DIR
-  CASE: words | words-cost   (words-cost prints figures, asserts only that
-  nothing is said while nothing changes)
+  CASE: words | words-large | words-cost   (words-large: a generation run
+  with a 100 MB template, its progress said in order; words-cost prints
+  figures, asserts only that nothing is said while nothing changes)
 Exit 0 when every check of the case holds, 1 when one fails, 77 (skipped)
 when Chromium, chromedriver or selenium is missing."""
 import os
+import re
 import sys
 import time
 
@@ -25,7 +27,7 @@ except ImportError as missing:  # selenium not installed
     report.skip(str(missing))
 
 # The cases, for the command line and for CMake, which makes a test of each.
-CASES = ["words", "words-cost"]
+CASES = ["words", "words-large", "words-cost"]
 MEASURES = ["words-cost"]
 
 # Installed before the page's own scripts: every line added to a live region,
@@ -51,6 +53,7 @@ DEFAULTS = ["A Skeleton Program", "Written with Zentrello v1.01", "Enter your ch
             "8, dark grey", "7, light grey", "0, black", "9, light blue", "15, white"]
 LEGEND = "<Arrow Keys> Move Option, <Spacebar> Change, <Alt>+<N> Proceed Next"
 ERROR = "cMenu.scr: not found Menu.c not written. Press anykey to continue"
+AFTER = "Press any key to end the run; the downloads follow"
 
 # The job, a step a row: the keys, then what the tree must show once the
 # canvas shows what they draw, and what is said because of them, in order.
@@ -58,40 +61,55 @@ ERROR = "cMenu.scr: not found Menu.c not written. Press anykey to continue"
 #   popup: the name of the pop-up's group, or None when none shows
 #   fields: the form's values by label, where a step changes one
 # ("polite", text) and ("assertive", text) are the announcements.
+START = ("www.zentrello.example. hello@zentrello.example. Zentrello v1.01 for Pascal & C. "
+         "Main Menu Design. " + LEGEND)
 STEPS = [
-    ("the design screen", "",
+    ("the start and design screens: one message in the screen's order", "",
      {"focus": ("textbox", "Program Title", "A Skeleton Program", False), "popup": None,
       "fields": dict(zip(FORM, DEFAULTS))},
-     [("polite", "www.zentrello.example"), ("polite", "hello@zentrello.example"),
-      ("polite", "Zentrello v1.01 for Pascal & C"), ("polite", "Main Menu Design"),
-      ("polite", LEGEND)]),
-    ("Down: the author", "Down",
+     [("polite", START)]),
+    ("Down: the author, the focus alone", "Down",
      {"focus": ("textbox", "Author Name", "Written with Zentrello v1.01", False)}, []),
-    ("Enter: the line editor", "Return",
-     {"focus": ("textbox", "Author Name", "Written with Zentrello v1.01", True)}, []),
+    ("Enter: the line editor opens", "Return",
+     {"focus": ("textbox", "Author Name", "Written with Zentrello v1.01", True)},
+     [("polite", "Editing Author Name: Written with Zentrello v1.01")]),
     ("Backspace: one character erased", "BackSpace",
      {"focus": ("textbox", "Author Name", "Written with Zentrello v1.0", True)},
      [("polite", "1")]),
     ("two typed", "t:Me",
      {"focus": ("textbox", "Author Name", "Written with Zentrello v1.0Me", True)}, []),
+    ("a character code page 437 lacks", "t:\u20ac",
+     {"focus": ("textbox", "Author Name", "Written with Zentrello v1.0Me", True)},
+     [("polite", "\u20ac cannot be typed")]),
     ("Enter keeps the text", "Return",
      {"focus": ("textbox", "Author Name", "Written with Zentrello v1.0Me", False),
-      "fields": {"Author Name": "Written with Zentrello v1.0Me"}}, []),
-    ("Down twice: the background colour", "Down,Down",
+      "fields": {"Author Name": "Written with Zentrello v1.0Me"}},
+     [("polite", "Author Name kept: Written with Zentrello v1.0Me")]),
+    ("the prompt filled: the sentence once, then a cue a refused key", "Down,Return,t:abcdefgh",
+     {"focus": ("textbox", "Menu Prompt", "Enter your choice :abcdef", True)},
+     [("polite", "Editing Menu Prompt: Enter your choice :"),
+      ("polite", "Full: 25 characters"), ("polite", "Full"), ("polite", "Full")]),
+    ("Esc gives the text back", "Escape",
+     {"focus": ("textbox", "Menu Prompt", "Enter your choice :", False),
+      "fields": {"Menu Prompt": "Enter your choice :"}},
+     [("polite", "Menu Prompt unchanged: Enter your choice :")]),
+    ("Down: the background colour", "Down",
      {"focus": ("textbox", "BackGround Color", "8, dark grey", False)}, []),
-    ("Enter: the colour picker", "Return",
-     {"focus": ("option", "0, black", None, False), "popup": "Colours"},
-     [("polite", "Colours")]),
-    ("Right, Down: magenta", "Right,Down",
-     {"focus": ("option", "5, magenta", None, False), "popup": "Colours"}, []),
+    # The grid carries the pop-up's name, heard as the focus comes to it:
+    # nothing more is said.
+    ("Enter: the colour picker, a grid named once", "Return",
+     {"focus": ("gridcell", "0, black", None, False), "popup": "Colours"}, []),
+    ("Right, Down: magenta, a row down", "Right,Down",
+     {"focus": ("gridcell", "5, magenta", None, False), "popup": "Colours"}, []),
     ("Esc: nothing picked", "Escape",
      {"focus": ("textbox", "BackGround Color", "8, dark grey", False), "popup": None},
      [("polite", "Nothing picked")]),
-    ("Space, Right: blue picked", "space,Right,Return",
+    ("Space, Right, Enter: blue picked, heard as the field's value", "space,Right,Return",
      {"focus": ("textbox", "BackGround Color", "1, blue", False), "popup": None,
-      "fields": {"BackGround Color": "1, blue"}},
-     [("polite", "Colours"), ("polite", "Picked 1, blue")]),
+      "fields": {"BackGround Color": "1, blue"}}, []),
 ]
+# Said twice in a row only as the answer to a key that changed nothing.
+CUES = {"Full"}
 
 
 def marker_field(rgb):
@@ -142,14 +160,15 @@ class WordsChecks(web_checks.Checks):
                                     not (readonly or {}).get("value"))
             elif role == "heading" and name == "Main Menu Design":
                 got["heading"] = name
-            elif role == "group" and name == "Colours":
+            elif role in ("grid", "listbox", "group") and name == "Colours":
                 got["popup"] = name
             elif role == "progressbar":
                 # CDP gives every progressbar's valuetext as "": the
                 # attribute is read from the page.
                 got["progress"] = driver.execute_script(
                     "var p = document.querySelector('[role=progressbar]');"
-                    "return p && p.getAttribute('aria-valuetext');")
+                    "return p && [p.getAttribute('aria-valuetext'),"
+                    " p.getAttribute('aria-valuemax')];")
             elif role == "textbox" and name in FORM:
                 fields.append((name, value(n, "value")))
         got["fields"] = dict(fields)
@@ -201,35 +220,57 @@ class WordsChecks(web_checks.Checks):
                 self.compare(what, got, want, said[heard:], want_said)
                 heard = len(said)
 
-            # Alt+N with no C template: the error pop-up assertively, then
-            # the run's messages politely, in the order shown.
+            # Alt+N with no C template: the run's start, its "[ Done ]" and
+            # the error pop-up in one assertive message, in the order shown;
+            # then the completion, which says that a key ends the run and the
+            # downloads follow.
             driver.execute_script(
                 "document.querySelector('.template[data-name=\"cMenu.scr\"] .none').click();"
                 "document.getElementById('screen').focus();")
+            pointed = driver.execute_script(
+                "return document.getElementById('screen').getAttribute('aria-activedescendant')")
             self.send(driver, "alt+n")
             browser.wait_for(driver, "window.zentrelloSaid.some(function (s) {"
                              " return s[0] == 'assertive'; })", browser.HANG_S,
                              "the error pop-up's words")
-            # The page shows a task's steps on the frame after they come, and
-            # the tree follows the page: the check waits for them to be there.
+            # The run's pop-up has no control of its own: the focus stays,
+            # so nothing (the canvas's name above all) is read again.
+            now = driver.execute_script(
+                "return document.getElementById('screen').getAttribute('aria-activedescendant')")
+            if now != pointed or not now:
+                self.fail("Alt+N moved the active descendant from %r to %r" % (pointed, now))
+            else:
+                self.ok("Alt+N leaves the active descendant on %s: no focus move" % now)
+            # The page shows a task's progress on the frame after it comes,
+            # and the tree follows the page: the check waits for it there.
             progress = report.wait_for(lambda: self.tree(driver)["progress"], browser.HANG_S,
-                                       "the run's steps in the tree")
+                                       "the run's progress in the tree")
             browser.let_read()
             self.send(driver, "t:x")
-            browser.wait_for(driver, "window.zentrelloSaid.length >= %d" % (heard + 4),
+            browser.wait_for(driver, "window.zentrelloSaid.length >= %d" % (heard + 2),
                              browser.HANG_S, "the completion line's words")
+            # The run's start may be said on its own, as the run keeps the
+            # page alive, or with what follows: the order is what holds.
             said = self.said(driver)[heard:]
-            want = [("polite", "Generating Menu Soure code "), ("polite", "[ Done ]"),
-                    ("assertive", ERROR), ("polite", "Menu.PAS generated !")]
-            if said != want:
-                self.fail("the generation run said %r, want %r" % (said, want))
+            joined = ". ".join(text for _, text in said)
+            want = ("Generating Menu Soure code. 0%. [ Done ]. " + ERROR + ". Menu.PAS generated ! " +
+                    AFTER)
+            urgent = [text for live, text in said if live == "assertive"]
+            if joined != want or len(urgent) != 1 or not urgent[0].endswith(ERROR):
+                self.fail("the generation run said %r, want %r with the error assertive" %
+                          (said, want))
             else:
                 self.ok("the generation run said, in order: %r" % said)
-            if progress not in ("%d steps" % n for n in range(1, 10000)):
-                self.fail("the run's progress in the tree is %r, want a number of steps" %
-                          progress)
+            if progress != ["100%", "100"]:
+                self.fail("the run's progress in the tree is %r, want 100%% of 100" % progress)
             else:
-                self.ok("the run's progress in the tree: %s" % progress)
+                self.ok("the run's progress in the tree: %s of %s" % tuple(progress))
+            repeats = [a for a, b in zip(self.said(driver), self.said(driver)[1:])
+                       if a == b and a[1] not in CUES]
+            if repeats:
+                self.fail("said again with nothing changed: %r" % repeats)
+            else:
+                self.ok("no announcement repeats but a refused key's cue")
             browser.let_read()
             self.send(driver, "t:x")
             self.wait_end(driver, "after the completion key")
@@ -240,6 +281,56 @@ class WordsChecks(web_checks.Checks):
                 self.fail("after the end the words are still there (%s)" % left)
             else:
                 self.ok("after the end the screen's words are gone")
+            self.no_console_errors(driver)
+
+    def words_large(self):
+        """A run with a 100 MB C template: the run's start and its share read
+        so far are said in order, each share larger than the one before (as
+        many as the run's length brings, none on a fast machine), then the
+        end and the key the run waits for; the progress bar ends at its
+        maximum."""
+        shipped = self.shipped()
+        body, end = shipped["cMenu.scr"].rsplit(b"\x02#", 1)
+        size = 100 * 1024 * 1024
+        big = body * (size // len(body) + 1) + b"\x02#" + end
+        path = os.path.join(self.folder_with({"cMenu.scr": big}), "cMenu.scr")
+        with browser.serve(self.args.site) as url, browser.chromium() as driver:
+            driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": CAPTURE})
+            browser.open_page(driver, url)
+            browser.show_templates(driver)
+            row = '.template[data-name="cMenu.scr"]'
+            before = driver.execute_script(
+                "return document.querySelector('%s .state').textContent" % row)
+            driver.find_element("css selector", row + " input[type=file]").send_keys(path)
+            browser.wait_for(driver, "document.querySelector('%s .state').textContent != %r" %
+                             (row, before), 60, "the page taking the 100 MB template")
+            driver.execute_script("document.getElementById('screen').focus();")
+            heard = len(self.said(driver))
+            self.send(driver, "alt+n")
+            browser.wait_completion(driver, 280)
+            browser.wait_for(driver, "window.zentrelloSaid.slice(%d).some(function (s) {"
+                             " return s[1].indexOf(%r) >= 0; })" % (heard, AFTER),
+                             browser.HANG_S, "the completion's words")
+            said = self.said(driver)[heard:]
+            progress = report.wait_for(lambda: self.tree(driver)["progress"], browser.HANG_S,
+                                       "the run's progress in the tree")
+            # One message a wait: the pieces in order, whichever waits they
+            # fell into.
+            pieces = [p for _, text in said for p in re.split(r"(?<=[.!]) ", text)]
+            pieces = [p.rstrip(".") for p in pieces]
+            shares = [int(p[:-1]) for p in pieces[2:-3] if re.fullmatch(r"\d+%", p)]
+            want_tail = ["[ Done ]", "Menu.C & Menu.PAS generated !", AFTER]
+            if (pieces[:2] != ["Generating Menu Soure code", "0%"] or
+                    pieces[-3:] != want_tail or len(shares) != len(pieces) - 5 or
+                    shares != sorted(set(shares)) or any(not 0 < n < 100 for n in shares)):
+                self.fail("the run with a 100 MB template said %r; want its start at 0%%, "
+                          "rising shares, then %r" % (said, want_tail))
+            else:
+                self.ok("the run with a 100 MB template said, in order: %r" % said)
+            if progress != ["100%", "100"]:
+                self.fail("the run's progress in the tree is %r, want 100%% of 100" % progress)
+            else:
+                self.ok("the run's progress bar ends at 100 of 100")
             self.no_console_errors(driver)
 
     def words_cost(self):

@@ -70,6 +70,7 @@ void headless::internal::record_words(const WordsEvent& e) {
             break;
         case WordsKind::kPopup:
             line = "popup " + quoted(e.text);
+            if (e.limit > 0) line += " in rows of " + std::to_string(e.limit);
             break;
         case WordsKind::kPopupEnd:
             line = "popup end";
@@ -78,7 +79,7 @@ void headless::internal::record_words(const WordsEvent& e) {
             line = (e.urgency == kWordsAssertive ? "say! " : "say ") + quoted(e.text);
             break;
         case WordsKind::kProgress:
-            line = "progress " + std::to_string(e.id);
+            line = "progress " + std::to_string(e.id) + " of " + std::to_string(e.limit);
             break;
         case WordsKind::kArea:
             line = "area " + std::to_string(e.area[0]) + " " + std::to_string(e.area[1]) + " " +
@@ -91,6 +92,7 @@ void headless::internal::record_words(const WordsEvent& e) {
 namespace headless {
 
 const std::vector<std::string>& words() {
+    core_words_flush();  // what waits for the program's next wait
     return g_display.words;
 }
 

@@ -75,10 +75,11 @@ const Picture& picture_at(uint32_t at_ms);
 const std::vector<Tone>& tones();
 
 // Every change of the screen in words since reset() (words.h), in order,
-// one line each, as the backend got it:
-//   screen "Main Menu Design"        popup "Colours"      popup end
+// one line each, as the backend got it, with what waits to be said at the
+// program's next wait said first:
+//   screen "Main Menu Design"        popup "Colours" in rows of 4   popup end
 //   control 3 field "BackGround Color" = "1, blue"        focus 3
-//   edit "Me" caret 2 of 33          edit end             progress 4
+//   edit "Me" caret 2 of 33          edit end             progress 4 of 100
 //   say "..."                        say! "..." (assertive)
 //   area 95 143 508 155 (left, top, right, bottom)
 const std::vector<std::string>& words();

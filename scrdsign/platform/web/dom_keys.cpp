@@ -45,7 +45,7 @@ bool is_function_key(PcKey key) {
 }  // namespace
 
 web::KeyAction web::translate_dom_key(const DomKeyDown& event) {
-    KeyAction action = {0, false, false};
+    KeyAction action = {0, false, false, 0};
     // Cmd shortcuts belong to the browser and the system.
     if (event.meta) return action;
     const PcKey key = pc_key_of_native(kKeyNames, event.code);
@@ -70,6 +70,7 @@ web::KeyAction web::translate_dom_key(const DomKeyDown& event) {
     if (code == kKeyText) {
         action.key = cp437_from_unicode(event.character);
         action.take = action.key != 0;
+        if (action.key == 0 && event.character >= 0x20) action.refused = event.character;
         return action;
     }
     if (code <= 0) return action;

@@ -12,6 +12,7 @@
 //               (kit.h) for the key queue.
 #include <emscripten.h>
 
+#include "core.h"
 #include "web.h"
 
 namespace {
@@ -79,6 +80,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_key_down(const char* code, int character
     event.repeat = (flags & kRepeat) != 0;
     const web::KeyAction action = web::translate_dom_key(event);
     if (action.key > 0) kit::queue_key(action.key, kit::kPort.waits.now_us(), event.repeat);
+    if (action.refused != 0) core_words_refused(action.refused);
     if (action.full_screen) web::toggle_full_screen();
     return (action.take ? 1 : 0) | (action.key > 0 ? 2 : 0);
 }

@@ -35,11 +35,12 @@ struct KeyAction {
     int key;           // the backend key to queue (1-255 or kKeyExtended + scan), 0 for none
     bool full_screen;  // toggle full screen
     bool take;         // call preventDefault, so the page neither scrolls nor navigates
+    uint32_t refused;  // a character typed that code page 437 has not, 0 for none
 };
 
 // Letters for Alt and Ctrl come from `code`, so they do not depend on the
 // keyboard layout; characters from `character`, in code page 437, dropped
-// where it has none. Tab in every combination moves the page's focus
+// where it has none (and told as refused). Tab in every combination moves the page's focus
 // instead. Keys with Meta (Cmd), F11 and the browser's Ctrl
 // shortcuts stay the browser's.
 KeyAction translate_dom_key(const DomKeyDown& event);

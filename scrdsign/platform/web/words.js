@@ -9,11 +9,22 @@
 //     <div class="zentrello-words">
 //       <h2>Main Menu Design</h2>                   the screen's title
 //       <div role="group">  ...controls...          the screen's layer
-//       <div role="group" aria-label="Colours">     a pop-up's layer, while it shows
-//         <div role="listbox"> role="option" ...    its choices
-//         <div role="progressbar">                  its task's steps
+//       <div role="group" aria-label="Generating">  a pop-up's layer, while it shows
+//         <div role="progressbar">                  its task's progress, of its maximum
+//       <div>                                       a pop-up of choices:
+//         <div role="grid" aria-label="Colours">    in rows (the keys move in a grid)
+//           <div role="row"> role="gridcell" ...
+//         <div role="listbox"> role="option" ...    or in one list
 //       <div aria-live="polite">  <p>...            messages, in order
 //       <div aria-live="assertive">  <p>...         errors
+//
+// What is spoken is only what the program says (kSay): one message a wait,
+// one paragraph here, so a screen reader hears a screen's lines in its order.
+// A screen's title is in those messages, and so is a pop-up's unless its
+// choices carry it as their name: neither is spoken again here.
+// A pop-up with no control of its own (a run's progress) leaves the canvas's
+// active descendant where it was, so opening it moves no focus and nothing
+// is read again but the message.
 //
 // Where the focus is on the screen (words_area) is no part of the tree: the
 // page hears of it through an event, for its zoom.
@@ -51,7 +62,8 @@ function webWords(canvas, prefix) {
   canvas.append(root);
 
   var edit = null; // {input, text}: the focused field while it is edited
-  var stepFrame = 0, steps = 0; // a task's steps waiting for their frame
+  var stepFrame = 0; // the frame that shows a task's progress, 0 for none asked
+  var steps = { done: 0, total: 0 }; // that progress, as the program last said it
 
   function liveRegion(politeness) {
     var region = document.createElement("div");
@@ -61,11 +73,15 @@ function webWords(canvas, prefix) {
     return region;
   }
 
-  function makeLayer(level) {
+  function makeLayer(level, title, columns) {
     var box = document.createElement("div");
     box.setAttribute("role", "group");
     if (level == 0) box.setAttribute("aria-labelledby", prefix + "-title");
-    return { level: level, box: box, controls: [], focus: -1, choices: null, progress: null };
+    else box.setAttribute("aria-label", title);
+    return {
+      level: level, box: box, controls: [], focus: -1, choices: null, progress: null,
+      title: title || "", columns: columns || 0,
+    };
   }
 
   function top() {
@@ -81,20 +97,42 @@ function webWords(canvas, prefix) {
     while (region.childNodes.length > WEB_WORDS_KEPT) region.firstChild.remove();
   }
 
+  // A pop-up's choices: a grid of rows where the keys move in one, else a
+  // list. The choices carry the pop-up's name, and the layer around them
+  // none, so that the name is heard once.
+  function makeChoices(layer) {
+    layer.choices = document.createElement("div");
+    layer.choices.setAttribute("role", layer.columns ? "grid" : "listbox");
+    layer.choices.setAttribute("aria-label", layer.title.trim() || "Choices");
+    if (layer.level) {
+      layer.box.removeAttribute("role");
+      layer.box.removeAttribute("aria-label");
+    }
+    layer.box.append(layer.choices);
+  }
+
+  // The container choice `id` goes in: its row of the grid, or the list.
+  function choiceParent(layer, id) {
+    if (!layer.columns) return layer.choices;
+    var rows = layer.choices.children;
+    var row = Math.floor(id / layer.columns);
+    while (rows.length <= row) {
+      var element = document.createElement("div");
+      element.setAttribute("role", "row");
+      layer.choices.append(element);
+    }
+    return rows[row];
+  }
+
   function controlElement(layer, id, role) {
     var element = layer.controls[id];
     var wanted = role == 1 ? "option" : "field";
     if (element && element.zentrelloKind == wanted) return element;
     if (role == 1) {
       element = document.createElement("div");
-      element.setAttribute("role", "option");
+      element.setAttribute("role", layer.columns ? "gridcell" : "option");
       element.setAttribute("aria-selected", "false");
-      if (!layer.choices) {
-        layer.choices = document.createElement("div");
-        layer.choices.setAttribute("role", "listbox");
-        layer.choices.setAttribute("aria-label", layer.box.getAttribute("aria-label") || "Choices");
-        layer.box.append(layer.choices);
-      }
+      if (!layer.choices) makeChoices(layer);
     } else {
       element = document.createElement("input");
       element.type = "text";
@@ -105,7 +143,7 @@ function webWords(canvas, prefix) {
     element.id = prefix + "-" + layer.level + "-" + id;
     var old = layer.controls[id];
     if (old) old.replaceWith(element);
-    else (role == 1 ? layer.choices : layer.box).append(element);
+    else (role == 1 ? choiceParent(layer, id) : layer.box).append(element);
     layer.controls[id] = element;
     return element;
   }
@@ -123,7 +161,8 @@ function webWords(canvas, prefix) {
     if (layer.focus == id) point(layer);
   }
 
-  // The canvas's active descendant: the top layer's focused control.
+  // The canvas's active descendant: the top layer's focused control. A
+  // pop-up without one keeps the screen's (see above).
   function point(layer) {
     layer.controls.forEach(function (element, id) {
       if (element && element.zentrelloKind == "option") {
@@ -131,8 +170,11 @@ function webWords(canvas, prefix) {
       }
     });
     var element = layer.controls[layer.focus];
-    if (element) canvas.setAttribute("aria-activedescendant", element.id);
-    else canvas.removeAttribute("aria-activedescendant");
+    if (!element && layer.level) element = layers[0].controls[layers[0].focus];
+    if (!element) canvas.removeAttribute("aria-activedescendant");
+    else if (canvas.getAttribute("aria-activedescendant") != element.id) {
+      canvas.setAttribute("aria-activedescendant", element.id);
+    }
   }
 
   function startEdit(text, caret, limit) {
@@ -162,6 +204,8 @@ function webWords(canvas, prefix) {
     edit = null;
   }
 
+  // The progress bar shows how far the task is, out of its maximum; it is
+  // not live: the program says the progress now and then itself.
   function showSteps() {
     stepFrame = 0;
     var layer = top();
@@ -169,9 +213,13 @@ function webWords(canvas, prefix) {
       layer.progress = document.createElement("div");
       layer.progress.setAttribute("role", "progressbar");
       layer.progress.setAttribute("aria-label", "Progress");
+      layer.progress.setAttribute("aria-valuemin", "0");
       layer.box.append(layer.progress);
     }
-    layer.progress.setAttribute("aria-valuetext", steps + (steps == 1 ? " step" : " steps"));
+    layer.progress.setAttribute("aria-valuemax", String(steps.total));
+    layer.progress.setAttribute("aria-valuenow", String(steps.done));
+    layer.progress.setAttribute("aria-valuetext", steps.total == 100 ? steps.done + "%"
+      : steps.done + " of " + steps.total);
   }
 
   function closePopup() {
@@ -200,7 +248,6 @@ function webWords(canvas, prefix) {
           old.replaceWith(layers[0].box);
           title.textContent = text;
           point(layers[0]);
-          say(text, 0);
           break;
         case "control":
           if (edit && top().controls[id] === edit.input) endEdit();
@@ -220,11 +267,9 @@ function webWords(canvas, prefix) {
         case "popup":
           endEdit();
           closePopup();
-          layers[1] = makeLayer(1);
-          layers[1].box.setAttribute("aria-label", text.trim());
+          layers[1] = makeLayer(1, text.trim(), limit);
           root.insertBefore(layers[1].box, polite);
           point(layers[1]);
-          say(text, 0);
           break;
         case "popupEnd":
           endEdit();
@@ -234,7 +279,7 @@ function webWords(canvas, prefix) {
           say(text, urgency);
           break;
         case "progress":
-          steps = id;
+          steps = { done: id, total: limit };
           if (!stepFrame) stepFrame = requestAnimationFrame(showSteps);
           break;
         case "area":

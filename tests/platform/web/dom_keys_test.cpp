@@ -95,7 +95,7 @@ TEST(DomKeys, KeydownsGiveThePcCodes) {
         event.alt_graph = (c.mods & kAltGraph) != 0;
         event.repeat = (c.mods & kRepeat) != 0;
         const web::KeyAction got = web::translate_dom_key(event);
-        const web::KeyAction want = {c.key, c.full_screen, c.take};
+        const web::KeyAction want = {c.key, c.full_screen, c.take, 0};
         EXPECT_TRUE(got.key == want.key && got.take == want.take &&
                     got.full_screen == want.full_screen)
             << support::Case(c.what)
@@ -103,6 +103,28 @@ TEST(DomKeys, KeydownsGiveThePcCodes) {
                    .With("character", Hex{c.character})
                    .With("mods", Hex{unsigned(c.mods)})
             << ": got " << Describe(got) << ", want " << Describe(want);
+    }
+}
+
+// A character that code page 437 lacks is refused, to be told to the user;
+// one it has, and a key that types nothing, are not.
+TEST(DomKeys, CharactersWithoutAKeyAreRefused) {
+    const struct {
+        const char* what;
+        const char* code;
+        uint32_t character;
+        uint32_t refused;
+    } cases[] = {
+        {"the euro", "KeyE", 0x20AC, 0x20AC},   {"an emoji", "", 0x1F600, 0x1F600},
+        {"e acute, which it has", "", 0xE9, 0}, {"a letter", "KeyA", 'a', 0},
+        {"Enter types nothing", "Enter", 0, 0},
+    };
+    for (const auto& c : cases) {
+        web::DomKeyDown event = {};
+        event.code = c.code;
+        event.character = c.character;
+        EXPECT_EQ(web::translate_dom_key(event).refused, c.refused)
+            << support::Case(c.what).With("character", Hex{c.character});
     }
 }
 
