@@ -51,7 +51,7 @@ SPEECH = [
     ("title", ["return", "backspace", "o", "d", "o", "i", "s", "t", "return"]),
     ("author", ["return", "backspace", "n", "n", "e", "i", "l", "return"]),
     ("prompt", ["return", "backspace", "h", "o", "o", "s", "e", "return"]),
-    ("back_color", ["Colours", "List with 16 items", "1, blue", "BackGround Color", "1, blue"]),
+    ("back_color", ["Colours dialog", "1, blue", "BackGround Color", "1, blue"]),
     ("border_color", ["Colours", "11, light cyan"]),
     ("border_text_color", ["Colours", "15, white"]),
     ("menu_color", ["Colours", "4, red"]),
@@ -176,8 +176,8 @@ def _picker_events(tree, start, label, value):
     seen = events_of(tree, start, ["object:children-changed", "object:state-changed:focused",
                                    "object:state-changed:selected"])
     wanted = [lambda e: e[0] == "object:children-changed:add" and e[1] == "dialog",
-              lambda e: e[0] == "object:state-changed:focused" and e[1] == "list item"
-              and e[2] == "0, black" and e[3] == 1,
+              lambda e: e[0] == "object:state-changed:focused" and
+              e[1] in ("list item", "table cell") and e[2] == "0, black" and e[3] == 1,
               lambda e: e[0] == "object:state-changed:focused" and e[2] == value and e[3] == 1,
               lambda e: e[0] == "object:children-changed:remove",
               lambda e: e[0] == "object:state-changed:focused" and e[2] == label and e[3] == 1]
@@ -204,11 +204,15 @@ def check_tree_at_start(r, tree):
         r.ok("the window is a frame named by the screen's title")
     else:
         r.fail("the window is %s %r" % (frame(tree).get_role_name(), frame(tree).get_name()))
-    said = [c.get_name() for c in children(frame(tree)) if c.get_role_name() == "notification"]
-    if said and said[-1].startswith("<Arrow Keys>") and "Main Menu Design" in said:
-        r.ok("the start screen's messages are notifications, the keys' line last: %s" % said)
+    said = " / ".join(c.get_name() for c in children(frame(tree))
+                      if c.get_role_name() == "notification")
+    lines = ["www.zentrello.example", "hello@zentrello.example", "Zentrello v1.01",
+             "Main Menu Design", "<Arrow Keys>"]
+    at = [said.find(line) for line in lines]
+    if -1 not in at and at == sorted(at):
+        r.ok("the start screen's lines are notifications in the screen's order: %s" % said)
     else:
-        r.fail("the start screen's messages are %s" % said)
+        r.fail("the start screen's notifications are %r, not %s in that order" % (said, lines))
 
 
 def check_generation(r, tree, program, window, start):
@@ -231,9 +235,9 @@ def check_generation(r, tree, program, window, start):
     print_tree(tree, "at the completion")
     said = [e[2] for e in events_of(tree, start, ["object:state-changed:showing"])
             if e[1] == "notification" and e[3] == 1]
-    done = [i for i, s in enumerate(said) if s.strip() == "[ Done ]"]
-    end = [i for i, s in enumerate(said) if "generated" in s]
-    if done and end and done[0] < end[0] and len(done) == 1:
+    joined = " / ".join(said)
+    if joined.count("[ Done ]") == 1 and \
+            joined.find("Generating") < joined.find("[ Done ]") < joined.find("generated !"):
         r.ok("the run's notifications come once each, in the screen's order: %s" % said)
     else:
         r.fail("the run's notifications: %s" % said)

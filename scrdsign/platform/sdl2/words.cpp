@@ -204,7 +204,8 @@ struct Node {
     uint64_t states;                    // bits 1 << AtkStateType, besides the usual ones
     int caret;                          // an entry's caret, in characters
     int limit;                          // an entry's most characters while edited; 0 none
-    int steps;                          // a progress bar's steps done
+    int steps, total;                   // a progress bar's done, of its total
+    int columns;                        // a table's cells in a row
     const char* live;                   // a message's urgency, "polite" or "assertive"
 };
 struct NodeClass {
@@ -411,7 +412,42 @@ void selection_iface_init(gpointer iface, gpointer) {
     s->is_child_selected = selection_is_selected;
 }
 
-// Value: a progress bar's steps, with no maximum, and its words.
+// Table: a grid of choices in rows of `columns`, its cells its children.
+gint table_rows(AtkTable* table) {
+    const Node* n = node(ATK_OBJECT(table));
+    const gint cells = static_cast<gint>(n->children->size());
+    return n->columns > 0 ? (cells + n->columns - 1) / n->columns : 0;
+}
+gint table_columns(AtkTable* table) {
+    return node(ATK_OBJECT(table))->columns;
+}
+gint table_index(AtkTable* table, gint row, gint column) {
+    return row * table_columns(table) + column;
+}
+AtkObject* table_ref_at(AtkTable* table, gint row, gint column) {
+    return node_ref_child(ATK_OBJECT(table), table_index(table, row, column));
+}
+gint table_row_of(AtkTable* table, gint index) {
+    const gint columns = table_columns(table);
+    return columns > 0 ? index / columns : 0;
+}
+gint table_column_of(AtkTable* table, gint index) {
+    const gint columns = table_columns(table);
+    return columns > 0 ? index % columns : 0;
+}
+void table_iface_init(gpointer iface, gpointer) {
+    auto* t = static_cast<AtkTableIface*>(iface);
+    t->get_n_rows = table_rows;
+    t->get_n_columns = table_columns;
+    t->ref_at = table_ref_at;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    t->get_index_at = table_index;
+    t->get_row_at_index = table_row_of;
+    t->get_column_at_index = table_column_of;
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+// Value: a progress bar's done, from 0 to its total, and its words.
 void value_and_text(AtkValue* value, gdouble* current, gchar** words) {
     const Node* n = node(ATK_OBJECT(value));
     if (current) *current = n->steps;
@@ -425,12 +461,21 @@ void value_minimum(AtkValue*, GValue* out) {
     g_value_init(out, G_TYPE_DOUBLE);
     g_value_set_double(out, 0);
 }
+void value_maximum(AtkValue* value, GValue* out) {
+    g_value_init(out, G_TYPE_DOUBLE);
+    g_value_set_double(out, node(ATK_OBJECT(value))->total);
+}
+AtkRange* value_range(AtkValue* value) {
+    return atk_range_new(0, node(ATK_OBJECT(value))->total, nullptr);
+}
 void value_iface_init(gpointer iface, gpointer) {
     auto* v = static_cast<AtkValueIface*>(iface);
     v->get_value_and_text = value_and_text;
+    v->get_range = value_range;
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     v->get_current_value = value_current;
     v->get_minimum_value = value_minimum;
+    v->get_maximum_value = value_maximum;
     G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
@@ -450,6 +495,16 @@ GType entry_type() {
 }
 GType list_type() {
     static GType type = kind_type("ZentrelloList", ATK_TYPE_SELECTION, selection_iface_init);
+    return type;
+}
+// A grid of choices: a table whose selection is its focused cell.
+GType table_type() {
+    static GType type = [] {
+        const GType t = kind_type("ZentrelloTable", ATK_TYPE_TABLE, table_iface_init);
+        const GInterfaceInfo info = {selection_iface_init, nullptr, nullptr};
+        g_type_add_interface_static(t, ATK_TYPE_SELECTION, &info);
+        return t;
+    }();
     return type;
 }
 GType progress_type() {
@@ -498,6 +553,10 @@ void remove(AtkObject* child) {
     }
 }
 
+bool is_choice(AtkObject* object) {
+    return object->role == ATK_ROLE_LIST_ITEM || object->role == ATK_ROLE_TABLE_CELL;
+}
+
 void set_state(AtkObject* object, AtkStateType state, bool on) {
     if (!object || ((node(object)->states & bit(state)) != 0) == on) return;
     node(object)->states ^= bit(state);
@@ -512,7 +571,8 @@ struct Layer {
     AtkObject* controls[kWordsControls] = {};  // held by their parent; null where unsaid
     AtkObject* list = nullptr;             // the layer's choices, once it has one
     AtkObject* progress = nullptr;         // the layer's task, once it has a step
-    std::string title;                     // the pop-up's title; the list's name
+    std::string title;                     // the pop-up's title
+    int columns = 0;                       // its choices' row length; 0: a list
     int focus = -1;                        // the keys' control
 };
 
@@ -527,7 +587,8 @@ struct Tree {
     AtkObject* ended = nullptr;   // the entry whose edit ended, until settled
     guint settle_timer = 0;       // the source that settles it without a word
     std::string before_edit;      // its value when the edit began
-    int steps = -1;               // the steps to show, -1 when shown
+    int steps = -1;               // the progress to show, -1 when shown
+    int total = 0;                // of what total
     gint64 steps_shown_us = 0;    // when the progress bar last changed
     bool step_timer = false;      // a timeout is on its way to show them
 };
@@ -579,11 +640,11 @@ void point(Layer& layer) {
         AtkObject* c = layer.controls[id];
         if (!c || id == layer.focus) continue;
         set_state(c, ATK_STATE_FOCUSED, false);
-        if (c->role == ATK_ROLE_LIST_ITEM) set_state(c, ATK_STATE_SELECTED, false);
+        if (is_choice(c)) set_state(c, ATK_STATE_SELECTED, false);
     }
     AtkObject* c = layer.focus >= 0 ? layer.controls[layer.focus] : nullptr;
     if (!c) return;
-    if (c->role == ATK_ROLE_LIST_ITEM) {
+    if (is_choice(c)) {
         set_state(c, ATK_STATE_SELECTED, true);
         g_signal_emit_by_name(layer.list, "selection-changed");
     }
@@ -622,20 +683,24 @@ void set_control(const Change& c) {
     Layer& layer = top();
     const bool choice = c.role == kWordsChoice;
     AtkObject*& slot = layer.controls[c.id];
-    if (slot && (slot->role == ATK_ROLE_LIST_ITEM) != choice) {
+    if (slot && is_choice(slot) != choice) {
         remove(slot);
         slot = nullptr;
     }
     if (!slot) {
         const uint64_t focusable = bit(ATK_STATE_FOCUSABLE);
         if (choice) {
+            // The choices are named by their dialog, so the name is heard
+            // once; on the screen itself (no dialog) they carry "Choices".
             if (!layer.list) {
-                layer.list = make(list_type(), ATK_ROLE_LIST,
-                                  layer.title.empty() ? "Choices" : layer.title);
+                const std::string name = layer.box == g_tree.frame ? "Choices" : "";
+                layer.list = layer.columns > 0 ? make(table_type(), ATK_ROLE_TABLE, name)
+                                               : make(list_type(), ATK_ROLE_LIST, name);
+                node(layer.list)->columns = layer.columns;
                 add(layer.box, layer.list);
             }
-            slot = make(node_type(), ATK_ROLE_LIST_ITEM, c.text,
-                        focusable | bit(ATK_STATE_SELECTABLE));
+            slot = make(node_type(), layer.columns > 0 ? ATK_ROLE_TABLE_CELL : ATK_ROLE_LIST_ITEM,
+                        c.text, focusable | bit(ATK_STATE_SELECTABLE));
             add(layer.list, slot);
         } else {
             slot = make(entry_type(), ATK_ROLE_ENTRY, c.label,
@@ -712,15 +777,19 @@ gboolean show_steps(gpointer) {
     }
     Node* n = node(layer.progress);
     n->steps = g_tree.steps;
-    *n->value_text = std::to_string(g_tree.steps) + (g_tree.steps == 1 ? " step" : " steps");
+    n->total = g_tree.total;
+    *n->value_text = g_tree.total == 100 ? std::to_string(g_tree.steps) + "%"
+                                         : std::to_string(g_tree.steps) + " of " +
+                                               std::to_string(g_tree.total);
     g_tree.steps = -1;
     g_tree.steps_shown_us = g_get_monotonic_time();
     g_object_notify(G_OBJECT(layer.progress), "accessible-value");
     return G_SOURCE_REMOVE;
 }
 
-void step(int steps) {
+void step(int steps, int total) {
     g_tree.steps = steps;
+    g_tree.total = total;
     if (g_tree.step_timer) return;
     const gint64 due = g_tree.steps_shown_us + kStepEveryMs * 1000 - g_get_monotonic_time();
     if (due <= 0) {
@@ -788,7 +857,6 @@ void apply(const Change& c) {
             close_popup();
             clear(g_tree.layers[0]);
             atk_object_set_name(g_tree.frame, c.text.c_str());
-            say(c.text, kWordsPolite);
             break;
         case WordsKind::kControl:
             if (c.id < 0 || c.id >= kWordsControls) break;
@@ -813,12 +881,12 @@ void apply(const Change& c) {
             title.erase(title.find_last_not_of(' ') + 1);
             Layer& p = g_tree.layers[1];
             p.title = title;
+            p.columns = c.limit;
             p.box = make(window_type(), ATK_ROLE_DIALOG, title, bit(ATK_STATE_MODAL));
             node(p.box)->states &= ~bit(ATK_STATE_SHOWING);
             add(g_tree.frame, p.box);
             g_tree.popup = true;
             set_state(p.box, ATK_STATE_SHOWING, true);
-            say(c.text, kWordsPolite);
             break;
         }
         case WordsKind::kPopupEnd:
@@ -829,7 +897,7 @@ void apply(const Change& c) {
             say(c.text, c.urgency);
             break;
         case WordsKind::kProgress:
-            if (g_tree.popup) step(c.id);
+            if (g_tree.popup) step(c.id, c.limit);
             break;
         case WordsKind::kArea:
             break;
