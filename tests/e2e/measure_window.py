@@ -25,7 +25,7 @@ import subprocess
 import threading
 import time
 
-from support import xwindow
+from support import a11y, xwindow
 
 ROUNDS = 9
 WAIT_S = 2.0
@@ -191,8 +191,27 @@ def measure(r, zentrello, bare, frame_watch, templates):
             for _ in range(ROUNDS):
                 ours.append(program_round(r, watch, zentrello, folder))
                 theirs.append(bare_round(r, watch, bare, folder))
+            # The program again on an accessibility bus, its words on it.
+            bus = [] if a11y.missing() is None else None
+            if bus is not None:
+                with a11y.private_bus():
+                    for _ in range(ROUNDS):
+                        bus.append(program_round(r, watch, zentrello, folder))
     finally:
         watch.close()
+    if bus is None:
+        r.note("no accessibility bus here (%s): the window is measured without one" %
+               a11y.missing())
+    for what, key, unit, digits in [("start to first frame", "first", "ms", 0),
+                                    ("resident memory at the first frame", "rss", "MB", 1),
+                                    ("colour picker open, CPU in %g s" % WAIT_S, "idle_cpu",
+                                     "ms", 2),
+                                    ("colour picker open, wake-ups a second", "idle_wakeups",
+                                     "", 1),
+                                    ("marker blinking, wake-ups a second", "blink_wakeups",
+                                     "", 1)]:
+        if bus:
+            report(what + ", on an accessibility bus", bus, theirs, key, unit, digits)
     report("start to first frame", ours, theirs, "first", "ms", 0)
     report("resident memory at the first frame", ours, theirs, "rss", "MB", 1)
     report("colour picker open, nothing changing, CPU in %g s" % WAIT_S, ours, theirs,

@@ -7,12 +7,14 @@
 //                     an entry per field: its label, its value; read-only
 //                       until it is edited, then editable with text, caret
 //                       and limit ("maxlength"), text and caret events
-//                     a list of a layer's choices, each an item; the
-//                       keys' one selected and focused
-//                     a dialog per pop-up, holding its own controls, its
-//                       list and its progress bar (a value of steps)
+//                     a dialog per pop-up, named by its title, holding
+//                       its choices (a list, or a table where they stand
+//                       in rows), the keys' one selected and focused, and
+//                       its task's progress bar (a value of its total)
 //                     notifications: the messages, each shown once, in
 //                       order, the last kKept of them kept
+//               Titles are names, never spoken on their own: what is spoken
+//               comes only in the core's messages, as on the page.
 //               The focus follows the keys' control with a focus event.
 // LIMITATIONS   the tree lives in a thread of its own, which takes the
 //               changes in order from a queue and answers the bus even
@@ -80,7 +82,7 @@ struct Queue {
     std::mutex lock;
     std::deque<Change> changes;  // in the order the program said them
     Bridge bridge = Bridge::kUnknown;
-    bool woken = false;  // an idle call to drain is on its way
+    bool woken = false;               // an idle call to drain is on its way
     GMainContext* context = nullptr;  // the thread's; set before kOn
 };
 Queue& queue() {
@@ -161,8 +163,16 @@ void sdl2::words(const WordsEvent& event) {
         q.bridge = Bridge::kStarting;
         start_thread();
     }
-    q.changes.push_back(Change{event.kind, event.id, event.role, event.urgency, event.label,
-                               event.text, event.caret, event.limit, false, {}});
+    q.changes.push_back(Change{event.kind,
+                               event.id,
+                               event.role,
+                               event.urgency,
+                               event.label,
+                               event.text,
+                               event.caret,
+                               event.limit,
+                               false,
+                               {}});
     wake(q);
 }
 
@@ -259,8 +269,8 @@ gint node_index_in_parent(AtkObject* object) {
 
 AtkStateSet* node_ref_state_set(AtkObject* object) {
     AtkStateSet* set = atk_state_set_new();
-    for (AtkStateType s : {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE,
-                           ATK_STATE_SHOWING})
+    for (AtkStateType s :
+         {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE, ATK_STATE_SHOWING})
         atk_state_set_add_state(set, s);
     for (int s = 0; s < ATK_STATE_LAST_DEFINED && s < 64; ++s)
         if (node(object)->states & bit(static_cast<AtkStateType>(s)))
@@ -298,9 +308,9 @@ void node_class_init(gpointer klass, gpointer) {
 }
 
 GType node_type() {
-    static GType type = g_type_register_static_simple(
-        ATK_TYPE_OBJECT, "ZentrelloNode", sizeof(NodeClass), node_class_init, sizeof(Node),
-        node_init, GTypeFlags(0));
+    static GType type =
+        g_type_register_static_simple(ATK_TYPE_OBJECT, "ZentrelloNode", sizeof(NodeClass),
+                                      node_class_init, sizeof(Node), node_init, GTypeFlags(0));
     return type;
 }
 
@@ -483,8 +493,8 @@ void window_iface_init(gpointer, gpointer) {}  // AtkWindow has only signals
 
 // The node types: plain, and one for each interface a role needs.
 GType kind_type(const char* name, GType iface, GInterfaceInitFunc init) {
-    const GType type = g_type_register_static_simple(node_type(), name, sizeof(NodeClass),
-                                                     nullptr, sizeof(Node), nullptr, GTypeFlags(0));
+    const GType type = g_type_register_static_simple(node_type(), name, sizeof(NodeClass), nullptr,
+                                                     sizeof(Node), nullptr, GTypeFlags(0));
     const GInterfaceInfo info = {init, nullptr, nullptr};
     g_type_add_interface_static(type, iface, &info);
     return type;
@@ -567,21 +577,21 @@ void set_state(AtkObject* object, AtkStateType state, bool on) {
 
 // The controls of the screen or of a pop-up.
 struct Layer {
-    AtkObject* box = nullptr;              // the frame, or the pop-up's dialog
+    AtkObject* box = nullptr;                  // the frame, or the pop-up's dialog
     AtkObject* controls[kWordsControls] = {};  // held by their parent; null where unsaid
-    AtkObject* list = nullptr;             // the layer's choices, once it has one
-    AtkObject* progress = nullptr;         // the layer's task, once it has a step
-    std::string title;                     // the pop-up's title
-    int columns = 0;                       // its choices' row length; 0: a list
-    int focus = -1;                        // the keys' control
+    AtkObject* list = nullptr;                 // the layer's choices, once it has one
+    AtkObject* progress = nullptr;             // the layer's task, once it has a step
+    std::string title;                         // the pop-up's title
+    int columns = 0;                           // its choices' row length; 0: a list
+    int focus = -1;                            // the keys' control
 };
 
 // The tree, the words' thread's only.
 struct Tree {
-    AtkObject* root = nullptr;   // the application
-    AtkObject* frame = nullptr;  // the window, a child of root
-    Layer layers[2];             // the screen; a pop-up while one is open
-    bool popup = false;          // layers[1] holds an open pop-up
+    AtkObject* root = nullptr;    // the application
+    AtkObject* frame = nullptr;   // the window, a child of root
+    Layer layers[2];              // the screen; a pop-up while one is open
+    bool popup = false;           // layers[1] holds an open pop-up
     std::deque<AtkObject*> said;  // the messages kept, oldest first
     AtkObject* edited = nullptr;  // the entry being edited, or null
     AtkObject* ended = nullptr;   // the entry whose edit ended, until settled
@@ -626,8 +636,8 @@ void end_edit(bool kept = false) {
         g_signal_emit_by_name(entry, "text-remove::system", 0, static_cast<gint>(length(text)),
                               text.c_str());
         *n->text = g_tree.before_edit;
-        g_signal_emit_by_name(entry, "text-insert::system", 0,
-                              static_cast<gint>(length(*n->text)), n->text->c_str());
+        g_signal_emit_by_name(entry, "text-insert::system", 0, static_cast<gint>(length(*n->text)),
+                              n->text->c_str());
     }
     set_state(entry, ATK_STATE_EDITABLE, false);
     set_state(entry, ATK_STATE_READ_ONLY, true);
@@ -778,9 +788,9 @@ gboolean show_steps(gpointer) {
     Node* n = node(layer.progress);
     n->steps = g_tree.steps;
     n->total = g_tree.total;
-    *n->value_text = g_tree.total == 100 ? std::to_string(g_tree.steps) + "%"
-                                         : std::to_string(g_tree.steps) + " of " +
-                                               std::to_string(g_tree.total);
+    *n->value_text = g_tree.total == 100
+                         ? std::to_string(g_tree.steps) + "%"
+                         : std::to_string(g_tree.steps) + " of " + std::to_string(g_tree.total);
     g_tree.steps = -1;
     g_tree.steps_shown_us = g_get_monotonic_time();
     g_object_notify(G_OBJECT(layer.progress), "accessible-value");
@@ -967,8 +977,9 @@ guint util_add_listener(GSignalEmissionHook listener, const gchar* event_type) {
         const GType type = g_type_from_name(parts[1]);
         if (type && G_TYPE_IS_INTERFACE(type)) g_type_default_interface_ref(type);
         const guint signal = type ? g_signal_lookup(parts[2], type) : 0;
-        if (signal) id = static_cast<guint>(g_signal_add_emission_hook(signal, 0, listener,
-                                                                       g_strdup(event_type), g_free));
+        if (signal)
+            id = static_cast<guint>(
+                g_signal_add_emission_hook(signal, 0, listener, g_strdup(event_type), g_free));
         if (id) {
             // Kept to remove the hook by its id.
             g_object_set_data(G_OBJECT(g_tree.root), ("hook" + std::to_string(id)).c_str(),

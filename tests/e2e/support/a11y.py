@@ -26,12 +26,22 @@ REGISTRY = "/usr/libexec/at-spi2-registryd"
 BUS_WAIT = 20.0  # seconds a bus or the registry may take to appear; bounds a hang
 
 
-def require():
-    """Skips unless the bus, its launcher, its registry and pyatspi are here."""
-    report.require("dbus-daemon")
+def missing():
+    """Why a private bus cannot be had here, or None."""
+    import shutil
+    if shutil.which("dbus-daemon") is None or shutil.which("dbus-send") is None:
+        return "dbus-daemon is not installed (Debian dbus)"
     for path in (LAUNCHER, REGISTRY):
         if not os.access(path, os.X_OK):
-            report.skip(path + " is missing (Debian at-spi2-core)")
+            return path + " is missing (Debian at-spi2-core)"
+    return None
+
+
+def require():
+    """Skips unless the bus, its launcher, its registry and pyatspi are here."""
+    why = missing()
+    if why:
+        report.skip(why)
     try:
         import gi
         gi.require_version("Atspi", "2.0")
