@@ -199,19 +199,6 @@ def measure(r, zentrello, bare, frame_watch, templates):
                         bus.append(program_round(r, watch, zentrello, folder))
     finally:
         watch.close()
-    if bus is None:
-        r.note("no accessibility bus here (%s): the window is measured without one" %
-               a11y.missing())
-    for what, key, unit, digits in [("start to first frame", "first", "ms", 0),
-                                    ("resident memory at the first frame", "rss", "MB", 1),
-                                    ("colour picker open, CPU in %g s" % WAIT_S, "idle_cpu",
-                                     "ms", 2),
-                                    ("colour picker open, wake-ups a second", "idle_wakeups",
-                                     "", 1),
-                                    ("marker blinking, wake-ups a second", "blink_wakeups",
-                                     "", 1)]:
-        if bus:
-            report(what + ", on an accessibility bus", bus, theirs, key, unit, digits)
     report("start to first frame", ours, theirs, "first", "ms", 0)
     report("resident memory at the first frame", ours, theirs, "rss", "MB", 1)
     report("colour picker open, nothing changing, CPU in %g s" % WAIT_S, ours, theirs,
@@ -224,6 +211,20 @@ def measure(r, zentrello, bare, frame_watch, templates):
     report("marker blinking, wake-ups a second", ours, None, "blink_wakeups", "", 1)
     report("marker at the next field after Down, after the blink pause's end", ours, None,
            "marker", "ms", 1)
+    if bus is None:
+        r.note("no accessibility bus here (%s): the window is measured without one" %
+               a11y.missing())
+    for what, key, unit, digits in [("start to first frame", "first", "ms", 0),
+                                    ("resident memory at the first frame", "rss", "MB", 1),
+                                    ("colour picker open, CPU in %g s" % WAIT_S, "idle_cpu",
+                                     "ms", 2),
+                                    ("colour picker open, wake-ups a second", "idle_wakeups",
+                                     "", 1),
+                                    ("marker blinking, wake-ups a second", "blink_wakeups",
+                                     "", 1)]:
+        if bus:
+            report(what + ", on an accessibility bus", bus, theirs if key in theirs[0] else None,
+                   key, unit, digits)
 
 
 if __name__ == "__main__":

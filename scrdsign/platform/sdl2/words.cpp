@@ -44,6 +44,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -55,6 +56,8 @@ namespace {
 
 // Messages kept in the frame; older ones are taken out, unspoken.
 constexpr size_t kKept = 8;
+// How long the words wait after the application has joined the bus.
+constexpr guint kFirstWordsMs = 500;
 // How long an edit's end waits for the program to say the value that holds.
 constexpr guint kSettleMs = 100;
 // A task's progress bar changes at most this often.
@@ -491,39 +494,32 @@ void value_iface_init(gpointer iface, gpointer) {
 
 void window_iface_init(gpointer, gpointer) {}  // AtkWindow has only signals
 
-// The node types: plain, and one for each interface a role needs.
-GType kind_type(const char* name, GType iface, GInterfaceInitFunc init) {
+// The node types: plain, and one for each set of interfaces a role needs.
+struct Interface {
+    GType type;
+    GInterfaceInitFunc init;
+};
+GType kind_type(const char* name, std::initializer_list<Interface> interfaces) {
     const GType type = g_type_register_static_simple(node_type(), name, sizeof(NodeClass), nullptr,
                                                      sizeof(Node), nullptr, GTypeFlags(0));
-    const GInterfaceInfo info = {init, nullptr, nullptr};
-    g_type_add_interface_static(type, iface, &info);
+    for (const Interface& i : interfaces) {
+        const GInterfaceInfo info = {i.init, nullptr, nullptr};
+        g_type_add_interface_static(type, i.type, &info);
+    }
     return type;
 }
-GType entry_type() {
-    static GType type = kind_type("ZentrelloEntry", ATK_TYPE_TEXT, text_iface_init);
-    return type;
-}
-GType list_type() {
-    static GType type = kind_type("ZentrelloList", ATK_TYPE_SELECTION, selection_iface_init);
-    return type;
-}
-// A grid of choices: a table whose selection is its focused cell.
-GType table_type() {
-    static GType type = [] {
-        const GType t = kind_type("ZentrelloTable", ATK_TYPE_TABLE, table_iface_init);
-        const GInterfaceInfo info = {selection_iface_init, nullptr, nullptr};
-        g_type_add_interface_static(t, ATK_TYPE_SELECTION, &info);
-        return t;
-    }();
-    return type;
-}
-GType progress_type() {
-    static GType type = kind_type("ZentrelloProgress", ATK_TYPE_VALUE, value_iface_init);
-    return type;
-}
-GType window_type() {
-    static GType type = kind_type("ZentrelloWindow", ATK_TYPE_WINDOW, window_iface_init);
-    return type;
+enum Kind { kEntry, kList, kTable, kProgress, kWindow };
+GType kind(Kind k) {
+    static const GType types[] = {
+        kind_type("ZentrelloEntry", {{ATK_TYPE_TEXT, text_iface_init}}),
+        kind_type("ZentrelloList", {{ATK_TYPE_SELECTION, selection_iface_init}}),
+        // A grid of choices: a table whose selection is its focused cell.
+        kind_type("ZentrelloTable",
+                  {{ATK_TYPE_TABLE, table_iface_init}, {ATK_TYPE_SELECTION, selection_iface_init}}),
+        kind_type("ZentrelloProgress", {{ATK_TYPE_VALUE, value_iface_init}}),
+        kind_type("ZentrelloWindow", {{ATK_TYPE_WINDOW, window_iface_init}}),
+    };
+    return types[k];
 }
 
 AtkObject* make(GType type, AtkRole role, const std::string& name, uint64_t states = 0) {
@@ -704,8 +700,8 @@ void set_control(const Change& c) {
             // once; on the screen itself (no dialog) they carry "Choices".
             if (!layer.list) {
                 const std::string name = layer.box == g_tree.frame ? "Choices" : "";
-                layer.list = layer.columns > 0 ? make(table_type(), ATK_ROLE_TABLE, name)
-                                               : make(list_type(), ATK_ROLE_LIST, name);
+                layer.list = layer.columns > 0 ? make(kind(kTable), ATK_ROLE_TABLE, name)
+                                               : make(kind(kList), ATK_ROLE_LIST, name);
                 node(layer.list)->columns = layer.columns;
                 add(layer.box, layer.list);
             }
@@ -713,7 +709,7 @@ void set_control(const Change& c) {
                         c.text, focusable | bit(ATK_STATE_SELECTABLE));
             add(layer.list, slot);
         } else {
-            slot = make(entry_type(), ATK_ROLE_ENTRY, c.label,
+            slot = make(kind(kEntry), ATK_ROLE_ENTRY, c.label,
                         focusable | bit(ATK_STATE_READ_ONLY) | bit(ATK_STATE_SINGLE_LINE));
             *node(slot)->text = c.text;
             add(layer.box, slot);
@@ -782,7 +778,7 @@ gboolean show_steps(gpointer) {
     Layer& layer = top();
     if (g_tree.steps < 0 || !g_tree.popup) return G_SOURCE_REMOVE;
     if (!layer.progress) {
-        layer.progress = make(progress_type(), ATK_ROLE_PROGRESS_BAR, "Progress");
+        layer.progress = make(kind(kProgress), ATK_ROLE_PROGRESS_BAR, "Progress");
         add(layer.box, layer.progress);
     }
     Node* n = node(layer.progress);
@@ -892,7 +888,7 @@ void apply(const Change& c) {
             Layer& p = g_tree.layers[1];
             p.title = title;
             p.columns = c.limit;
-            p.box = make(window_type(), ATK_ROLE_DIALOG, title, bit(ATK_STATE_MODAL));
+            p.box = make(kind(kWindow), ATK_ROLE_DIALOG, title, bit(ATK_STATE_MODAL));
             node(p.box)->states &= ~bit(ATK_STATE_SHOWING);
             add(g_tree.frame, p.box);
             g_tree.popup = true;
@@ -1018,7 +1014,7 @@ void run() {
     // owns it.
     GMainContext* context = g_main_context_default();
     g_tree.root = make(node_type(), ATK_ROLE_APPLICATION, "Zentrello");
-    g_tree.frame = make(window_type(), ATK_ROLE_FRAME, "Zentrello",
+    g_tree.frame = make(kind(kWindow), ATK_ROLE_FRAME, "Zentrello",
                         bit(ATK_STATE_ACTIVE) | bit(ATK_STATE_RESIZABLE));
     add(g_tree.root, g_tree.frame);
     g_tree.layers[0].box = g_tree.frame;
@@ -1036,14 +1032,23 @@ void run() {
         q.changes.clear();
         return;
     }
-    g_signal_emit_by_name(g_tree.frame, "activate");
     {
         std::lock_guard<std::mutex> hold(q.lock);
         q.context = context;
         q.bridge = Bridge::kOn;
         q.woken = true;
     }
-    drain(nullptr);
+    // The window is shown active, and what was said meanwhile goes out,
+    // kFirstWordsMs after the application joined the bus: a screen reader
+    // hears of a new application from the registry, and takes in its events
+    // only once it has looked at it.
+    g_timeout_add(
+        kFirstWordsMs,
+        [](gpointer) -> gboolean {
+            g_signal_emit_by_name(g_tree.frame, "activate");
+            return drain(nullptr);
+        },
+        nullptr);
     GMainLoop* loop = g_main_loop_new(context, FALSE);
     g_main_loop_run(loop);  // until the process ends
 }
