@@ -253,6 +253,16 @@ def job_by_keys(r, tree, program, window, heard=None):
         heard("start")
     else:
         check_tree_at_start(r, tree)
+        # The marker blinks (200 and 150 ms) while nothing else changes: a
+        # second and a half of it must send nothing (a slower machine only
+        # sees fewer blinks, never a false failure).
+        before = len(tree.events)
+        tree.pump(1.5)
+        blinked = tree.events[before:]
+        if blinked:
+            r.fail("the blinking marker sent events: %s" % blinked)
+        else:
+            r.ok("the blinking marker sends nothing")
     focus = "Program Title"
     for name, keys, _ in job.steps(TEXTS):
         start = len(tree.events)
