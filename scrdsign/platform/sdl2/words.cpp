@@ -559,6 +559,12 @@ void remove(AtkObject* child) {
     }
 }
 
+// Names `object`, telling the bus only of a name that changed.
+void rename(AtkObject* object, const std::string& name) {
+    const char* now = atk_object_get_name(object);
+    if (!now || name != now) atk_object_set_name(object, name.c_str());
+}
+
 bool is_choice(AtkObject* object) {
     return object->role == ATK_ROLE_LIST_ITEM || object->role == ATK_ROLE_TABLE_CELL;
 }
@@ -718,10 +724,10 @@ void set_control(const Change& c) {
         return;
     }
     if (choice) {
-        atk_object_set_name(slot, c.text.c_str());
+        rename(slot, c.text);
         return;
     }
-    atk_object_set_name(slot, c.label.c_str());
+    rename(slot, c.label);
     std::string& text = *node(slot)->text;
     if (text == c.text) return;
     g_signal_emit_by_name(slot, "text-remove::system", 0, static_cast<gint>(length(text)),
@@ -862,7 +868,7 @@ void apply(const Change& c) {
             end_edit();
             close_popup();
             clear(g_tree.layers[0]);
-            atk_object_set_name(g_tree.frame, c.text.c_str());
+            rename(g_tree.frame, c.text);
             break;
         case WordsKind::kControl:
             if (c.id < 0 || c.id >= kWordsControls) break;
