@@ -16,7 +16,9 @@ figure. When pictures reach the window is seen from the X server's side
     blink pause: from the pause's end (the picture that began the pause,
     plus its 200 or 150 ms) to the picture with the marker at the next field.
 Each figure is printed as min / median / max over the rounds, and, where the
-bare window has it too, the median of the rounds' ratios.
+bare window has it too, the median of the rounds' ratios. Where a private
+accessibility bus can be had (support/a11y.py), the program's figures are
+taken again on it, its screen in words going to the bus.
 
 Usage: measure_window.py ZENTRELLO BARE_WINDOW FRAME_WATCH TEMPLATE_DIR"""
 import glob
@@ -28,6 +30,7 @@ import time
 from support import a11y, xwindow
 
 ROUNDS = 9
+BUS_ROUNDS = 5  # the program's rounds on an accessibility bus, after the others
 WAIT_S = 2.0
 BANNER = "55ff55"  # light green, the banner's colour at (20, 20)
 YELLOW = "ffff55"  # the marker's bright phase
@@ -195,7 +198,7 @@ def measure(r, zentrello, bare, frame_watch, templates):
             bus = [] if a11y.missing() is None else None
             if bus is not None:
                 with a11y.private_bus():
-                    for _ in range(ROUNDS):
+                    for _ in range(BUS_ROUNDS):
                         bus.append(program_round(r, watch, zentrello, folder))
     finally:
         watch.close()
