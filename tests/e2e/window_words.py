@@ -47,8 +47,10 @@ FIELD_OF = dict(zip(AFTER, (label for label, _ in FIELDS)))
 # it), the erased characters now and then, and speaks each field as the
 # focus comes to it and each message as it shows.
 SPEECH = [
-    ("start", ["Main Menu Design", "Program Title", "A Skeleton Program"]),
-    ("title", ["return", "backspace", "o", "d", "o", "i", "s", "t", "return"]),
+    ("start", ["Main Menu Design", "Program Title", "A Skeleton Program",
+               a11y.HEARD_BY_BOTH[0][2][-1]]),
+    ("title", ["return", "Editing Program Title: A Skeleton Program", "backspace", "o", "d",
+               "o", "i", "s", "t", "return", "Program Title kept: Todo List"]),
     ("author", ["return", "backspace", "n", "n", "e", "i", "l", "return"]),
     ("prompt", ["return", "backspace", "h", "o", "o", "s", "e", "return"]),
     ("back_color", ["Colours dialog", "1, blue", "BackGround Color", "1, blue"]),
@@ -354,30 +356,18 @@ def orca_case(r, zentrello, templates):
                 else:
                     wanted = steps[step]
                 try:
-                    tree.wait_for(lambda: _said_in_order(spoken()[heard_before[0]:], wanted),
+                    tree.wait_for(lambda: a11y.said_in_order(spoken()[heard_before[0]:], wanted),
                                   WAIT, "Orca's speech for " + step)
                 except report.Failure:
                     pass
                 said = spoken()[heard_before[0]:]
                 heard_before[0] = len(spoken())
                 print("--- Orca at %s: %s" % (step, said), flush=True)
-                if _said_in_order(said, wanted):
+                if a11y.said_in_order(said, wanted):
                     r.ok("Orca says %s at %s" % (wanted, step))
                 else:
                     r.fail("Orca at %s said %s, not %s in that order" % (step, said, wanted))
             job_by_keys(r, tree, program, window, heard)
-
-
-def _said_in_order(said, wanted):
-    """Whether the `wanted` words come in `said` (Orca's lines) in order,
-    several in a line or each in its own."""
-    i = 0
-    for line in said:
-        at = 0
-        while i < len(wanted) and line.find(wanted[i], at) >= 0:
-            at = line.find(wanted[i], at) + len(wanted[i])
-            i += 1
-    return i == len(wanted)
 
 
 def quiet_case(r, zentrello, templates, built=True):

@@ -267,3 +267,28 @@ def orca():
         if os.environ.get("ZENTRELLO_KEEP_ORCA_LOG"):
             shutil.copy(debug_file, os.environ["ZENTRELLO_KEEP_ORCA_LOG"])
         shutil.rmtree(folder, ignore_errors=True)
+
+
+# What the screen reader must hear of the core's own words, the same on the
+# page and in the window (one set of words for every backend): a step's
+# name, its keys (a key script) and the lines in order.
+HEARD_BY_BOTH = [
+    ("start", "", ["Program Title", "A Skeleton Program",
+                   "www.zentrello.example. hello@zentrello.example. Zentrello v1.01 for Pascal & C."
+                   " Main Menu Design. <Arrow Keys> Move Option, <Spacebar> Change, <Alt>+<N>"
+                   " Proceed Next"]),
+    ("open the editor", "Return", ["Editing Program Title: A Skeleton Program"]),
+    ("keep an edit", "BackSpace,BackSpace,t:ab,Return", ["Program Title kept: A Skeleton Prograb"]),
+]
+
+
+def said_in_order(said, wanted):
+    """Whether the `wanted` words come in `said` (a screen reader's lines)
+    in order, several in a line or each in its own."""
+    i = 0
+    for line in said:
+        at = 0
+        while i < len(wanted) and line.find(wanted[i], at) >= 0:
+            at = line.find(wanted[i], at) + len(wanted[i])
+            i += 1
+    return i == len(wanted)
