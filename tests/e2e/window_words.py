@@ -134,6 +134,17 @@ def settled(tree, look):
         return look()
 
 
+def check_limit(r, tree, label):
+    """The edited entry tells its most characters, as the screen's field
+    holds them."""
+    entry = [c for c in children(frame(tree)) if c.get_name() == label][0]
+    limit = (entry.get_attributes() or {}).get("maxlength", "")
+    if limit.isdigit() and int(limit) >= len(TEXTS.title):
+        r.ok("%s: the editor tells its limit, %s characters" % (label, limit))
+    else:
+        r.fail("%s: the editor's limit is %r" % (label, limit))
+
+
 def check_editor(r, tree, start, label, text):
     held, seen = settled(tree, lambda: _editor_events(tree, start, label, text))
     tree.pump(0.3)  # a text taken back would come at once after the end
@@ -285,6 +296,7 @@ def job_by_keys(r, tree, program, window, heard=None):
             tree.wait_for(lambda: entries(tree)[0][label][0] == TEXTS.title, WAIT,
                           "the typed title")
             print_tree(tree, "in the line editor")
+            check_limit(r, tree, label)
             xwindow.send("Return")
         elif heard and keys.startswith("Down,"):
             # Orca speaks the field the focus comes to once it has read it:
