@@ -26,6 +26,8 @@ packages=(
     g++-mingw-w64-x86-64-posix nsis  # the Windows edition and its tests (scripts/windows.sh)
     emscripten nodejs              # the browser edition (scripts/web.sh)
     chromium chromium-driver python3-selenium  # its checks in a real browser
+    libatk1.0-dev libatk-bridge2.0-dev libdbus-1-dev  # the window's words on the accessibility bus
+    at-spi2-core dbus python3-pyatspi orca  # ... and their checks: a private bus, AT-SPI, Orca
 )
 
 # How long, in seconds, an install waits for another apt or dpkg to finish

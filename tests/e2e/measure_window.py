@@ -22,6 +22,9 @@ A round ends once its figures are taken: nothing waits for a set time but
 the figures taken once. Each figure is printed as min / median / max over
 the rounds, and, where the bare window has it too, the median of the
 rounds' ratios.
+Where a private accessibility bus can be had (support/a11y.py), the
+program's figures are taken again on it, its screen in words going to the
+bus.
 
 Usage: measure_window.py ZENTRELLO BARE_WINDOW FRAME_WATCH TEMPLATE_DIR"""
 import glob
@@ -30,11 +33,12 @@ import subprocess
 import threading
 import time
 
-from support import xwindow
+from support import a11y, xwindow
 
 ROUNDS = 9
 WAIT_S = 2.0  # the window of the figures taken once, in s
 BLINK_CYCLES = 2  # whole blinks (350 ms each) in a round's blinking figures
+BUS_ROUNDS = 5  # the program's rounds on an accessibility bus, after the others
 BANNER = "55ff55"  # light green, the banner's colour at (20, 20)
 YELLOW = "ffff55"  # the marker's bright phase
 # The pixels frame_watch reads after every picture: the banner, the marker
@@ -238,6 +242,12 @@ def measure(r, zentrello, bare, frame_watch, templates):
             for round in range(ROUNDS):
                 ours.append(program_round(r, watch, zentrello, folder, round == 0))
                 theirs.append(bare_round(r, watch, bare, folder, round == 0))
+            # The program again on an accessibility bus, its words on it.
+            bus = [] if a11y.missing() is None else None
+            if bus is not None:
+                with a11y.private_bus():
+                    for round in range(BUS_ROUNDS):
+                        bus.append(program_round(r, watch, zentrello, folder, round == 0))
     finally:
         watch.close()
     report("start to first frame", ours, theirs, "first", "ms", 0)
@@ -251,6 +261,23 @@ def measure(r, zentrello, bare, frame_watch, templates):
     report("marker blinking, wake-ups a second", ours, None, "blink_wakeups", "", 1)
     report("marker at the next field after Down, after the blink pause's end", ours, None,
            "marker", "ms", 1)
+    if bus is None:
+        r.note("no accessibility bus here (%s): the window is measured without one" %
+               a11y.missing())
+    for what, key, unit, digits in [("start to first frame", "first", "ms", 0),
+                                    ("resident memory at the first frame", "rss", "MB", 1),
+                                    ("colour picker open, CPU in %g s" % WAIT_S, "idle_cpu",
+                                     "ms", 2),
+                                    ("colour picker open, wake-ups a second", "idle_wakeups",
+                                     "", 1),
+                                    ("marker blinking, wake-ups a second", "blink_wakeups",
+                                     "", 1)]:
+        if bus:
+            # The idle figures are taken in the first round only.
+            once = key.startswith("idle")
+            report(what + ", on an accessibility bus", bus[:1] if once else bus,
+                   (theirs[:1] if once else theirs) if key in theirs[0] else None,
+                   key, unit, digits)
 
 
 if __name__ == "__main__":

@@ -31,6 +31,23 @@ ok "desktop-file-validate accepts the desktop entry"
 bash "$here/metainfo_test.sh" "$work/unpacked/usr/share/metainfo/example.zentrello.Zentrello.metainfo.xml" \
     "$work/unpacked/usr/share/applications" || stop "the software-centre metadata"
 
+# The package depends on the package of every shared library the program
+# links (dpkg-shlibdeps), the accessibility bridge's among them where the
+# build has it.
+depends=$(dpkg-deb -f "$deb" Depends)
+program=$(find "$work/unpacked" -type f -name zentrello -perm -u+x | head -n 1)
+missing=""
+for lib in $(objdump -p "$program" | awk '$1 == "NEEDED" {print $2}'); do
+    path=$(ldconfig -p | awk -v l="$lib" '$1 == l && /x86-64|x86_64/ {print $NF; exit}')
+    [ -n "$path" ] || continue
+    owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null | head -n 1 | cut -d: -f1)
+    [ -n "$owner" ] || owner=$(dpkg -S "$path" 2>/dev/null | head -n 1 | cut -d: -f1)
+    case "$owner" in libc6 | libgcc-s1 | libstdc++6 | "") continue ;; esac
+    echo "$depends" | grep -q "\b$owner\b" || missing="$missing $owner"
+done
+[ -z "$missing" ] || stop "Depends ($depends) lacks the packages of linked libraries:$missing"
+ok "Depends names the package of every library the program links: $depends"
+
 # The throwaway root. /tmp gets a fresh tmpfs inside it, so the overlay never
 # shows its own folders; a network namespace of its own keeps Xvfb's abstract
 # socket apart from any other X server and apt-get off the network. Its

@@ -61,6 +61,6 @@ uint64_t sdl2::now_us() {
 }
 
 // Pictures reach the window in the poll and the waits; a busy program's
-// turn is one poll.
+// turn is one poll; the words go to the accessibility bus where it is built.
 const kit::Port kit::kPort = {
-    {sdl2::now_us, poll, wait_until}, nullptr, nullptr, sdl2::text_getch, nullptr};
+    {sdl2::now_us, poll, wait_until}, nullptr, nullptr, sdl2::text_getch, sdl2::kWords};

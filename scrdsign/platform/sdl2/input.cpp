@@ -241,7 +241,11 @@ void sdl2::handle_event(const SDL_Event& event) {
     if (event.type != SDL_TEXTINPUT) release_altgr();
     switch (event.type) {
         case SDL_KEYDOWN:
+            words_key(event.key);
             queue_key_press(event.key);
+            break;
+        case SDL_KEYUP:
+            words_key(event.key);
             break;
         case SDL_TEXTINPUT:
             queue_typed(event.text.text);

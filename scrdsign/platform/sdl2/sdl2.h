@@ -1,8 +1,9 @@
 // PLATFORM      SDL2: what the backend's own files share, and the pure key
 //               translation that tests reach without a window.
-// LIMITATIONS   one window, one thread; only display.cpp, input.cpp,
-//               clock.cpp and sound.cpp include this header, and the tests of
-//               the translations.
+// LIMITATIONS   one window; one thread for the program, and one for the
+//               screen in words where an accessibility bus is there
+//               (words.cpp); only the backend's files include this header,
+//               and the tests of the translations.
 // CONFIGURATION none here; see display.cpp (ZENTRELLO_SCALE) and sound.cpp.
 // DEPENDENCIES  SDL2 (Debian libsdl2-dev).
 #pragma once
@@ -71,5 +72,20 @@ bool display_open();
 int64_t present_due();
 void display_handle_window_event(const SDL_WindowEvent& event);
 void toggle_full_screen();
+
+// The screen in words (words.cpp, built where ATK's bridge is): the Port's
+// words hook, which hands each change to the accessibility bus's thread and
+// returns at once. kWords is that hook, or null where it is not built.
+// words_key hands a key press or release (with the text it types) to a
+// screen reader on that bus, which speaks keys as they are typed; nothing
+// where the words are not built.
+#ifdef ZENTRELLO_SDL2_WORDS
+void words(const WordsEvent& event);
+void words_key(const SDL_KeyboardEvent& key);
+constexpr void (*kWords)(const WordsEvent&) = words;
+#else
+constexpr void (*kWords)(const WordsEvent&) = nullptr;
+inline void words_key(const SDL_KeyboardEvent&) {}
+#endif
 
 }  // namespace sdl2
