@@ -261,7 +261,7 @@ const std::vector<Edit> kEdits = {
     // The unit of a Pascal lab's screens: its own driver of Output and
     // Input must neither eat the menu's screen nor keep the cursor hidden.
     {"uses Crt, with ClrScr, TextColor and ReadKey", "Menu.pas",
-     {{"  BaseUnix, TermIO;", "  BaseUnix, TermIO, Crt;"},
+     {{"CTypes;", "CTypes, Crt;"},
       {"procedure AddRecord;\nbegin\n",
        "procedure AddRecord;\nvar\n  Key: Char;\nbegin\n  ClrScr;\n  TextColor(Yellow);\n"
        "  NormVideo;\n  WriteLn('Press a key');\n  Key := ReadKey;\n  WriteLn('Key ', Key);\n"}},
