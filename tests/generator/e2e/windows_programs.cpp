@@ -140,7 +140,7 @@ void CheckEdits(const std::filesystem::path& generated, const std::filesystem::p
         // Wine without a console its ReadLn waits for good, in a plain
         // program too: the Windows build is only compiled here.
         {"uses Crt, with ClrScr and TextColor", "fpc-win64", "Menu.pas",
-         "CTypes;\n\n{ ---- Your procedures ---- }\n\nprocedure AddRecord;\nbegin\n",
+         "CTypes;\n\nprocedure AddRecord;\nbegin\n",
          "CTypes, Crt;\n\nprocedure AddRecord;\nbegin\n  ClrScr;\n  TextColor(Yellow);\n"
          "  WriteLn('Crt');\n  NormVideo;\n",
          nullptr, nullptr},
