@@ -261,7 +261,7 @@ const std::vector<Edit> kEdits = {
     // The unit of a Pascal lab's screens: its own driver of Output and
     // Input must neither eat the menu's screen nor keep the cursor hidden.
     {"uses Crt, with ClrScr, TextColor and ReadKey", "Menu.pas",
-     {{"  BaseUnix, TermIO;", "  BaseUnix, TermIO, Crt;"},
+     {{"CTypes;", "CTypes, Crt;"},
       {"procedure AddRecord;\nbegin\n",
        "procedure AddRecord;\nvar\n  Key: Char;\nbegin\n  ClrScr;\n  TextColor(Yellow);\n"
        "  NormVideo;\n  WriteLn('Press a key');\n  Key := ReadKey;\n  WriteLn('Key ', Key);\n"}},
@@ -270,6 +270,16 @@ const std::vector<Edit> kEdits = {
       {"<x>", Want::kOrdinary, {"Key x", kPause}},
       {"", Want::kMenu, {""}},
       {"5", Want::kEnded, {"[exit 0]"}}}},
+    // Crt's own Input and Output: a runtime error in a procedure still
+    // leaves the terminal as it was.
+    {"uses Crt, a runtime error", "Menu.pas",
+     {{"CTypes;", "CTypes, Crt;"},
+      {"procedure AddRecord;\nbegin\n",
+       "procedure AddRecord;\nvar\n  Age: Integer;\nbegin\n  Write('Age: ');\n"
+       "  ReadLn(Age);\n  WriteLn(Age);\n"}},
+     nullptr, {},
+     {{"1", Want::kOrdinary, {"Age: "}},
+      {"abc", Want::kEnded, {"Runtime error 106", "[exit 106]"}}}},
     // Globals named after routines and types of System and of the menu's
     // machinery, legal in a plain program.
     {"globals named Str, Text, Menu, ReadLine and ShowMessage", "Menu.pas",

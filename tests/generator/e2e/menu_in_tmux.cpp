@@ -113,7 +113,9 @@ void CheckTerminals(const Record& r, const std::string& label, const std::filesy
     }
 
     // Resizing: drawn again at once for the new size, in both directions:
-    // the full screen, the author on row 24, the plain menu, and back.
+    // the full screen, the author on row 24, the plain menu, and back. The
+    // plain menu of a shrunk terminal stays on the second screen, so the
+    // procedure's output then starts at the top of the user's own screen.
     {
         const std::string what = label + ", resized";
         const Terminal t(socket, folder, program.string(), PlaceIn(132, 50));
@@ -129,12 +131,23 @@ void CheckTerminals(const Record& r, const std::string& label, const std::filesy
             t.Resize(size.columns, size.rows);
             if (size.full) {
                 if (!CheckMenu(r, at, t, PlaceIn(size.columns, size.rows), "")) return;
-            } else if (!CheckOrdinary(at, t, {"5. Quit\n\n" + std::string(Bytes(2))})) {
-                return;
+                continue;
             }
+            std::string plain;
+            if (!WaitFor([&] {
+                    plain = t.Plain();
+                    return plain.find("5. Quit\n\n" + std::string(Bytes(2))) != std::string::npos &&
+                           t.Modes() == "1 1 1\n";
+                }))
+                return Fail(at + ": not the plain menu on the second screen:\n" + Visible(plain) +
+                            "\n--- modes " + t.Modes() + " (expected 1 1 1)");
         }
+        t.Type("1");
+        if (!CheckOrdinary(what + ", then 1", t, {kAdded, kPause})) return;
+        t.Type("");
+        if (!CheckMenu(r, what + ", then Enter", t, PlaceIn(100, 40), "")) return;
         t.Keys("5 Enter");
-        CheckRestored(what, t, "", "[exit 0]");
+        CheckRestored(what, t, std::string(kAdded) + "\n\n" + kPause, "[exit 0]");
     }
 
     // Ctrl+Z gives the shell its own screen back; fg draws the menu again

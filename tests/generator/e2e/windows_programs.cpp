@@ -40,8 +40,9 @@ std::string Find(const std::vector<std::string>& names) {
     return "";
 }
 
-// The Windows units that a program of the system unit and objpas needs,
-// in the order they build: each from the rtl folder, with its switches.
+// The Windows units that Menu.pas needs (the system unit, objpas and
+// CTypes), then Windows and Crt, which a student's Pascal lab adds, in the
+// order they build: each from the rtl folder, with its switches.
 const struct {
     const char* source;
     const char* switches;
@@ -50,16 +51,20 @@ const struct {
     {"objpas/objpas.pp", ""},
     {"win64/sysinit.pp", ""},
     {"inc/fpintres.pp", ""},
+    {"inc/ctypes.pp", ""},
+    {"win64/windows.pp", ""},
+    {"../packages/rtl-console/src/win/crt.pp", ""},
 };
 
 // Builds the Windows units into `units`, unless an earlier run did.
 bool BuildUnits(const std::filesystem::path& rtl, const std::filesystem::path& units) {
-    if (std::filesystem::exists(units / "fpintres.ppu")) return true;
+    if (std::filesystem::exists(units / "crt.ppu")) return true;
     std::filesystem::create_directories(units);
-    const std::string includes = " -Fi" + (rtl / "inc").string() + " -Fi" +
-                                 (rtl / "x86_64").string() + " -Fi" + (rtl / "win").string() +
-                                 " -Fi" + (rtl / "win64").string() + " -Fi" +
-                                 (rtl / "objpas").string();
+    const std::string includes =
+        " -Fi" + (rtl / "inc").string() + " -Fi" + (rtl / "x86_64").string() + " -Fi" +
+        (rtl / "win").string() + " -Fi" + (rtl / "win" / "wininc").string() + " -Fi" +
+        (rtl / "win64").string() + " -Fi" + (rtl / "objpas").string() + " -Fi" +
+        (rtl / ".." / "packages" / "rtl-console" / "src" / "inc").string();
     for (const auto& unit : kUnits) {
         const std::filesystem::path source = rtl / unit.source;
         const std::string log = (units / (source.stem().string() + ".log")).string();
@@ -93,7 +98,7 @@ struct WindowsEdit {
     const char* file;
     const char* from;  // LF line ends here, CR LF in the file
     std::string to;
-    const char* lines;
+    const char* lines;  // nullptr: built only, never run
     const char* shown;
 };
 
@@ -130,6 +135,15 @@ void CheckEdits(const std::filesystem::path& generated, const std::filesystem::p
          "procedure AddRecord;\nbegin\n  Str := 'S'; Text := 'T'; ReadLine := 'R';\n"
          "  ShowMessage := 'M'; Menu := 4;\n  WriteLn(Str, Text, ReadLine, ShowMessage, Menu);\n",
          "1\n5\n", "STRM4\n"},
+        // A Pascal lab's unit of screens, added to the one uses clause.
+        // Crt on Windows reads and writes the console itself, and under
+        // Wine without a console its ReadLn waits for good, in a plain
+        // program too: the Windows build is only compiled here.
+        {"uses Crt, with ClrScr and TextColor", "fpc-win64", "Menu.pas",
+         "CTypes;\n\nprocedure AddRecord;\nbegin\n",
+         "CTypes, Crt;\n\nprocedure AddRecord;\nbegin\n  ClrScr;\n  TextColor(Yellow);\n"
+         "  WriteLn('Crt');\n  NormVideo;\n",
+         nullptr, nullptr},
         {"a title of one's own in UTF-8", "mingw", "Menu.c",
          "programTitle[] = \"A Skeleton Program\";", "programTitle[] = \"" TITLE "\";", "5\n",
          "\n" TITLE "\n"},
@@ -147,6 +161,10 @@ void CheckEdits(const std::filesystem::path& generated, const std::filesystem::p
         if (!EditProgram(generated, folder, e.file, CrLf(e.from), CrLf(e.to))) continue;
         const std::filesystem::path program = Compile(e.compiler, folder, label);
         if (program.empty()) continue;
+        if (e.lines == nullptr) {
+            report::Ok(label + ": builds without a warning");
+            continue;
+        }
         std::string out;
         const int code = RunWith(wine + " " + program.string(), folder, e.lines, out);
         if (code != 0) Fail(label + ": exit code " + std::to_string(code));
