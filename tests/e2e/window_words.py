@@ -58,7 +58,7 @@ SPEECH = [
     ("border_text_color", ["Colours", "15, white"]),
     ("menu_color", ["Colours", "4, red"]),
     ("menu_text_color", ["Colours", "14, yellow"]),
-    ("generate", ["Generating Menu Soure code", "[ Done ]", "Menu.C & Menu.PAS generated !"]),
+    ("generate", ["Generating Menu Soure code", "[ Done ]", job.completion(job.SHOWN)]),
 ]
 
 
