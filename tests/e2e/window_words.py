@@ -47,8 +47,7 @@ FIELD_OF = dict(zip(AFTER, (label for label, _ in FIELDS)))
 # it), the erased characters now and then, and speaks each field as the
 # focus comes to it and each message as it shows.
 SPEECH = [
-    ("start", ["Main Menu Design", "Program Title", "A Skeleton Program",
-               a11y.HEARD_BY_BOTH[0][2][-1]]),
+    ("start", (["Main Menu Design", "Program Title", "A Skeleton Program"], [a11y.START_WORDS])),
     ("title", ["return", "Editing Program Title: A Skeleton Program", "backspace", "o", "d",
                "o", "i", "s", "t", "return", "Program Title kept: Todo List"]),
     ("author", ["return", "backspace", "n", "n", "e", "i", "l", "return"]),

@@ -269,14 +269,19 @@ def orca():
         shutil.rmtree(folder, ignore_errors=True)
 
 
+# The start screen's lines, as the core says them: one message, in the
+# screen's order.
+START_WORDS = ("www.zentrello.example. hello@zentrello.example. Zentrello v1.01 for Pascal & C."
+               " Main Menu Design. <Arrow Keys> Move Option, <Spacebar> Change, <Alt>+<N>"
+               " Proceed Next")
+
 # What the screen reader must hear of the core's own words, the same on the
 # page and in the window (one set of words for every backend): a step's
-# name, its keys (a key script) and the lines in order.
+# name, its keys (a key script) and the lines in order (see said_in_order).
+# At the start the focused field and the start screen's message come at
+# once from two sources, so each is held to its own order.
 HEARD_BY_BOTH = [
-    ("start", "", ["Program Title", "A Skeleton Program",
-                   "www.zentrello.example. hello@zentrello.example. Zentrello v1.01 for Pascal & C."
-                   " Main Menu Design. <Arrow Keys> Move Option, <Spacebar> Change, <Alt>+<N>"
-                   " Proceed Next"]),
+    ("start", "", (["Program Title", "A Skeleton Program"], [START_WORDS])),
     ("open the editor", "Return", ["Editing Program Title: A Skeleton Program"]),
     ("keep an edit", "BackSpace,BackSpace,t:ab,Return", ["Program Title kept: A Skeleton Prograb"]),
 ]
@@ -284,7 +289,11 @@ HEARD_BY_BOTH = [
 
 def said_in_order(said, wanted):
     """Whether the `wanted` words come in `said` (a screen reader's lines)
-    in order, several in a line or each in its own."""
+    in order, several in a line or each in its own. A tuple of such lists
+    is words that come at once from two sources (the focus and a message):
+    each list in its order, the lists in either."""
+    if isinstance(wanted, tuple):
+        return all(said_in_order(said, group) for group in wanted)
     i = 0
     for line in said:
         at = 0
